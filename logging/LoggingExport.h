@@ -1,0 +1,5 @@
+#pragma once
+
+// Marks what libcorvane-logging exports; everything else stays hidden (the build uses -fvisibility=hidden).
+// Exception types carry it too, so that their typeinfo is shared and a catch in another module matches.
+#define CN_LOGGING_EXPORT __attribute__((visibility("default")))
