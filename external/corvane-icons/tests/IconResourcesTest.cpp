@@ -1,9 +1,8 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QString>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,23 +11,59 @@ namespace {
 
 // Every icon that the toolkit, its style sheet and the application load by path.
 const std::vector<std::string> iconPaths = {
-    "Capture/Record", "Capture/StillCapture", "Capture/StopRecording",
-    "Device-Parameters/Frequency", "Device-Parameters/Gain", "Device-Parameters/Range",
-    "Device-Status/Battery", "Device-Status/SignalStrength",
-    "Display-Controls/AdditionalDisplays", "Display-Controls/Filters", "Display-Controls/Palette",
-    "Display-Controls/ZoomIn", "Display-Controls/ZoomOut",
-    "General/Add", "General/BranchClosed-DarkGrey", "General/BranchClosed-White", "General/BranchOpen-DarkGrey",
-    "General/BranchOpen-White", "General/Close", "General/CloseFile", "General/ConfigSpanner", "General/Delete",
-    "General/DownArrow-DarkGrey", "General/DownArrow-White", "General/Edit", "General/OpenFile", "General/Reset",
-    "General/SettingsCog", "General/Subtract", "General/UpArrow-DarkGrey", "General/UpArrow-White",
+    "Capture/Record",
+    "Capture/StillCapture",
+    "Capture/StopRecording",
+    "Device-Parameters/Frequency",
+    "Device-Parameters/Gain",
+    "Device-Parameters/Range",
+    "Device-Status/Battery",
+    "Device-Status/SignalStrength",
+    "Display-Controls/AdditionalDisplays",
+    "Display-Controls/Filters",
+    "Display-Controls/Palette",
+    "Display-Controls/ZoomIn",
+    "Display-Controls/ZoomOut",
+    "General/Add",
+    "General/BranchClosed-DarkGrey",
+    "General/BranchClosed-White",
+    "General/BranchOpen-DarkGrey",
+    "General/BranchOpen-White",
+    "General/Close",
+    "General/CloseFile",
+    "General/ConfigSpanner",
+    "General/Delete",
+    "General/DownArrow-DarkGrey",
+    "General/DownArrow-White",
+    "General/Edit",
+    "General/OpenFile",
+    "General/Reset",
+    "General/SettingsCog",
+    "General/Subtract",
+    "General/UpArrow-DarkGrey",
+    "General/UpArrow-White",
     "Hardware/CameraNone",
-    "Measurement/Measure", "Measurement/MeasureCircleCentre", "Measurement/MeasureLine",
+    "Measurement/Measure",
+    "Measurement/MeasureCircleCentre",
+    "Measurement/MeasureLine",
     "Measurement/MeasureRectangle",
-    "Playback/AddBookmark", "Playback/Bookmark", "Playback/Export", "Playback/Loop", "Playback/Pause",
-    "Playback/Play", "Playback/Scrub", "Playback/Speed",
-    "Talvex/DisconnectFromSonar", "Talvex/FanOrientationDown", "Talvex/FanOrientationLeft",
-    "Talvex/FanOrientationRight", "Talvex/FanOrientationUp", "Talvex/FanRotation", "Talvex/HorizontalFlip",
-    "Talvex/ListSonars", "Talvex/Overlay",
+    "Playback/AddBookmark",
+    "Playback/Bookmark",
+    "Playback/Export",
+    "Playback/Loop",
+    "Playback/Pause",
+    "Playback/Play",
+    "Playback/Scrub",
+    "Playback/Speed",
+    "Talvex/DisconnectFromSonar",
+    "Talvex/FanOrientationDown",
+    "Talvex/FanOrientationLeft",
+    "Talvex/FanOrientationRight",
+    "Talvex/FanOrientationUp",
+    "Talvex/FanRotation",
+    "Talvex/HorizontalFlip",
+    "Talvex/ListSonars",
+    "Talvex/Overlay",
 };
 
 QString resourcePath(const std::string& icon)
@@ -48,7 +83,7 @@ QDomDocument readIcon(const std::string& icon)
 
 void forEachElement(const QDomElement& root, const std::function<void(const QDomElement&)>& visit)
 {
-    std::vector<QDomElement> pending{root};
+    std::vector<QDomElement> pending {root};
     while (!pending.empty()) {
         const QDomElement element = pending.back();
         pending.pop_back();
@@ -93,7 +128,8 @@ TEST(IconResources, EveryShapeCarriesAColourAttributeAndOutlinesCarryNoFill)
             if (shapes.count(element.tagName()) == 0) {
                 return;
             }
-            EXPECT_TRUE(element.hasAttribute("stroke") || element.hasAttribute("fill")) << element.tagName().toStdString();
+            EXPECT_TRUE(element.hasAttribute("stroke") || element.hasAttribute("fill"))
+                << element.tagName().toStdString();
             EXPECT_NE(element.attribute("fill"), "none");
             if (element.attribute("style").contains("fill:none")) {
                 EXPECT_FALSE(element.hasAttribute("fill"));
@@ -104,7 +140,8 @@ TEST(IconResources, EveryShapeCarriesAColourAttributeAndOutlinesCarryNoFill)
 
 TEST(IconResources, LevelIconsCarryTheirNumberedParts)
 {
-    const struct {
+    const struct
+    {
         std::string icon;
         int parts;
     } cases[] = {{"Device-Status/Battery", 5}, {"Device-Status/SignalStrength", 6}};
