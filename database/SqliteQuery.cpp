@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace CorvaneNerith::Database {
 
 class SqliteQuery::SqliteQueryPrivate
@@ -21,6 +23,13 @@ public:
 };
 
 namespace {
+
+// Built in place: a temporary variant moved into the optional costs a move of the payload.
+template <typename T, typename... Arguments>
+std::optional<ColumnValue> columnValue(Arguments&&... arguments)
+{
+    return std::optional<ColumnValue>(std::in_place, std::in_place_type<T>, std::forward<Arguments>(arguments)...);
+}
 
 sqlite3_destructor_type destructorFor(SqliteQuery::BindMode mode)
 {
@@ -112,23 +121,23 @@ std::optional<ColumnValue> SqliteQuery::getValueFromColumn(int column) const
     sqlite3_stmt* statement = d->statement;
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-        return ColumnValue(static_cast<std::int64_t>(sqlite3_column_int64(statement, column)));
+        return columnValue<std::int64_t>(sqlite3_column_int64(statement, column));
     case SQLITE_FLOAT:
-        return ColumnValue(sqlite3_column_double(statement, column));
+        return columnValue<double>(sqlite3_column_double(statement, column));
     case SQLITE_TEXT: {
         const unsigned char* text = sqlite3_column_text(statement, column);
         if (text == nullptr) {
             throw std::logic_error("SQLite could not supply the text of a column.");
         }
-        return ColumnValue(std::string(reinterpret_cast<const char*>(text)));
+        return columnValue<std::string>(reinterpret_cast<const char*>(text));
     }
     case SQLITE_BLOB: {
         const auto* bytes = static_cast<const std::byte*>(sqlite3_column_blob(statement, column));
         const int size = sqlite3_column_bytes(statement, column);
         if (size <= 0) {
-            return ColumnValue(std::vector<std::byte>());
+            return columnValue<std::vector<std::byte>>();
         }
-        return ColumnValue(std::vector<std::byte>(bytes, bytes + size));
+        return columnValue<std::vector<std::byte>>(bytes, bytes + size);
     }
     default:
         return std::nullopt;
