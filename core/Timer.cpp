@@ -39,10 +39,14 @@ public:
             if (running || calledFromTimerThread()) {
                 return;
             }
+        }
+        // The previous run may still be finishing a callback that stopped it. It must be gone before running is set
+        // again: a repeating run would carry on, and a single-shot run would clear the flag of the new one.
+        joinThread();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
             running = true;
         }
-        // The previous run's thread has cleared running, but may not have returned yet.
-        joinThread();
         thread = std::thread(singleShot ? &TimerPrivate::runSingleShot : &TimerPrivate::runRepeating, this);
     }
 

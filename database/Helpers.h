@@ -37,7 +37,7 @@ template <typename T> std::optional<T> getValueFromColumn(const SqliteQuery& que
 
 // The value when it holds a T, else empty. T = int accepts only the 64-bit alternative, which is what a value read
 // from a database holds, and keeps its low 32 bits.
-template <typename T> std::optional<T> requireType(std::optional<PropertyValue>&& value)
+template <typename T> std::optional<T> requireType(std::optional<PropertyValue> value)
 {
     if (!value) {
         return std::nullopt;

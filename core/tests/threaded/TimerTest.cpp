@@ -249,6 +249,34 @@ TEST(TimerTest, CallbackMayStopItsOwnTimer)
     }
 }
 
+TEST(TimerTest, RestartWhileTheCallbackThatStoppedItIsStillRunning)
+{
+    for (bool singleShot : {true, false}) {
+        SCOPED_TRACE(singleShot ? "single-shot" : "repeating");
+        CallLog log;
+        auto record = log.callback();
+        Timer* self = nullptr;
+        std::atomic<int> calls {0};
+        Timer timer(
+            0,
+            [&] {
+                if (++calls == 1) {
+                    self->stop();
+                    // The owner restarts meanwhile; this run must end, and the new one must go on.
+                    std::this_thread::sleep_for(50ms);
+                }
+                record();
+            },
+            singleShot);
+        self = &timer;
+        timer.start();
+        ASSERT_TRUE(waitUntilStopped(timer));
+        timer.start();
+        ASSERT_TRUE(log.waitForCalls(2));
+        timer.stop();
+    }
+}
+
 TEST(TimerTest, DestructionEndsEveryState)
 {
     CallLog log;
