@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <iomanip>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -63,11 +62,11 @@ std::int64_t msSinceUnixEpoch()
 
 std::string getDateTimeString(const std::string& format, std::int64_t secondsSinceEpoch, const std::string& timeZone)
 {
-    if (format.empty() || secondsSinceEpoch < std::numeric_limits<std::time_t>::min()
-        || secondsSinceEpoch > std::numeric_limits<std::time_t>::max()) {
+    static_assert(sizeof(std::time_t) >= sizeof(std::int64_t), "every second count is a time_t");
+    if (format.empty()) {
         return {};
     }
-    const auto time = static_cast<std::time_t>(secondsSinceEpoch);
+    const std::time_t time = secondsSinceEpoch;
 
     const std::lock_guard<std::mutex> lock(timeZoneMutex);
     const TemporaryTimeZone zone(timeZone);
