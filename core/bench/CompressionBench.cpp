@@ -51,10 +51,13 @@ void BM_Compress(benchmark::State& state)
 {
     const Bytes& data = image(static_cast<std::size_t>(state.range(0)));
     const auto level = static_cast<CompressionLevel>(state.range(1));
+    std::size_t blobSize = 0;
     for (auto _ : state) {
         Bytes blob = compress(data, level);
         benchmark::DoNotOptimize(blob.data());
+        blobSize = blob.size();
     }
+    state.counters["ratio"] = static_cast<double>(data.size()) / static_cast<double>(blobSize);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
