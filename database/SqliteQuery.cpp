@@ -3,7 +3,6 @@
 #include "database/SqliteDatabase.h"
 
 #include <sqlite3.h>
-
 #include <utility>
 
 namespace CorvaneNerith::Database {
@@ -25,8 +24,7 @@ public:
 namespace {
 
 // Built in place: a temporary variant moved into the optional costs a move of the payload.
-template <typename T, typename... Arguments>
-std::optional<ColumnValue> columnValue(Arguments&&... arguments)
+template <typename T, typename... Arguments> std::optional<ColumnValue> columnValue(Arguments&&... arguments)
 {
     return std::optional<ColumnValue>(std::in_place, std::in_place_type<T>, std::forward<Arguments>(arguments)...);
 }
