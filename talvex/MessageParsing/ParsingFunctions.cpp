@@ -7,6 +7,10 @@
 
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace CorvaneNerith::Talvex::MessageParsing {
 
 namespace {
@@ -53,7 +57,7 @@ const std::byte* checkedHeader(const std::vector<std::byte>& message)
 PingResult parsePingResult(const std::vector<std::byte>& message, const PingLayout& layout)
 {
     const std::size_t size = message.size();
-    if (size < WireLayout::Header::Size || size < layout.fixedSize) {
+    if (size < layout.fixedSize) {
         throw BadlyFormedMessageError();
     }
     const std::byte* bytes = message.data();
@@ -179,7 +183,20 @@ NetworkConfiguration parseNetworkConfiguration(const std::vector<std::byte>& mes
 void widenFourBitSamples(const std::byte* packed, std::size_t count, std::uint8_t* widened)
 {
     const auto* in = reinterpret_cast<const std::uint8_t*>(packed);
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen packed bytes at a time: the low nibbles shifted up and the high nibbles masked, then interleaved so
+    // that each byte's low-nibble sample comes first.
+    const __m128i highNibbles = _mm_set1_epi8(static_cast<char>(0xF0));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i lowSamples = _mm_and_si128(_mm_slli_epi16(bytes, 4), highNibbles);
+        const __m128i highSamples = _mm_and_si128(bytes, highNibbles);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(widened + 2 * i), _mm_unpacklo_epi8(lowSamples, highSamples));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(widened + 2 * i + 16), _mm_unpackhi_epi8(lowSamples, highSamples));
+    }
+#endif
+    for (; i < count; ++i) {
         const std::uint8_t b = in[i];
         widened[2 * i] = static_cast<std::uint8_t>(b << 4);
         widened[2 * i + 1] = static_cast<std::uint8_t>(b & 0xF0);

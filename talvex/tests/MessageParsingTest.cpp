@@ -191,6 +191,18 @@ TEST(MessageParsing, FourBitSamplesAreWidenedLowNibbleFirst)
         EXPECT_EQ(out, c.widened);
     }
 
+    // Every byte value, in a run long enough for block-wise widening plus a remainder.
+    std::vector<std::uint8_t> allValues(256 + 5);
+    for (std::size_t i = 0; i < allValues.size(); ++i) {
+        allValues[i] = static_cast<std::uint8_t>(i * 5 + 3);
+    }
+    std::vector<std::uint8_t> out(2 * allValues.size());
+    widenFourBitSamples(reinterpret_cast<const std::byte*>(allValues.data()), allValues.size(), out.data());
+    for (std::size_t i = 0; i < allValues.size(); ++i) {
+        ASSERT_EQ(out[2 * i], (allValues[i] & 0x0F) << 4) << "byte " << i;
+        ASSERT_EQ(out[2 * i + 1], allValues[i] & 0xF0) << "byte " << i;
+    }
+
     for (auto layout : {PingLayout::Version1, PingLayout::Version2, PingLayout::FullFire}) {
         auto content = Testing::makePingContent(layout, 2, 2, true);
         content.image = {0x21, 0x43};
