@@ -640,6 +640,8 @@ VncClientWidget::VncClientWidget(QWidget* parent)
     : QWidget(parent)
     , d(std::make_unique<VncClientWidgetPrivate>(this))
 {
+    // The remote pointer follows the mouse also while no button is held.
+    setMouseTracking(true);
 }
 
 VncClientWidget::~VncClientWidget()

@@ -53,8 +53,8 @@ QByteArray ScriptedRfbServer::receive(int count, int timeoutMs)
 
 bool ScriptedRfbServer::waitForClientGone(int timeoutMs)
 {
-    return waitForClient(timeoutMs) &&
-           QTest::qWaitFor([this] { return client->state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+    return waitForClient(timeoutMs)
+        && QTest::qWaitFor([this] { return client->state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
 }
 
 void ScriptedRfbServer::close()
@@ -117,20 +117,20 @@ QByteArray updateHeader(std::uint16_t rectangleCount)
     return QByteArray(2, '\0') + bigEndian16(rectangleCount);
 }
 
-QByteArray rectangleHeader(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height,
-                           std::uint32_t encoding)
+QByteArray rectangleHeader(
+    std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height, std::uint32_t encoding)
 {
     return bigEndian16(x) + bigEndian16(y) + bigEndian16(width) + bigEndian16(height) + bigEndian32(encoding);
 }
 
-QByteArray rawRectangle(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height,
-                        std::uint32_t pixel, int bytesPerPixel)
+QByteArray rawRectangle(
+    std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height, std::uint32_t pixel, int bytesPerPixel)
 {
     QByteArray one;
     for (int i = 0; i < bytesPerPixel; ++i) {
         one.append(static_cast<char>((pixel >> (8 * i)) & 0xFF));
     }
-    return rectangleHeader(x, y, width, height) + one.repeated(int{width} * height);
+    return rectangleHeader(x, y, width, height) + one.repeated(int {width} * height);
 }
 
 QByteArray updateRequest(bool incremental, std::uint16_t width, std::uint16_t height)

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QTcpServer>
 #include <QTcpSocket>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,17 +53,17 @@ struct PixelFormat
     std::uint8_t blueShift = 0;
 };
 
-const PixelFormat rgb32{};
-const PixelFormat rgb565{16, 16, 31, 63, 31, 11, 5, 0};
+const PixelFormat rgb32 {};
+const PixelFormat rgb565 {16, 16, 31, 63, 31, 11, 5, 0};
 
-QByteArray serverInit(std::uint16_t width, std::uint16_t height, const PixelFormat& format = rgb32,
-                      const std::string& name = "scripted");
+QByteArray serverInit(
+    std::uint16_t width, std::uint16_t height, const PixelFormat& format = rgb32, const std::string& name = "scripted");
 QByteArray updateHeader(std::uint16_t rectangleCount);
-QByteArray rectangleHeader(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height,
-                           std::uint32_t encoding = 0);
+QByteArray rectangleHeader(
+    std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height, std::uint32_t encoding = 0);
 // A Raw rectangle whose pixels all have one value, in the server's little-endian byte order.
 QByteArray rawRectangle(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height,
-                        std::uint32_t pixel, int bytesPerPixel = 4);
+    std::uint32_t pixel, int bytesPerPixel = 4);
 QByteArray updateRequest(bool incremental, std::uint16_t width, std::uint16_t height);
 QByteArray keyEvent(bool down, std::uint32_t keysym);
 QByteArray pointerEvent(std::uint8_t mask, std::uint16_t x, std::uint16_t y);

@@ -1,12 +1,16 @@
 #include "gui/Widgets/Displays/VncClientWidget.h"
 
+#include "gui/DES.h"
 #include "gui/tests/rfb/ScriptedRfbServer.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using CorvaneNerith::GUI::Widgets::Displays::VncClientWidget;
@@ -32,13 +36,16 @@ struct ConnectedWidget
         }
     }
 
-    bool waitForUpdates(int count) { return QTest::qWaitFor([&] { return updates.count() >= count; }, 5000); }
+    bool waitForUpdates(int count)
+    {
+        return QTest::qWaitFor([&] { return updates.count() >= count; }, 5000);
+    }
     QImage picture() { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     ScriptedRfbServer server;
     VncClientWidget widget;
-    QSignalSpy connections{&widget, &VncClientWidget::connected};
-    QSignalSpy updates{&widget, &VncClientWidget::framebufferUpdated};
+    QSignalSpy connections {&widget, &VncClientWidget::connected};
+    QSignalSpy updates {&widget, &VncClientWidget::framebufferUpdated};
     QByteArray firstRequest;
 };
 
@@ -141,8 +148,8 @@ TEST(VncClientWidget, RawPixelsLandAtTheirPlaceWithTheImageStride)
             }
         }
         const std::uint32_t marker = bytesPerPixel == 2 ? 0xF800 : 0xFF0000;
-        fixture.server.send(Rfb::updateHeader(2) + Rfb::rectangleHeader(0, 0, c.width, c.height) + pixels +
-                            Rfb::rawRectangle(3, 4, 5, 2, marker, bytesPerPixel));
+        fixture.server.send(Rfb::updateHeader(2) + Rfb::rectangleHeader(0, 0, c.width, c.height) + pixels
+            + Rfb::rawRectangle(3, 4, 5, 2, marker, bytesPerPixel));
         ASSERT_TRUE(fixture.waitForUpdates(1));
 
         const QImage picture = fixture.picture();
@@ -197,23 +204,23 @@ TEST(VncClientWidget, ServerMessagesOtherThanRawUpdates)
     const Case cases[] = {
         {"bell", QByteArray("\x02", 1), NextUpdateDrawn, false},
         {"colour map entries", QByteArray("\x01\x00\x00\x05\x00\x03", 6) + QByteArray(18, '\x7F'), NextUpdateDrawn,
-         false},
+            false},
         {"empty colour map", QByteArray("\x01\x00\x00\x00\x00\x00", 6), NextUpdateDrawn, false},
-        {"cut text", QByteArray("\x03\x00\x00\x00", 4) + Rfb::bigEndian32(20) + QByteArray(20, '\x03'),
-         NextUpdateDrawn, false},
+        {"cut text", QByteArray("\x03\x00\x00\x00", 4) + Rfb::bigEndian32(20) + QByteArray(20, '\x03'), NextUpdateDrawn,
+            false},
         {"cut text over the limit", QByteArray("\x03\x00\x00\x00", 4) + Rfb::bigEndian32(0xFFFFFFFF), ClientCloses,
-         false},
+            false},
         {"out of bounds rectangle, then one inside",
-         Rfb::updateHeader(2) + Rfb::rawRectangle(60, 0, 10, 3, 0xFF0000) + Rfb::rawRectangle(3, 3, 1, 1, 0x0000FF),
-         NextUpdateDrawn, true},
+            Rfb::updateHeader(2) + Rfb::rawRectangle(60, 0, 10, 3, 0xFF0000) + Rfb::rawRectangle(3, 3, 1, 1, 0x0000FF),
+            NextUpdateDrawn, true},
         {"rectangle wider than the screen", Rfb::updateHeader(1) + Rfb::rawRectangle(0, 0, 65, 1, 0xFF0000),
-         NextUpdateDrawn, true},
+            NextUpdateDrawn, true},
         {"unknown message type", QByteArray("\x4D\x00\x00\x00", 4), ClientCloses, false},
         {"unknown encoding", Rfb::updateHeader(1) + Rfb::rectangleHeader(0, 0, 4, 4, 5) + QByteArray(64, '\0'),
-         ClientCloses, true},
+            ClientCloses, true},
         // Its 17 GB of pixels never come; the update behind it is taken for part of them.
         {"huge rectangle far outside", Rfb::updateHeader(1) + Rfb::rectangleHeader(65535, 65535, 65535, 65535),
-         WaitsUntilServerCloses, true},
+            WaitsUntilServerCloses, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,4 +248,215 @@ TEST(VncClientWidget, ServerMessagesOtherThanRawUpdates)
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(errors.find("FB update rejected due to corrupt data") != std::string::npos, c.rectangleRejected);
     }
+}
+
+namespace {
+
+void sendKey(QWidget& widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(type, key, modifiers);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+void sendMouse(QWidget& widget, QEvent::Type type, QPoint position, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, position, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+// A key the tests send last, so that whatever came before it (or nothing) shows in the bytes received.
+constexpr int sentinelKey = Qt::Key_F12;
+const QByteArray sentinel = Rfb::keyEvent(true, 0xFFC9);
+
+} // namespace
+
+TEST(VncClientWidget, KeysBecomeKeysymsAndUntranslatableKeysSendNothing)
+{
+    struct Case
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::uint32_t keysym; // 0: nothing may be sent
+    };
+    const Case cases[] = {
+        {Qt::Key_A, Qt::NoModifier, 0x61}, {Qt::Key_A, Qt::ControlModifier, 0x41}, {Qt::Key_Z, Qt::ShiftModifier, 0x5A},
+        {Qt::Key_Comma, Qt::NoModifier, 0x2C}, {Qt::Key_Less, Qt::ShiftModifier, 0x3C},
+        {Qt::Key_1, Qt::NoModifier, 0x31}, {Qt::Key_BracketLeft, Qt::NoModifier, 0x5B},
+        {Qt::Key_AsciiTilde, Qt::ShiftModifier, 0x7E}, {Qt::Key_macron, Qt::NoModifier, 0xAF},
+        {Qt::Key_Eacute, Qt::NoModifier, 0xE9}, {Qt::Key_Eacute, Qt::ShiftModifier, 0xC9},
+        {Qt::Key_multiply, Qt::NoModifier, 0xD7}, {Qt::Key_ssharp, Qt::NoModifier, 0xDF},
+        {Qt::Key_Escape, Qt::NoModifier, 0xFF1B}, {Qt::Key_Enter, Qt::KeypadModifier, 0xFF0D},
+        {Qt::Key_Delete, Qt::NoModifier, 0xFFFF}, {Qt::Key_Down, Qt::NoModifier, 0xFF54},
+        {Qt::Key_Shift, Qt::ShiftModifier, 0xFFE2}, {Qt::Key_Alt, Qt::AltModifier, 0xFFEA},
+        {Qt::Key_F1, Qt::NoModifier, 0xFFBE}, {Qt::Key_F35, Qt::NoModifier, 0xFFE0},
+        {Qt::Key_Mode_switch, Qt::NoModifier, 0xFF7E}, {Qt::Key_Menu, Qt::NoModifier, 0},
+        {Qt::Key_Backtab, Qt::ShiftModifier, 0}, {Qt::Key_VolumeUp, Qt::NoModifier, 0},
+        {0x61, Qt::NoModifier, 0}, // not a Qt key code
+    };
+    ConnectedWidget fixture(Rfb::serverInit(64, 48));
+    fixture.widget.stopFrameBufferUpdate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key));
+        sendKey(fixture.widget, QEvent::KeyPress, c.key, c.modifiers);
+        sendKey(fixture.widget, QEvent::KeyRelease, c.key, c.modifiers);
+        sendKey(fixture.widget, QEvent::KeyPress, sentinelKey);
+        const QByteArray expected
+            = c.keysym ? Rfb::keyEvent(true, c.keysym) + Rfb::keyEvent(false, c.keysym) + sentinel : sentinel;
+        EXPECT_EQ(fixture.server.receive(expected.size()).toHex(), expected.toHex());
+    }
+}
+
+TEST(VncClientWidget, PointerPositionsScaleToTheScreenAndClampAtItsEdges)
+{
+    struct Step
+    {
+        QEvent::Type type;
+        QPoint position;
+        Qt::MouseButton button;
+        Qt::MouseButtons held; // after the event
+        QByteArray expected;
+    };
+    // A 1024 x 768 screen shown at half size.
+    const Step steps[] = {
+        {QEvent::MouseButtonPress, {256, 192}, Qt::LeftButton, Qt::LeftButton, Rfb::pointerEvent(1, 512, 384)},
+        {QEvent::MouseMove, {-30, 500}, Qt::NoButton, Qt::LeftButton, Rfb::pointerEvent(1, 0, 767)},
+        {QEvent::MouseMove, {5000, -1}, Qt::NoButton, Qt::LeftButton, Rfb::pointerEvent(1, 1023, 0)},
+        {QEvent::MouseButtonRelease, {600, 10}, Qt::LeftButton, Qt::NoButton, Rfb::pointerEvent(0, 1023, 20)},
+        {QEvent::MouseButtonPress, {0, 0}, Qt::RightButton, Qt::RightButton, Rfb::pointerEvent(4, 0, 0)},
+        {QEvent::MouseButtonRelease, {0, 0}, Qt::RightButton, Qt::NoButton, Rfb::pointerEvent(0, 0, 0)},
+        {QEvent::MouseButtonPress, {511, 383}, Qt::MiddleButton, Qt::MiddleButton, Rfb::pointerEvent(2, 1022, 766)},
+        {QEvent::MouseButtonRelease, {511, 383}, Qt::MiddleButton, Qt::NoButton, Rfb::pointerEvent(0, 1022, 766)},
+        {QEvent::MouseMove, {100, 101}, Qt::NoButton, Qt::NoButton, Rfb::pointerEvent(0, 200, 202)},
+    };
+    ConnectedWidget fixture(Rfb::serverInit(1024, 768), QSize(512, 384));
+    fixture.widget.stopFrameBufferUpdate();
+    for (const Step& step : steps) {
+        sendMouse(fixture.widget, step.type, step.position, step.button, step.held);
+        EXPECT_EQ(fixture.server.receive(6).toHex(), step.expected.toHex());
+    }
+}
+
+TEST(VncClientWidget, NothingIsForwardedBeforeInitialisationOrWhileForwardingIsOff)
+{
+    ScriptedRfbServer server;
+    VncClientWidget widget;
+    widget.resize(100, 100);
+    widget.connectToServer({"127.0.0.1", server.getPort(), {}});
+    server.send("RFB 003.008\n");
+    sendKey(widget, QEvent::KeyPress, Qt::Key_A);
+    sendMouse(widget, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    widget.tryRefreshScreen();
+    EXPECT_EQ(server.receive(12), QByteArray("RFB 003.008\n"));
+    server.send(QByteArray("\x01\x01", 2));
+    EXPECT_EQ(server.receive(1), QByteArray("\x01"));
+    server.send(Rfb::bigEndian32(0));
+    sendKey(widget, QEvent::KeyPress, Qt::Key_A);
+    EXPECT_EQ(server.receive(1), QByteArray("\x31"));
+    server.send(Rfb::serverInit(100, 100));
+    EXPECT_EQ(server.receive(10), Rfb::updateRequest(false, 100, 100));
+
+    widget.stopFrameBufferUpdate();
+    widget.setInputForwarding(false);
+    sendKey(widget, QEvent::KeyPress, Qt::Key_A);
+    sendMouse(widget, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseMove, {6, 6}, Qt::NoButton, Qt::LeftButton);
+    widget.setInputForwarding(true);
+    sendKey(widget, QEvent::KeyPress, sentinelKey);
+    EXPECT_EQ(server.receive(8).toHex(), sentinel.toHex());
+}
+
+TEST(VncClientWidget, UpdateRequestsFollowTheAutomaticUpdateSetting)
+{
+    ConnectedWidget fixture(Rfb::serverInit(32, 16));
+    // Automatic: each finished update is followed by an incremental request.
+    fixture.server.send(Rfb::updateHeader(1) + Rfb::rawRectangle(0, 0, 1, 1, 0xFFFFFF));
+    EXPECT_EQ(fixture.server.receive(10), Rfb::updateRequest(true, 32, 16));
+
+    fixture.widget.stopFrameBufferUpdate();
+    fixture.widget.tryRefreshScreen();
+    EXPECT_EQ(fixture.server.receive(10), Rfb::updateRequest(false, 32, 16));
+    fixture.server.send(Rfb::updateHeader(1) + Rfb::rawRectangle(0, 0, 1, 1, 0xFFFFFF));
+    ASSERT_TRUE(fixture.waitForUpdates(2));
+    // No incremental request came after the update: the next request is the full one asked for here.
+    fixture.widget.tryRefreshScreen();
+    EXPECT_EQ(fixture.server.receive(10), Rfb::updateRequest(false, 32, 16));
+
+    fixture.widget.startFrameBufferUpdate();
+    EXPECT_EQ(fixture.server.receive(10), Rfb::updateRequest(false, 32, 16));
+}
+
+TEST(VncClientWidget, DisconnectKeepsThePictureAndAllowsANewConnection)
+{
+    ConnectedWidget fixture(Rfb::serverInit(8, 8), QSize(8, 8));
+    fixture.server.send(Rfb::updateHeader(1) + Rfb::rawRectangle(0, 0, 8, 8, 0x0000FF));
+    ASSERT_TRUE(fixture.waitForUpdates(1));
+    fixture.widget.disconnectFromServer();
+    EXPECT_TRUE(fixture.server.waitForClientGone());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.widget.isConnectedToServer(); }, 5000));
+    EXPECT_EQ(fixture.picture().pixel(4, 4), qRgb(0, 0, 255));
+
+    ScriptedRfbServer second;
+    fixture.widget.connectToServer({"127.0.0.1", second.getPort(), {}});
+    second.acceptWithoutAuthentication();
+    EXPECT_EQ(second.initialise(Rfb::serverInit(8, 8)), Rfb::updateRequest(false, 8, 8));
+    EXPECT_EQ(fixture.connections.count(), 2);
+    second.send(Rfb::updateHeader(1) + Rfb::rawRectangle(0, 0, 8, 8, 0xFF0000));
+    ASSERT_TRUE(fixture.waitForUpdates(2));
+    EXPECT_EQ(fixture.picture().pixel(4, 4), qRgb(255, 0, 0));
+}
+
+TEST(VncClientWidget, TwoWidgetsParseTheirStreamsIndependently)
+{
+    ConnectedWidget first(Rfb::serverInit(16, 16), QSize(16, 16));
+    ConnectedWidget second(Rfb::serverInit(16, 16), QSize(16, 16));
+    const QByteArray red = Rfb::updateHeader(1) + Rfb::rawRectangle(0, 0, 16, 16, 0xFF0000);
+    const QByteArray green = Rfb::updateHeader(1) + Rfb::rawRectangle(0, 0, 16, 16, 0x00FF00);
+    first.server.send(red.left(500));
+    second.server.send(green.left(300));
+    first.server.send(red.mid(500));
+    second.server.send(green.mid(300));
+    ASSERT_TRUE(first.waitForUpdates(1));
+    ASSERT_TRUE(second.waitForUpdates(1));
+    EXPECT_EQ(first.picture().pixel(15, 15), qRgb(255, 0, 0));
+    EXPECT_EQ(second.picture().pixel(15, 15), qRgb(0, 255, 0));
+}
+
+namespace {
+
+QStringList debugOutput;
+
+void collectDebugOutput(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    debugOutput << message;
+}
+
+} // namespace
+
+TEST(VncClientWidget, FailedAuthenticationLeavesNoPasswordBehind)
+{
+    ScriptedRfbServer server;
+    VncClientWidget widget;
+    QSignalSpy connections(&widget, &VncClientWidget::connected);
+    debugOutput.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectDebugOutput);
+
+    widget.connectToServer({"127.0.0.1", server.getPort(), "hunter22"});
+    server.send("RFB 003.008\n");
+    server.receive(12);
+    server.send(QByteArray("\x01\x02", 2));
+    server.receive(1);
+    server.send(QByteArray(16, '\x5A'));
+    server.receive(16);
+    server.send(Rfb::bigEndian32(1) + Rfb::bigEndian32(22) + "Authentication failure");
+    server.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !widget.isConnectedToServer(); }, 5000));
+    widget.disconnectFromServer();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(connections.count(), 0);
+    EXPECT_TRUE(debugOutput.join('\n').contains("Authentication failure"));
+    EXPECT_FALSE(debugOutput.join('\n').contains("hunter22"));
+    unsigned long schedule[32];
+    DES::cpkey(schedule);
+    EXPECT_TRUE(std::all_of(std::begin(schedule), std::end(schedule), [](unsigned long word) { return word == 0; }));
 }

@@ -7,7 +7,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using CorvaneNerith::GUI::Widgets::Displays::VncClientWidget;
@@ -23,17 +22,20 @@ struct HandshakeFixture
     explicit HandshakeFixture(const std::string& password = {})
     {
         QObject::connect(&handler, &VncHandshakeHandler::connected, [this] { succeeded = true; });
-        QObject::connect(&handler, &VncHandshakeHandler::failed,
-                         [this](const std::string& reason) { failure = reason; });
+        QObject::connect(
+            &handler, &VncHandshakeHandler::failed, [this](const std::string& reason) { failure = reason; });
         handler.connectToServer({"127.0.0.1", server.getPort(), password});
         server.waitForClient();
     }
 
-    bool waitForOutcome() { return QTest::qWaitFor([this] { return succeeded || failure.has_value(); }, 5000); }
+    bool waitForOutcome()
+    {
+        return QTest::qWaitFor([this] { return succeeded || failure.has_value(); }, 5000);
+    }
 
     ScriptedRfbServer server;
     QTcpSocket socket;
-    VncHandshakeHandler handler{&socket};
+    VncHandshakeHandler handler {&socket};
     bool succeeded = false;
     std::optional<std::string> failure;
 };
@@ -178,7 +180,7 @@ TEST(VncHandshakeHandler, FailureReasons)
         {"count 0, empty reason", QByteArray(1, '\0') + Rfb::bigEndian32(0), 5, false, ""},
         {"wrong password", QByteArray("\x01\x02", 2), 1, true, "Authentication failure"},
         {"reason longer than kept", QByteArray(1, '\0') + Rfb::bigEndian32(10000) + longReason.c_str(), 4000, false,
-         longReason.substr(0, 4096)},
+            longReason.substr(0, 4096)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
