@@ -6,7 +6,6 @@
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,7 +21,7 @@ struct XvncOptions
 {
     QString securityTypes = "None";
     QString password; // stored with vncpasswd, which keeps the first 8 characters
-    QSize size{1024, 600};
+    QSize size {1024, 600};
     int depth = 24;
 };
 
@@ -45,6 +44,28 @@ private:
     ChildProcess process;
     std::uint16_t port = 0;
     QString display;
+};
+
+// An x11vnc serving a memory-mapped file as its screen (no X display involved), on a free loopback port; the
+// pixels are exactly the file's bytes (no cursor drawn into them), in little-endian 5-6-5 at 16 bits or 8-8-8 at 32
+// bits.
+class X11vncRawServer
+{
+public:
+    X11vncRawServer(QSize size, int bitsPerPixel, const QByteArray& pixels, const QString& password = {});
+    ~X11vncRawServer();
+
+    bool isRunning() const;
+    std::uint16_t getPort() const { return port; }
+    QString getLog();
+
+private:
+    bool start(const QStringList& arguments);
+
+    QTemporaryDir folder;
+    ChildProcess process;
+    std::uint16_t port = 0;
+    bool ready = false;
 };
 
 // An X client on the server's display: draws the known root pattern and reads back where the pointer is and which
@@ -74,3 +95,6 @@ private:
 };
 
 std::uint16_t findFreeLoopbackPort();
+// The password file that vncpasswd makes, written into folder; its path.
+QString writeVncPasswordFile(const QTemporaryDir& folder, const QString& password);
+void stopProcess(QProcess& process);

@@ -12,7 +12,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using CorvaneNerith::GUI::Widgets::Displays::PelloriVncClientWidget;
@@ -138,8 +137,8 @@ TEST(VncClientWidgetXvnc, ShowsTheRootPatternAtEachDepth)
         {{333, 201}, 24},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()) + "x" +
-                     std::to_string(c.depth));
+        SCOPED_TRACE(
+            std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()) + "x" + std::to_string(c.depth));
         XvncServer server({"None", {}, c.size, c.depth});
         ASSERT_TRUE(server.isRunning()) << server.getLog().toStdString();
         XDisplayProbe probe(server.getDisplay());
@@ -201,10 +200,14 @@ TEST(VncClientWidgetXvnc, PointerAndKeysReachTheServer)
         unsigned long keysym;
     };
     const Key keys[] = {
-        {Qt::Key_A, Qt::NoModifier, 0x61},      {Qt::Key_A, Qt::ShiftModifier, 0x41},
-        {Qt::Key_Comma, Qt::NoModifier, 0x2C},  {Qt::Key_Less, Qt::ShiftModifier, 0x3C},
-        {Qt::Key_Menu, Qt::NoModifier, 0},      {Qt::Key_F1, Qt::NoModifier, 0xFFBE},
-        {Qt::Key_Return, Qt::NoModifier, 0xFF0D}, {Qt::Key_Eacute, Qt::NoModifier, 0xE9},
+        {Qt::Key_A, Qt::NoModifier, 0x61},
+        {Qt::Key_A, Qt::ShiftModifier, 0x41},
+        {Qt::Key_Comma, Qt::NoModifier, 0x2C},
+        {Qt::Key_Less, Qt::ShiftModifier, 0x3C},
+        {Qt::Key_Menu, Qt::NoModifier, 0},
+        {Qt::Key_F1, Qt::NoModifier, 0xFFBE},
+        {Qt::Key_Return, Qt::NoModifier, 0xFF0D},
+        {Qt::Key_Eacute, Qt::NoModifier, 0xE9},
         {Qt::Key_9, Qt::NoModifier, 0x39},
     };
     std::vector<unsigned long> expected;
@@ -238,7 +241,7 @@ TEST(PelloriVncClientWidgetXvnc, ConsoleButtonsArriveAsFunctionKeys)
         sendMouse(widget, QEvent::MouseButtonRelease, position, Qt::LeftButton, Qt::NoButton);
     }
     widget.pressConsoleButton(PelloriVncClientWidget::F10);
-    const std::vector<unsigned long> expected{0xFFBE, 0xFFC5, 0xFFC7};
+    const std::vector<unsigned long> expected {0xFFBE, 0xFFC5, 0xFFC7};
     EXPECT_EQ(waitForKeyPresses(probe, expected.size()), expected);
     // Clicks on the console are keys only; the pointer did not move.
     EXPECT_EQ(probe.getPointerPosition(), pointerBefore);
