@@ -479,10 +479,12 @@ bool VncClientWidget::VncClientWidgetPrivate::readRectangleData()
     if (rectangleBytesRead >= rectangleSize) {
         return true;
     }
-    // Rows go straight into the image, each at the image's own stride (rows are padded to 32 bits).
+    // Rows go straight into the image, each at the image's own stride (rows are padded to 32 bits). Rows that fill
+    // the stride exactly lie back to back, so they are read as one run.
     uchar* const bits = framebuffer.bits();
     const auto stride = static_cast<std::uint64_t>(framebuffer.bytesPerLine());
     const std::uint64_t left = std::uint64_t {currentRectangle.x} * connectionConfig.bytesPerPixel;
+    const std::uint64_t run = left == 0 && rowLength == stride ? rectangleSize : rowLength;
     while (rectangleBytesRead < rectangleSize) {
         const qint64 available = socket.bytesAvailable();
         if (available <= 0) {
@@ -490,7 +492,7 @@ bool VncClientWidget::VncClientWidgetPrivate::readRectangleData()
         }
         const std::uint64_t row = rectangleBytesRead / rowLength;
         const std::uint64_t column = rectangleBytesRead % rowLength;
-        const std::uint64_t wanted = std::min<std::uint64_t>(rowLength - column, static_cast<std::uint64_t>(available));
+        const std::uint64_t wanted = std::min<std::uint64_t>(run - (rectangleBytesRead % run), available);
         uchar* target = bits + (currentRectangle.y + row) * stride + left + column;
         const qint64 got = socket.read(reinterpret_cast<char*>(target), static_cast<qint64>(wanted));
         if (got <= 0) {
