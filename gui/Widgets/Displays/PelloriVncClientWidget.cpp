@@ -40,7 +40,7 @@ constexpr std::array<ConsoleArea, 10> consoleLayout {{
 
 struct PelloriVncClientWidget::PressState
 {
-    ConsoleButton pressedButton = None;
+    ConsoleButton pressedButton = NoConsoleButton;
 };
 
 PelloriVncClientWidget::PelloriVncClientWidget(QWidget* parent)
@@ -64,7 +64,7 @@ void PelloriVncClientWidget::mousePressEvent(QMouseEvent* event)
     if (!isConnectedToServer()) {
         return;
     }
-    pressState->pressedButton = None;
+    pressState->pressedButton = NoConsoleButton;
     if (width() <= 0 || height() <= 0) {
         return;
     }
@@ -86,7 +86,7 @@ void PelloriVncClientWidget::mousePressEvent(QMouseEvent* event)
 
 void PelloriVncClientWidget::mouseReleaseEvent(QMouseEvent*)
 {
-    if (!isConnectedToServer() || pressState->pressedButton == None) {
+    if (!isConnectedToServer() || pressState->pressedButton == NoConsoleButton) {
         return;
     }
     QKeyEvent release(QEvent::KeyRelease, pressState->pressedButton, Qt::NoModifier, QString(), false, 1);

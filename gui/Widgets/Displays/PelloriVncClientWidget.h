@@ -16,7 +16,7 @@ class CN_GUI_EXPORT PelloriVncClientWidget : public VncClientWidget
 public:
     enum ConsoleButton : int
     {
-        None = 0,
+        NoConsoleButton = 0,
         F1 = Qt::Key_F1,
         F2 = Qt::Key_F2,
         F3 = Qt::Key_F3,

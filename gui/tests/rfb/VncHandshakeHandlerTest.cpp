@@ -217,7 +217,9 @@ TEST(VncHandshakeHandler, NewAttemptStartsAfreshAndOldStepsStayQuiet)
     first.send(QByteArray("\x03\x02", 2));
     // The count has been read; one of the three announced types is waiting.
     ASSERT_TRUE(QTest::qWaitFor([&] { return socket.bytesAvailable() == 1; }, 5000));
+    EXPECT_TRUE(handler.isHoldingPassword());
     handler.abort();
+    EXPECT_FALSE(handler.isHoldingPassword());
     socket.abort();
 
     ScriptedRfbServer second;
