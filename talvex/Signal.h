@@ -12,9 +12,16 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_thread_pointer)
+#define CN_SIGNAL_HAS_THREAD_POINTER
+#endif
+#endif
 
 namespace CorvaneNerith {
 
@@ -312,11 +319,6 @@ private:
     // library for the thread id would cost a sizeable part of an emission.
     static const void* callingThread()
     {
-#if defined(__has_builtin)
-#if __has_builtin(__builtin_thread_pointer)
-#define CN_SIGNAL_HAS_THREAD_POINTER
-#endif
-#endif
 #ifdef CN_SIGNAL_HAS_THREAD_POINTER
         return __builtin_thread_pointer();
 #else
@@ -330,18 +332,37 @@ private:
         std::unique_lock<std::mutex> lock(waitMutex);
         const auto ticket = nextTicket++;
         waiting.fetch_add(1);
-        for (;;) {
-            const void* holder = nullptr;
-            if (ticket == servedTicket
-                && owner.compare_exchange_strong(holder, self, std::memory_order_acquire, std::memory_order_relaxed))
-                break;
-            // Releasing is a plain store followed by a look at `waiting`, without a fence between them, so a
-            // release may now and then miss a waiter that has just arrived. The bounded wait turns that into a
-            // short delay instead of a hang.
+        while (!(ticket == servedTicket && tryTakeSoon(self))) {
+            // Never asleep for long: a release can still slip past a waiter now and then (see tryTakeSoon).
             released.wait_for(lock, std::chrono::milliseconds(1));
         }
         ++servedTicket;
         waiting.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    // Releasing is a plain store followed by a look at `waiting`, without a fence between them: a release may read
+    // `waiting` before a waiter's registration reaches it while its own store has not yet reached the waiter, and
+    // then wakes nobody. Such a store arrives within a moment, so the waiter whose turn it is watches the lock
+    // briefly before it goes to sleep.
+    bool tryTakeSoon(const void* self)
+    {
+        for (int attempt = 0; attempt < 256; ++attempt) {
+            const void* holder = nullptr;
+            if (owner.load(std::memory_order_relaxed) == nullptr
+                && owner.compare_exchange_strong(holder, self, std::memory_order_acquire, std::memory_order_relaxed))
+                return true;
+            pauseBriefly();
+        }
+        return false;
+    }
+
+    static void pauseBriefly()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
     }
 
     void release()
