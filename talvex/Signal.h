@@ -2,20 +2,18 @@
 
 #include "talvex/Connection.h"
 
-#include <algorithm>
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #if defined(__has_builtin)
 #if __has_builtin(__builtin_thread_pointer)
@@ -106,26 +104,37 @@ private:
 ///
 /// The lock is held for a whole emission and is re-entrant on the holding thread: that is what lets a subscriber
 /// connect, disconnect or emit on its own signal, and what makes a disconnect on another thread wait until the
-/// subscriber is no longer running. Entries are never taken out while an emission is in progress (the emitting
-/// loop walks them); removals are marked and carried out when the outermost emission ends.
+/// subscriber is no longer running. The subscribers form a list in ascending id order, which an emission walks link
+/// by link: an entry linked in behind the running one is reached by the same emission, one linked in before it is
+/// not. Entries are never unlinked while an emission is in progress; removals are marked and carried out when the
+/// outermost emission ends.
 template <typename... Args> class Signal<Args...>::Table
 {
 public:
+    Table() = default;
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+    ~Table() { Removed removed(std::move(first)); }
+
     std::shared_ptr<Token> connect(Slot slot, bool oneShot)
     {
         if (!slot)
             throw std::invalid_argument("A signal cannot call an empty subscriber.");
         auto entry = std::make_unique<Entry>(std::move(slot), oneShot);
         Hold hold(*this);
-        if (entries.size() > std::numeric_limits<std::uint8_t>::max())
+        if (idsInUse.all())
             throw std::length_error("Every subscriber id of this signal is in use.");
         do {
             ++nextId; // wraps from 255 to 0
-        } while (find(nextId) != entries.end());
+        } while (idsInUse.test(nextId));
         entry->token = std::make_shared<Token>(nextId);
         auto token = entry->token;
-        entries.insert(std::lower_bound(entries.begin(), entries.end(), nextId, IdBefore()), std::move(entry));
-        ++insertions;
+        auto* link = &first;
+        while (*link && (*link)->token->id < nextId)
+            link = &(*link)->next;
+        entry->next = std::move(*link);
+        *link = std::move(entry);
+        idsInUse.set(nextId);
         return token;
     }
 
@@ -133,10 +142,12 @@ public:
     {
         Removed removed;
         Hold hold(*this);
-        const auto it = find(token->id);
-        if (it == entries.end() || (*it)->token != token)
+        Entry* entry = first.get();
+        while (entry && entry->token != token)
+            entry = entry->next.get();
+        if (!entry)
             return;
-        markForRemoval(**it);
+        markForRemoval(*entry);
         if (emitDepth == 0)
             takeRemovals(removed);
     }
@@ -146,7 +157,14 @@ public:
         acquire();
         ++emitDepth;
         try {
-            callSubscribers(args...);
+            for (Entry* entry = first.get(); entry; entry = entry->next.get()) {
+                if (entry->state != Entry::State::lasting) {
+                    if (entry->state == Entry::State::removePending)
+                        continue;
+                    markForRemoval(*entry); // a one-shot entry is called by this emission only
+                }
+                entry->slot(args...);
+            }
         } catch (...) {
             endEmission();
             throw;
@@ -158,11 +176,10 @@ public:
     {
         Removed removed;
         Hold hold(*this);
-        for (auto& entry : entries) {
+        for (Entry* entry = first.get(); entry; entry = entry->next.get())
             entry->token->connected.store(false, std::memory_order_release);
-            removed.add(std::move(entry));
-        }
-        entries.clear();
+        removed.adopt(std::move(first));
+        idsInUse.reset();
     }
 
 private:
@@ -176,42 +193,50 @@ private:
         };
 
         Entry(Slot slot, bool oneShot)
-            : slot(std::move(slot))
-            , state(oneShot ? State::oneShot : State::lasting)
+            : state(oneShot ? State::oneShot : State::lasting)
+            , slot(std::move(slot))
         {
         }
 
-        std::shared_ptr<Token> token;
-        Slot slot;
         State state;
-        std::unique_ptr<Entry> nextRemoved; // chains entries taken out of the table until they are destroyed
-    };
-
-    struct IdBefore
-    {
-        bool operator()(const std::unique_ptr<Entry>& entry, std::uint8_t id) const { return entry->token->id < id; }
-        bool operator()(std::uint8_t id, const std::unique_ptr<Entry>& entry) const { return id < entry->token->id; }
+        Slot slot;
+        std::shared_ptr<Token> token;
+        std::unique_ptr<Entry> next; // in the table, or among removed entries
     };
 
     // Entries taken out of the table, destroyed only after the lock is released: destroying a slot runs the
-    // destructors of whatever it captured, which may in turn use this signal. Chained through the entries
-    // themselves, so that taking them out never allocates (it also runs when an emission ends by an exception).
+    // destructors of whatever it captured, which may in turn use this signal. Linked through the entries
+    // themselves, so that taking them out never allocates (it also runs when an emission ends by an exception),
+    // and destroyed one by one rather than down a recursion as deep as the list.
     class Removed
     {
     public:
         Removed() = default;
+        explicit Removed(std::unique_ptr<Entry> list)
+            : head(std::move(list))
+        {
+        }
         Removed(const Removed&) = delete;
         Removed& operator=(const Removed&) = delete;
         ~Removed()
         {
             while (head)
-                head = std::move(head->nextRemoved);
+                head = std::move(head->next);
         }
 
         void add(std::unique_ptr<Entry> entry)
         {
-            entry->nextRemoved = std::move(head);
+            entry->next = std::move(head);
             head = std::move(entry);
+        }
+
+        void adopt(std::unique_ptr<Entry> list)
+        {
+            while (list) {
+                auto entry = std::move(list);
+                list = std::move(entry->next);
+                add(std::move(entry));
+            }
         }
 
     private:
@@ -235,36 +260,6 @@ private:
         Table& table;
     };
 
-    using Entries = std::vector<std::unique_ptr<Entry>>;
-
-    typename Entries::iterator find(std::uint8_t id)
-    {
-        const auto it = std::lower_bound(entries.begin(), entries.end(), id, IdBefore());
-        return it != entries.end() && (*it)->token->id == id ? it : entries.end();
-    }
-
-    void callSubscribers(Args&... args)
-    {
-        // By index: a subscriber may connect, and so grow the table, while it runs. Entries stay where they are in
-        // memory, and none is taken out before the emission ends.
-        auto count = entries.size();
-        for (std::size_t index = 0; index < count; ++index) {
-            Entry& entry = *entries[index];
-            if (entry.state != Entry::State::lasting) {
-                if (entry.state == Entry::State::removePending)
-                    continue;
-                markForRemoval(entry); // a one-shot entry is called by this emission only
-            }
-            const auto insertionsBefore = insertions;
-            entry.slot(args...);
-            if (insertions != insertionsBefore) {
-                index = std::upper_bound(entries.begin(), entries.end(), entry.token->id, IdBefore()) - entries.begin()
-                    - 1;
-                count = entries.size();
-            }
-        }
-    }
-
     void endEmission()
     {
         if (--emitDepth == 0 && removalsPending) {
@@ -285,11 +280,17 @@ private:
 
     void takeRemovals(Removed& removed)
     {
-        for (auto& entry : entries) {
-            if (entry->state == Entry::State::removePending)
+        auto* link = &first;
+        while (*link) {
+            if ((*link)->state == Entry::State::removePending) {
+                auto entry = std::move(*link);
+                *link = std::move(entry->next);
+                idsInUse.reset(entry->token->id);
                 removed.add(std::move(entry));
+            } else {
+                link = &(*link)->next;
+            }
         }
-        entries.erase(std::remove(entries.begin(), entries.end(), nullptr), entries.end());
         removalsPending = false;
     }
 
@@ -378,10 +379,10 @@ private:
         }
     }
 
-    // Guarded by the table lock. Sorted by id.
-    Entries entries;
+    // Guarded by the table lock.
+    std::unique_ptr<Entry> first; // in ascending id order
+    std::bitset<256> idsInUse;
     std::uint8_t nextId = 0;
-    unsigned insertions = 0; // tells an emission that the table grew under it
     unsigned emitDepth = 0;
     bool removalsPending = false;
     unsigned nestedHolds = 0; // holds taken again by the holding thread
