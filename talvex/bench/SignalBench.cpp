@@ -1,4 +1,5 @@
 #include "talvex/Signal.h"
+#include "talvex/TalvexImage.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -7,21 +8,16 @@
 
 namespace {
 
-// Stand-in of the same shape as the sonar image (dimensions, acoustic values, bearings, samples) until the real
-// image type is on this branch; replace it with Talvex::TalvexImage then. It matters only that it is large and must
-// travel by reference.
-struct StandInTalvexImage
-{
-    std::uint16_t width = 512;
-    std::uint16_t height = 1000;
-    double range = 50.0;
-    double gain = 60.0;
-    double frequency = 1.2e6;
-    std::vector<std::int16_t> bearings = std::vector<std::int16_t>(512);
-    std::vector<std::uint8_t> samples = std::vector<std::uint8_t>(512 * 1000);
-};
+using CorvaneNerith::Talvex::TalvexImage;
 
-void noOpSubscriber(const StandInTalvexImage& image)
+// A full-size image: it must travel by reference, never be copied by the emission.
+TalvexImage makeImage()
+{
+    return TalvexImage(512, 1000, 50.0, 60.0, 1.2e6, std::vector<std::int16_t>(512),
+                       std::vector<std::uint8_t>(512 * 1000));
+}
+
+void noOpSubscriber(const TalvexImage& image)
 {
     benchmark::DoNotOptimize(&image);
 }
@@ -30,8 +26,8 @@ void noOpSubscriber(const StandInTalvexImage& image)
 // calling the same three functions directly.
 void BM_EmitImageToThreeSubscribers(benchmark::State& state)
 {
-    const StandInTalvexImage image;
-    CorvaneNerith::Signal<const StandInTalvexImage&> newImage;
+    const TalvexImage image = makeImage();
+    CorvaneNerith::Signal<const TalvexImage&> newImage;
     const auto first = newImage.connect(noOpSubscriber);
     const auto second = newImage.connect(noOpSubscriber);
     const auto third = newImage.connect(noOpSubscriber);
@@ -44,8 +40,8 @@ BENCHMARK(BM_EmitImageToThreeSubscribers);
 
 void BM_EmitImageToThreeSubscribers_Baseline(benchmark::State& state)
 {
-    const StandInTalvexImage image;
-    const std::function<void(const StandInTalvexImage&)> subscribers[]
+    const TalvexImage image = makeImage();
+    const std::function<void(const TalvexImage&)> subscribers[]
         = {noOpSubscriber, noOpSubscriber, noOpSubscriber};
     for (auto _ : state) {
         for (const auto& subscriber : subscribers)
