@@ -8,8 +8,10 @@
 #include <QOpenGLShaderProgram>
 #include <QPointer>
 #include <QtDebug>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <list>
 #include <unordered_map>
 
@@ -19,43 +21,35 @@ namespace {
 
 constexpr GLuint PositionLocation = 0;
 constexpr GLuint TextureCoordsLocation = 1;
-constexpr GLsizei TexturedVertexStride = 4 * sizeof(float);
 constexpr int VerticesPerGlyph = 6;
-constexpr int FloatsPerGlyph = VerticesPerGlyph * 4;
 
-// The outline is an open polyline of 1800 points 0.2 radians apart: it goes round about 57 times, each round
-// shifted against the last, so the chords fill in a closed circle.
+// The unit circle, once round in 0.2-degree steps. A circle is drawn as a closed loop through every k-th point,
+// with k as large as keeps each chord within a quarter pixel of the true circle: a small circle costs a few dozen
+// segments, not 1800.
 constexpr int CirclePointCount = 1800;
-constexpr float CircleAngleStep = 0.2f;
+constexpr float CircleAngleStep = 0.2f * 0.017453292f;
+constexpr int MinimumCircleSegments = 36;
+constexpr double MaximumChordDeviationPixels = 0.25;
+
+struct TexturedVertex
+{
+    float x;
+    float y;
+    float u;
+    float v;
+};
+const void* const TextureCoordsOffset = reinterpret_cast<const void*>(offsetof(TexturedVertex, u));
 
 // Images and circles are drawn from geometry that never changes (a unit square, a unit circle) placed by a matrix,
-// so a draw uploads nothing but the texture.
-constexpr std::array<float, 24> UnitQuad = {
-    0.0f,
-    0.0f,
-    0.0f,
-    1.0f,
-    1.0f,
-    0.0f,
-    1.0f,
-    1.0f,
-    0.0f,
-    1.0f,
-    0.0f,
-    0.0f, // v = 0 is the image's top row
-    0.0f,
-    1.0f,
-    0.0f,
-    0.0f,
-    1.0f,
-    1.0f,
-    1.0f,
-    0.0f,
-    1.0f,
-    0.0f,
-    1.0f,
-    1.0f,
-};
+// so a draw uploads nothing but the texture. v = 0 is the image's top row, so images stand upright.
+constexpr std::array<TexturedVertex, 6> UnitQuad = {{
+    {0.0f, 0.0f, 0.0f, 1.0f},
+    {1.0f, 0.0f, 1.0f, 1.0f},
+    {0.0f, 1.0f, 0.0f, 0.0f},
+    {0.0f, 1.0f, 0.0f, 0.0f},
+    {1.0f, 1.0f, 1.0f, 0.0f},
+    {1.0f, 0.0f, 1.0f, 1.0f},
+}};
 
 const std::array<float, 2 * CirclePointCount>& getUnitCircle()
 {
@@ -69,6 +63,27 @@ const std::array<float, 2 * CirclePointCount>& getUnitCircle()
         return points;
     }();
     return table;
+}
+
+// Every how many points of the unit circle a circle of that radius on screen is drawn through. The step divides the
+// point count, so the loop ends one step before its first point.
+int getCircleStep(double radiusPixels)
+{
+    if (!std::isfinite(radiusPixels)) {
+        return 1;
+    }
+    int segments = MinimumCircleSegments;
+    if (radiusPixels > MaximumChordDeviationPixels) {
+        const double halfAngle = std::acos(1.0 - MaximumChordDeviationPixels / radiusPixels);
+        segments = static_cast<int>(std::min(std::ceil(M_PI / halfAngle), static_cast<double>(CirclePointCount)));
+    }
+    segments = std::clamp(segments, MinimumCircleSegments, CirclePointCount);
+    for (int step = CirclePointCount / segments; step > 1; --step) {
+        if (CirclePointCount % step == 0) {
+            return step;
+        }
+    }
+    return 1;
 }
 
 // Texts are ASCII in practice; anything else must never index outside the atlas. A character without a glyph is
@@ -197,17 +212,22 @@ struct PixelSource
     int bytesPerPixel = 4;
 };
 
-// Formats GL reads directly are uploaded as they are; premultiplied ones are turned straight first, because the
-// painter blends with source alpha; everything else becomes 32-bit ARGB.
+PixelSource fromArgb32(const QImage& image)
+{
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        return {image, GL_BGRA, 4};
+    }
+    return {image.convertToFormat(QImage::Format_RGBA8888), GL_RGBA, 4};
+}
+
+// Formats GL reads directly are uploaded as they are; premultiplied ones are made straight first, because the painter
+// blends with source alpha; everything else becomes 32-bit ARGB.
 PixelSource toPixelSource(const QImage& image)
 {
     switch (image.format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
-        if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-            return {image, GL_BGRA, 4};
-        }
-        return {image.convertToFormat(QImage::Format_RGBA8888), GL_RGBA, 4};
+        return fromArgb32(image);
     case QImage::Format_RGBA8888:
     case QImage::Format_RGBX8888:
         return {image, GL_RGBA, 4};
@@ -218,7 +238,7 @@ PixelSource toPixelSource(const QImage& image)
     case QImage::Format_Grayscale8:
         return {image, GL_LUMINANCE, 1};
     default:
-        return toPixelSource(image.convertToFormat(QImage::Format_ARGB32));
+        return fromArgb32(image.convertToFormat(QImage::Format_ARGB32));
     }
 }
 
@@ -257,8 +277,8 @@ public:
 
     bool calculateTextGeometry(const std::string& text, unsigned char alignment);
     QMatrix4x4 calculateTextTransform(float x, float y, int rotation, bool raw);
-    void drawLineBuffer(
-        GLuint buffer, GLsizei count, GLenum mode, int width, const QColor& colour, const QMatrix4x4& matrix);
+    void drawLineBuffer(GLuint buffer, GLsizei count, GLenum mode, int width, const QColor& colour,
+        const QMatrix4x4& matrix, GLsizei stride = 2 * sizeof(float));
     void drawImageEntry(const ImageCacheEntry& entry, bool raw);
 
     OpenGLWidget& widget;
@@ -293,7 +313,7 @@ public:
     GLint maxTextureSize = 0;
     bool oversizeReported = false;
     std::vector<const FontGlyph*> textGlyphs;
-    std::vector<float> textVertices;
+    std::vector<TexturedVertex> textVertices;
 };
 
 OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::OpenGLWidgetPainterPrivate(OpenGLWidget& widget)
@@ -529,38 +549,20 @@ bool OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::calculateTextGeometry(
     const float bottom = -drop;
     const float top = lineHeight - drop;
 
-    textVertices.resize(textGlyphs.size() * FloatsPerGlyph);
-    float* quad = textVertices.data();
+    textVertices.resize(textGlyphs.size() * VerticesPerGlyph);
+    TexturedVertex* quad = textVertices.data();
     for (const FontGlyph* glyph : textGlyphs) {
         // The cell begins with the glyph's left overhang, which reaches back over the pen position.
         const float left = pen - static_cast<float>(glyph->leftOverhang) * sx;
         const float right = left + static_cast<float>(glyph->getCellWidth()) * sx;
-        const std::array<float, FloatsPerGlyph> vertices = {
-            left,
-            bottom,
-            glyph->left,
-            glyph->bottom,
-            right,
-            bottom,
-            glyph->right,
-            glyph->bottom,
-            left,
-            top,
-            glyph->left,
-            glyph->top,
-            left,
-            top,
-            glyph->left,
-            glyph->top,
-            right,
-            top,
-            glyph->right,
-            glyph->top,
-            right,
-            bottom,
-            glyph->right,
-            glyph->bottom,
-        };
+        const std::array<TexturedVertex, VerticesPerGlyph> vertices = {{
+            {left, bottom, glyph->left, glyph->bottom},
+            {right, bottom, glyph->right, glyph->bottom},
+            {left, top, glyph->left, glyph->top},
+            {left, top, glyph->left, glyph->top},
+            {right, top, glyph->right, glyph->top},
+            {right, bottom, glyph->right, glyph->bottom},
+        }};
         quad = std::copy(vertices.begin(), vertices.end(), quad);
         // The pen moves by the advance alone: overhanging cells overlap their neighbours.
         pen += static_cast<float>(glyph->advance) * sx;
@@ -594,13 +596,13 @@ QMatrix4x4 OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::calculateTextTransfo
     return transform;
 }
 
-void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::drawLineBuffer(
-    GLuint buffer, GLsizei count, GLenum mode, int width, const QColor& colour, const QMatrix4x4& matrix)
+void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::drawLineBuffer(GLuint buffer, GLsizei count, GLenum mode,
+    int width, const QColor& colour, const QMatrix4x4& matrix, GLsizei stride)
 {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     lineProgram.bind();
     glEnableVertexAttribArray(PositionLocation);
-    glVertexAttribPointer(PositionLocation, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glVertexAttribPointer(PositionLocation, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
     glUniform4f(lineColour, static_cast<GLfloat>(colour.redF()), static_cast<GLfloat>(colour.greenF()),
         static_cast<GLfloat>(colour.blueF()), static_cast<GLfloat>(colour.alphaF()));
     glUniformMatrix4fv(lineProjection, 1, GL_FALSE, matrix.constData());
@@ -627,9 +629,10 @@ void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::drawImageEntry(const Image
     imageProgram.bind();
     glEnableVertexAttribArray(PositionLocation);
     glEnableVertexAttribArray(TextureCoordsLocation);
-    glVertexAttribPointer(PositionLocation, 2, GL_FLOAT, GL_FALSE, TexturedVertexStride, nullptr);
-    glVertexAttribPointer(TextureCoordsLocation, 2, GL_FLOAT, GL_FALSE, TexturedVertexStride,
-        reinterpret_cast<const void*>(2 * sizeof(float)));
+    glVertexAttribPointer(
+        PositionLocation, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(TexturedVertex)), nullptr);
+    glVertexAttribPointer(TextureCoordsLocation, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(TexturedVertex)),
+        TextureCoordsOffset);
     {
         TextureOnUnitZero binding(*this, entry.texture);
         glUniform1i(imageTexture, 0);
@@ -723,20 +726,21 @@ void OpenGLWidgetPainter::drawText(
     const auto& vertices = d->textVertices;
 
     glBindBuffer(GL_ARRAY_BUFFER, d->textBuffer);
-    glBufferData(
-        GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(TexturedVertex)), vertices.data(),
+        GL_STREAM_DRAW);
     d->textProgram.bind();
     glEnableVertexAttribArray(PositionLocation);
     glEnableVertexAttribArray(TextureCoordsLocation);
-    glVertexAttribPointer(PositionLocation, 2, GL_FLOAT, GL_FALSE, TexturedVertexStride, nullptr);
-    glVertexAttribPointer(TextureCoordsLocation, 2, GL_FLOAT, GL_FALSE, TexturedVertexStride,
-        reinterpret_cast<const void*>(2 * sizeof(float)));
+    glVertexAttribPointer(
+        PositionLocation, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(TexturedVertex)), nullptr);
+    glVertexAttribPointer(TextureCoordsLocation, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(TexturedVertex)),
+        TextureCoordsOffset);
     {
         TextureOnUnitZero binding(*this, d->fontTexture);
         glUniform1i(d->textAtlas, 0);
         glUniformMatrix4fv(d->textProjection, 1, GL_FALSE, transform.constData());
         AlphaBlending blending(*this);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 4));
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     }
     glDisableVertexAttribArray(TextureCoordsLocation);
     glDisableVertexAttribArray(PositionLocation);
@@ -774,7 +778,13 @@ void OpenGLWidgetPainter::drawCircle(const QPointF& centre, float radius, int wi
     QMatrix4x4 placement;
     placement.translate(static_cast<float>(centre.x()), static_cast<float>(centre.y()));
     placement.scale(aspectCorrection * radius, radius);
-    d->drawLineBuffer(d->circleBuffer, CirclePointCount, GL_LINE_STRIP, width, colour, placement);
+
+    const double radiusPixels
+        = std::max(std::abs(aspectCorrection * radius) * d->widget.width(), std::abs(radius) * d->widget.height())
+        * 0.5;
+    const int step = getCircleStep(radiusPixels);
+    d->drawLineBuffer(d->circleBuffer, CirclePointCount / step, GL_LINE_LOOP, width, colour, placement,
+        static_cast<GLsizei>(step * 2 * sizeof(float)));
 }
 
 void OpenGLWidgetPainter::drawImage(float x, float y, float w, float h, const QImage& image, bool raw)

@@ -349,6 +349,13 @@ TEST_F(OpenGLWidgetPainterTest, CircleIsRoundOnScreenWhenTheViewsScaleMatchesIts
         EXPECT_NEAR(bounds.center().x(), c.middle.x(), 1);
         EXPECT_NEAR(bounds.center().y(), c.middle.y(), 1);
         EXPECT_FALSE(isLit(drawn, c.middle.x(), c.middle.y()));
+        // The outline is closed all the way round.
+        for (int degrees = 0; degrees < 360; degrees += 5) {
+            const double angle = degrees * M_PI / 180.0;
+            const int x = qRound(c.middle.x() + 0.5 * c.size.width() * std::cos(angle));
+            const int y = qRound(c.middle.y() - 0.5 * c.size.height() * std::sin(angle));
+            EXPECT_TRUE(isLitNear(drawn, x, y)) << degrees << " degrees";
+        }
     }
 }
 
