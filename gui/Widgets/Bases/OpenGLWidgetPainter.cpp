@@ -365,8 +365,9 @@ bool OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::buildProgram(
     }
     built = built && program.link() && program.bind();
     if (!built) {
-        // Qt has printed the compiler's or linker's log; a view that cannot draw its overlays is not shown.
-        widget.close();
+        // Qt has printed the compiler's or linker's log; a view that cannot draw its overlays is not shown. The
+        // close waits for the event loop: the first set-up runs while the view is being shown, which would undo it.
+        QMetaObject::invokeMethod(&widget, "close", Qt::QueuedConnection);
         return false;
     }
     program.release();

@@ -530,6 +530,9 @@ TEST_F(OpenGLWidgetPainterTest, CachedImageKeepsTheRectangleOfItsFirstDraw)
             = render([&](GLTestWidget&, OpenGLWidgetPainter& painter) { painter.drawImage(0, 0, image, true); });
         EXPECT_EQ(litBounds(second), QRect(c.secondAt, QSize(20, 20)));
         EXPECT_EQ(widget->getPainter()->getCachedImageCount(), c.cached);
+        // Changing the mode keeps what is cached.
+        widget->getPainter()->setImageCacheMode(OpenGLWidgetPainter::NoCache);
+        EXPECT_EQ(widget->getPainter()->getCachedImageCount(), c.cached);
     }
 }
 
@@ -595,6 +598,36 @@ TEST_F(OpenGLWidgetPainterTest, NullImageDrawsNothing)
     EXPECT_EQ(widget->getPainter()->getCachedImageCount(), 0u);
 }
 
+TEST_F(OpenGLWidgetPainterTest, MovingHandsThePaintersStateOver)
+{
+    widget->makeCurrent();
+    OpenGLWidgetPainter& original = *widget->getPainter();
+    const int yellow = original.addFont(QFont("DejaVu Sans", 20), Qt::yellow);
+    OpenGLWidgetPainter constructed(std::move(original));
+    OpenGLWidgetPainter assigned(*widget);
+    assigned = std::move(constructed);
+    widget->doneCurrent();
+
+    const auto drawEverything = [](OpenGLWidgetPainter& painter) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        painter.drawText(0, 0, 0, "HELLO", 0x14, true);
+        painter.drawLine(-1, 0.5f, 1, 0.5f, 1, Qt::red, true);
+        painter.drawCircle({0, 0}, 0.5f, 1, Qt::red);
+        painter.drawImage(-1, 1, image, true);
+    };
+    for (OpenGLWidgetPainter* movedFrom : {&original, &constructed}) {
+        EXPECT_FALSE(movedFrom->setFont(yellow));
+        EXPECT_TRUE(
+            litBounds(render([&](GLTestWidget&, OpenGLWidgetPainter&) { drawEverything(*movedFrom); })).isEmpty());
+    }
+    widget->makeCurrent();
+    EXPECT_TRUE(assigned.setFont(yellow));
+    widget->doneCurrent();
+    EXPECT_FALSE(litBounds(render([&](GLTestWidget&, OpenGLWidgetPainter&) { drawEverything(assigned); })).isEmpty());
+    widget->makeCurrent(); // the painter on the stack frees its GL objects in the view's context
+}
+
 // --- What the painter leaves behind -------------------------------------------------------------------------------
 
 TEST_F(OpenGLWidgetPainterTest, DrawsLeaveTheCallersGLStateAsTheyFoundIt)
@@ -655,4 +688,32 @@ TEST_F(OpenGLWidgetPainterTest, DrawsLeaveTheCallersGLStateAsTheyFoundIt)
         EXPECT_EQ(programAfter, 0);
         EXPECT_EQ(bufferAfter, 0);
     }
+}
+
+TEST(OpenGLWidgetPainterShaders, ViewWhoseShadersDoNotCompileClosesAndDrawsNothing)
+{
+    // A context whose shading language is older than the painter's shaders: Mesa reads this for each new context.
+    struct OlderShadingLanguage
+    {
+        OlderShadingLanguage() { setenv("MESA_GLSL_VERSION_OVERRIDE", "110", 1); }
+        ~OlderShadingLanguage() { setenv("MESA_GLSL_VERSION_OVERRIDE", "120", 1); }
+    };
+    GLTestWidget widget;
+    {
+        OlderShadingLanguage olderContext;
+        widget.resize(100, 100);
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isVisible(); }));
+    }
+
+    EXPECT_EQ(widget.initialiseCount, 1);
+    const QImage drawn = widget.render([](GLTestWidget&, OpenGLWidgetPainter& painter) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        painter.drawText(0, 0, 0, "x", 0, true);
+        painter.drawLine(-1, 0, 1, 0, 1, Qt::red, true);
+        painter.drawCircle({0, 0}, 0.5f, 1, Qt::red);
+        painter.drawImage(-1, 1, image, true);
+    });
+    EXPECT_TRUE(litBounds(drawn).isEmpty());
 }
