@@ -1,0 +1,10 @@
+#include "core/ProcessFunctions.h"
+
+namespace CorvaneNerith::Process::ProcessFunctions {
+
+bool processExists(const std::wstring& /*processName*/)
+{
+    return false;
+}
+
+} // namespace CorvaneNerith::Process::ProcessFunctions

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "database/DatabaseErrors.h"
+#include "database/DatabaseExport.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct sqlite3;
+
+namespace CorvaneNerith::Database {
+
+// One open connection to an SQLite database file. Files that exist but do not begin like an SQLite database are
+// refused before SQLite sees them, so they are never changed. Queries keep the raw connection: the database must
+// outlive every query made on it, and an owner of both declares the database first so that the queries are
+// finalized before the connection closes.
+class CN_DATABASE_EXPORT SqliteDatabase
+{
+public:
+    // SQLite's open flags, passed on unchanged; only ReadWriteCreate may create a missing file.
+    enum class OpenMode : int
+    {
+        ReadOnly = 1,
+        ReadWrite = 2,
+        ReadWriteCreate = 6,
+    };
+
+    // Throws FileIsNotDatabase for an existing file that is not a database (also one shorter than its header), and
+    // DatabaseAccessError when the file is missing and the mode cannot create it or SQLite cannot open it.
+    SqliteDatabase(const std::string& path, OpenMode mode);
+    ~SqliteDatabase();
+
+    SqliteDatabase(SqliteDatabase&& other) noexcept;
+    SqliteDatabase& operator=(SqliteDatabase&& other) noexcept;
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // Runs one or more statements separated by ";"; on failure getLastError hands out SQLite's message once.
+    bool executeSimpleQuery(const std::string& sql);
+
+    // The message of the last failed executeSimpleQuery (once), else that of the connection's most recent call.
+    std::string getLastError() const;
+    // SQLite's extended result code of the connection's most recent call.
+    int getLastErrorCode() const;
+    std::int64_t getLastInsertedRowId() const;
+
+    sqlite3* getConnection() const;
+
+private:
+    class SqliteDatabasePrivate;
+    std::unique_ptr<SqliteDatabasePrivate> d;
+};
+
+} // namespace CorvaneNerith::Database

@@ -1,0 +1,166 @@
+#include "database/SqliteDatabase.h"
+
+#include "database/SqliteQuery.h"
+#include "database/tests/TemporaryFolder.h"
+
+#include <filesystem>
+#include <sqlite3.h>
+#include <string>
+#include <utility>
+
+using namespace CorvaneNerith::Database;
+using OpenMode = SqliteDatabase::OpenMode;
+
+namespace {
+
+const OpenMode allModes[] = {OpenMode::ReadOnly, OpenMode::ReadWrite, OpenMode::ReadWriteCreate};
+
+std::string modeName(OpenMode mode)
+{
+    return "mode " + std::to_string(static_cast<int>(mode));
+}
+
+} // namespace
+
+class SqliteDatabaseTest : public TemporaryFolderTest
+{
+protected:
+    // A database file with one table and one row.
+    std::string makeDatabase(const std::string& name)
+    {
+        SqliteDatabase database(pathOf(name), OpenMode::ReadWriteCreate);
+        EXPECT_TRUE(database.executeSimpleQuery("CREATE TABLE t(x INTEGER); INSERT INTO t VALUES (42);"));
+        return pathOf(name);
+    }
+};
+
+TEST_F(SqliteDatabaseTest, MissingFileIsCreatedOnlyWithCreateMode)
+{
+    const std::string path = pathOf("new.talvex");
+    for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
+        SCOPED_TRACE(modeName(mode));
+        try {
+            SqliteDatabase database(path, mode);
+            ADD_FAILURE() << "opened a missing file";
+        } catch (const FileIsNotDatabase&) {
+            ADD_FAILURE() << "missing file reported as foreign";
+        } catch (const DatabaseAccessError& error) {
+            EXPECT_STREQ(error.what(), "Database file does not exist and cannot be created in the specified mode.");
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+
+    {
+        SqliteDatabase database(path, OpenMode::ReadWriteCreate);
+        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_TRUE(database.executeSimpleQuery("CREATE TABLE t(x)"));
+    }
+    EXPECT_EQ(readFile(path).substr(0, 16), std::string("SQLite format 3\0", 16));
+    for (OpenMode mode : allModes) {
+        SCOPED_TRACE(modeName(mode));
+        EXPECT_NO_THROW(SqliteDatabase(path, mode));
+    }
+}
+
+TEST_F(SqliteDatabaseTest, FileInAMissingFolderCannotBeOpened)
+{
+    try {
+        SqliteDatabase database(pathOf("missing/new.talvex"), OpenMode::ReadWriteCreate);
+        ADD_FAILURE() << "opened a file in a missing folder";
+    } catch (const DatabaseAccessError& error) {
+        EXPECT_STREQ(error.what(), "Could not open database.");
+    }
+}
+
+TEST_F(SqliteDatabaseTest, ForeignFilesAreRefusedAndLeftUntouched)
+{
+    struct Case
+    {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"ten bytes", "0123456789"},
+        {"header cut short", "SQLite forma"},
+        {"text", "time,range\n1,20.5\n2,21.0\n"},
+        {"older log format", std::string("\x44\x33\x22\x11\x01\x00\x00\x00", 8) + std::string(40, '\0')},
+        {"foreign binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(200, '\x7f')},
+        {"lower-case header", "sqlite format 3" + std::string(100, '\0')},
+    };
+    for (const auto& c : cases) {
+        for (OpenMode mode : allModes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + modeName(mode));
+            const std::string path = writeFile("foreign", c.content);
+            EXPECT_THROW(SqliteDatabase(path, mode), FileIsNotDatabase);
+            EXPECT_EQ(readFile(path), c.content);
+            EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+            EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+        }
+    }
+    // Caught as the general kind too, as callers that do not tell the two apart do.
+    EXPECT_THROW(SqliteDatabase(writeFile("text", "hello"), OpenMode::ReadWriteCreate), DatabaseAccessError);
+    try {
+        SqliteDatabase database(writeFile("text", "hello"), OpenMode::ReadWrite);
+    } catch (const FileIsNotDatabase& error) {
+        EXPECT_STREQ(error.what(), "File is not an SQLite database.");
+    }
+}
+
+TEST_F(SqliteDatabaseTest, ReadOnlyConnectionRefusesWrites)
+{
+    const std::string path = makeDatabase("db");
+    SqliteDatabase database(path, OpenMode::ReadOnly);
+    EXPECT_FALSE(database.executeSimpleQuery("INSERT INTO t VALUES (1)"));
+    EXPECT_EQ(database.getLastErrorCode(), SQLITE_READONLY);
+    EXPECT_EQ(database.getLastError(), "attempt to write a readonly database");
+}
+
+TEST_F(SqliteDatabaseTest, SimpleQueryErrorIsHandedOutOnce)
+{
+    SqliteDatabase database(makeDatabase("db"), OpenMode::ReadWrite);
+    EXPECT_TRUE(database.executeSimpleQuery("INSERT INTO t VALUES (1); INSERT INTO t VALUES (2);"));
+    EXPECT_EQ(database.getLastInsertedRowId(), 3);
+
+    EXPECT_FALSE(database.executeSimpleQuery("INSERT INTO missing VALUES (1)"));
+    EXPECT_EQ(database.getLastError(), "no such table: missing");
+    EXPECT_EQ(database.getLastErrorCode(), SQLITE_ERROR);
+    // Then the connection's own message of its most recent call.
+    EXPECT_NO_THROW(SqliteQuery(database, "SELECT x FROM t"));
+    EXPECT_EQ(database.getLastError(), "not an error");
+
+    // A later successful simple query drops a message not yet handed out.
+    EXPECT_FALSE(database.executeSimpleQuery("garbage"));
+    EXPECT_TRUE(database.executeSimpleQuery("SELECT 1"));
+    EXPECT_EQ(database.getLastError(), "not an error");
+}
+
+TEST_F(SqliteDatabaseTest, ExtendedErrorCodes)
+{
+    SqliteDatabase database(makeDatabase("db"), OpenMode::ReadWrite);
+    ASSERT_TRUE(database.executeSimpleQuery("PRAGMA foreign_keys = ON;"
+                                            "CREATE TABLE parent(id INTEGER PRIMARY KEY);"
+                                            "CREATE TABLE child(parent INTEGER REFERENCES parent(id));"));
+    EXPECT_FALSE(database.executeSimpleQuery("INSERT INTO child VALUES (5)"));
+    EXPECT_EQ(database.getLastErrorCode(), SQLITE_CONSTRAINT_FOREIGNKEY);
+}
+
+TEST_F(SqliteDatabaseTest, MoveAssignmentClosesTheTargetsConnection)
+{
+    const std::string path = makeDatabase("db");
+    SqliteDatabase holder(path, OpenMode::ReadWrite);
+    ASSERT_TRUE(holder.executeSimpleQuery("BEGIN IMMEDIATE"));
+
+    SqliteDatabase other(path, OpenMode::ReadWrite);
+    EXPECT_FALSE(other.executeSimpleQuery("INSERT INTO t VALUES (1)"));
+    EXPECT_EQ(other.getLastErrorCode(), SQLITE_BUSY);
+
+    // Closing the held connection rolls its transaction back and releases the lock.
+    holder = SqliteDatabase(makeDatabase("second"), OpenMode::ReadWrite);
+    EXPECT_TRUE(other.executeSimpleQuery("INSERT INTO t VALUES (1)"));
+
+    SqliteDatabase moved(std::move(holder));
+    SqliteQuery query(moved, "SELECT x FROM t");
+    EXPECT_EQ(query.executeStep(), SqliteQuery::StepResult::Row);
+    // holder is moved-from: destroying it does nothing.
+}

@@ -1,0 +1,134 @@
+// A full-HD camera frame shown by the video display, against the bare upload of the same pixels into a texture: the
+// upload is the least any display of a new frame costs, so the difference is the display's own overhead (clearing,
+// placing, drawing the textured quad, the crosshair). Both end with glFinish, so the driver's work is timed.
+#include "gui/Widgets/Displays/VideoDisplay.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+using CorvaneNerith::GUI::Widgets::Displays::VideoDisplay;
+
+namespace {
+
+// The oldest context the system runs on; Mesa reads this when it makes the first context.
+const bool strictGl21Requested = [] {
+    setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 0);
+    setenv("MESA_GLSL_VERSION_OVERRIDE", "120", 0);
+    return true;
+}();
+
+constexpr int FrameWidth = 1920;
+constexpr int FrameHeight = 1080;
+
+class BenchDisplay : public VideoDisplay
+{
+public:
+    // One frame as Qt would paint it, with the context current.
+    void paintFrame()
+    {
+        paintGL();
+        glFinish();
+    }
+    QOpenGLFunctions& gl() { return *this; }
+};
+
+// One shown display for the whole run, at the view size the benchmark's second argument gives (16:9), with its
+// context current.
+BenchDisplay* getDisplay(benchmark::State& state)
+{
+    static BenchDisplay* display = [] {
+        auto* created = new BenchDisplay;
+        created->show();
+        return created;
+    }();
+    const QSize size(static_cast<int>(state.range(1)), static_cast<int>(state.range(1)) * 9 / 16);
+    display->resize(size);
+    QElapsedTimer waited;
+    waited.start();
+    while ((!display->isValid() || display->size() != size) && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    if (!display->isValid() || display->size() != size) {
+        state.SkipWithError("no OpenGL view of the size asked for (is DISPLAY set?)");
+        return nullptr;
+    }
+    display->makeCurrent();
+    return display;
+}
+
+// A gradient with some texture, in the camera's pixel format.
+QImage makeFrame(QImage::Format format)
+{
+    QImage frame(FrameWidth, FrameHeight, QImage::Format_RGB32);
+    for (int y = 0; y < FrameHeight; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(frame.scanLine(y));
+        for (int x = 0; x < FrameWidth; ++x) {
+            row[x] = qRgb(x * 255 / FrameWidth, y * 255 / FrameHeight, (x ^ y) & 0xFF);
+        }
+    }
+    return frame.convertToFormat(format);
+}
+
+// Frames as 32-bit RGB and as packed 24-bit RGB, shown in views of 640, 1280 and 1920 pixels' width.
+void addCases(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"rgb888", "view"});
+    for (int format : {0, 1}) {
+        for (int view : {640, 1280, 1920}) {
+            benchmark->Args({format, view});
+        }
+    }
+}
+
+QImage::Format formatOf(const benchmark::State& state)
+{
+    return state.range(0) == 0 ? QImage::Format_RGB32 : QImage::Format_RGB888;
+}
+
+void BM_VideoDisplayFrame_1920x1080(benchmark::State& state)
+{
+    BenchDisplay* display = getDisplay(state);
+    if (display == nullptr) {
+        return;
+    }
+    display->setCrosshairStyle(VideoDisplay::Medium);
+    const QImage frame = makeFrame(formatOf(state));
+    for (auto _ : state) {
+        display->showFrame(frame);
+        display->paintFrame();
+    }
+    state.SetBytesProcessed(state.iterations() * frame.sizeInBytes());
+}
+BENCHMARK(BM_VideoDisplayFrame_1920x1080)->Apply(addCases)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VideoDisplayFrame_1920x1080_Baseline(benchmark::State& state)
+{
+    BenchDisplay* display = getDisplay(state);
+    if (display == nullptr) {
+        return;
+    }
+    QOpenGLFunctions& gl = display->gl();
+    const QImage frame = makeFrame(formatOf(state));
+    const GLenum format = frame.format() == QImage::Format_RGB32 ? GL_BGRA : GL_RGB;
+    GLint previousAlignment = 4;
+    gl.glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (auto _ : state) {
+        GLuint texture = 0;
+        gl.glGenTextures(1, &texture);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
+        gl.glTexImage2D(
+            GL_TEXTURE_2D, 0, GL_RGBA, FrameWidth, FrameHeight, 0, format, GL_UNSIGNED_BYTE, frame.constBits());
+        gl.glFinish();
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+        gl.glDeleteTextures(1, &texture);
+    }
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+    state.SetBytesProcessed(state.iterations() * frame.sizeInBytes());
+}
+BENCHMARK(BM_VideoDisplayFrame_1920x1080_Baseline)->Apply(addCases)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,399 @@
+#pragma once
+
+#include "talvex/Connection.h"
+
+#include <atomic>
+#include <bitset>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_thread_pointer)
+#define CN_SIGNAL_HAS_THREAD_POINTER
+#endif
+#endif
+
+namespace CorvaneNerith {
+
+/// A notification with subscribers. Emitting calls every subscriber, on the emitting thread, in ascending order of
+/// subscriber ids, which is the order of subscription until the one-byte ids wrap. Arguments pass through exactly
+/// as declared: declare large records as `const T&`, and no emission copies them.
+///
+/// Threads. `connect`, `Connection::disconnect`, `Connection::isConnected` and emission may be used from any
+/// thread at the same time:
+/// - emissions of one signal never overlap: an emission waits for another thread's emission of the same signal
+///   to end; a subscriber may emit the same signal again on its own thread (nested emission);
+/// - a subscriber may connect to or disconnect from the signal that is calling it without blocking; an entry
+///   connected that way is called by the same emission when its id sorts after the running one, an entry
+///   disconnected that way is not called again;
+/// - a disconnect on another thread waits for an emission in progress to end and then removes the subscriber, so
+///   after it returns the subscriber is not running and never runs again. Hence the rule for every user: never
+///   disconnect, or destroy the object that owns a signal, while holding a lock that a subscriber of that signal
+///   takes: the emission waits for the lock and the disconnect for the emission, for ever.
+///
+/// Failures. A subscriber that throws ends the emission: later subscribers are not called and the exception
+/// reaches the emitter. Code that emits on a thread of its own (socket and status threads, players) must catch
+/// around each emission, so that a failing subscriber never ends the process. An empty subscriber is refused when
+/// it connects, on the caller's thread.
+///
+/// A signal must outlive its own emissions: a subscriber must not destroy the signal that is calling it.
+template <typename... Args> class Signal
+{
+    static_assert(!(std::is_rvalue_reference<Args>::value || ...),
+        "every subscriber receives the same arguments, so none can be handed over as an rvalue");
+
+public:
+    using Slot = std::function<void(Args...)>;
+
+    Signal()
+        : table(std::make_shared<Table>())
+    {
+    }
+
+    /// Ends every subscription: their Connections report not connected and ignore `disconnect` from now on.
+    ~Signal() { table->clear(); }
+
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
+    /// Subscribes `slot`. A one-shot subscription is called by the next emission only and then ends. Works on a
+    /// read-only signal, so that owners can expose their signals as const members.
+    /// Throws std::invalid_argument for an empty slot and std::length_error when all 256 subscriber ids are taken.
+    Connection connect(Slot slot, bool oneShot = false) const
+    {
+        auto token = table->connect(std::move(slot), oneShot);
+        return Connection(std::make_shared<const Connection::ConnectionData<Args...>>(
+            Connection::ConnectionData<Args...> {table, std::move(token)}));
+    }
+
+    /// Emits: calls every subscriber with `args`.
+    void operator()(Args... args) const { table->emit(args...); }
+
+private:
+    friend class Connection;
+
+    // Lives as long as its subscriber's entry; Connections hold it weakly.
+    struct Token
+    {
+        explicit Token(std::uint8_t id)
+            : id(id)
+        {
+        }
+
+        const std::uint8_t id;
+        // Cleared as soon as the subscriber may no longer be called, before the entry itself goes, so that
+        // isConnected needs no lock.
+        std::atomic<bool> connected {true};
+    };
+
+    class Table;
+
+    std::shared_ptr<Table> table;
+};
+
+/// The subscribers of one signal and the lock that serialises everything done to them. Shared with the
+/// Connections, which hold it weakly, so that they never reach freed memory.
+///
+/// The lock is held for a whole emission and is re-entrant on the holding thread: that is what lets a subscriber
+/// connect, disconnect or emit on its own signal, and what makes a disconnect on another thread wait until the
+/// subscriber is no longer running. The subscribers form a list in ascending id order, which an emission walks link
+/// by link: an entry linked in behind the running one is reached by the same emission, one linked in before it is
+/// not. Entries are never unlinked while an emission is in progress; removals are marked and carried out when the
+/// outermost emission ends.
+template <typename... Args> class Signal<Args...>::Table
+{
+public:
+    Table() = default;
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+    ~Table() { Removed removed(std::move(first)); }
+
+    std::shared_ptr<Token> connect(Slot slot, bool oneShot)
+    {
+        if (!slot)
+            throw std::invalid_argument("A signal cannot call an empty subscriber.");
+        auto entry = std::make_unique<Entry>(std::move(slot), oneShot);
+        Hold hold(*this);
+        if (idsInUse.all())
+            throw std::length_error("Every subscriber id of this signal is in use.");
+        do {
+            ++nextId; // wraps from 255 to 0
+        } while (idsInUse.test(nextId));
+        entry->token = std::make_shared<Token>(nextId);
+        auto token = entry->token;
+        auto* link = &first;
+        while (*link && (*link)->token->id < nextId)
+            link = &(*link)->next;
+        entry->next = std::move(*link);
+        *link = std::move(entry);
+        idsInUse.set(nextId);
+        return token;
+    }
+
+    void disconnect(const std::shared_ptr<Token>& token)
+    {
+        Removed removed;
+        Hold hold(*this);
+        Entry* entry = first.get();
+        while (entry && entry->token != token)
+            entry = entry->next.get();
+        if (!entry)
+            return;
+        markForRemoval(*entry);
+        if (emitDepth == 0)
+            takeRemovals(removed);
+    }
+
+    void emit(Args&... args)
+    {
+        acquire();
+        ++emitDepth;
+        try {
+            for (Entry* entry = first.get(); entry; entry = entry->next.get()) {
+                if (entry->state != Entry::State::lasting) {
+                    if (entry->state == Entry::State::removePending)
+                        continue;
+                    markForRemoval(*entry); // a one-shot entry is called by this emission only
+                }
+                entry->slot(args...);
+            }
+        } catch (...) {
+            endEmission();
+            throw;
+        }
+        endEmission();
+    }
+
+    void clear()
+    {
+        Removed removed;
+        Hold hold(*this);
+        for (Entry* entry = first.get(); entry; entry = entry->next.get())
+            entry->token->connected.store(false, std::memory_order_release);
+        removed.adopt(std::move(first));
+        idsInUse.reset();
+    }
+
+private:
+    struct Entry
+    {
+        enum class State : std::uint8_t
+        {
+            lasting,
+            oneShot,
+            removePending
+        };
+
+        Entry(Slot slot, bool oneShot)
+            : state(oneShot ? State::oneShot : State::lasting)
+            , slot(std::move(slot))
+        {
+        }
+
+        State state;
+        Slot slot;
+        std::shared_ptr<Token> token;
+        std::unique_ptr<Entry> next; // in the table, or among removed entries
+    };
+
+    // Entries taken out of the table, destroyed only after the lock is released: destroying a slot runs the
+    // destructors of whatever it captured, which may in turn use this signal. Linked through the entries
+    // themselves, so that taking them out never allocates (it also runs when an emission ends by an exception),
+    // and destroyed one by one rather than down a recursion as deep as the list.
+    class Removed
+    {
+    public:
+        Removed() = default;
+        explicit Removed(std::unique_ptr<Entry> list)
+            : head(std::move(list))
+        {
+        }
+        Removed(const Removed&) = delete;
+        Removed& operator=(const Removed&) = delete;
+        ~Removed()
+        {
+            while (head)
+                head = std::move(head->next);
+        }
+
+        void add(std::unique_ptr<Entry> entry)
+        {
+            entry->next = std::move(head);
+            head = std::move(entry);
+        }
+
+        void adopt(std::unique_ptr<Entry> list)
+        {
+            while (list) {
+                auto entry = std::move(list);
+                list = std::move(entry->next);
+                add(std::move(entry));
+            }
+        }
+
+    private:
+        std::unique_ptr<Entry> head;
+    };
+
+    // Scoped hold of the table lock.
+    class Hold
+    {
+    public:
+        explicit Hold(Table& table)
+            : table(table)
+        {
+            table.acquire();
+        }
+        ~Hold() { table.release(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Table& table;
+    };
+
+    void endEmission()
+    {
+        if (--emitDepth == 0 && removalsPending) {
+            Removed removed;
+            takeRemovals(removed);
+            release();
+            return;
+        }
+        release();
+    }
+
+    void markForRemoval(Entry& entry)
+    {
+        entry.state = Entry::State::removePending;
+        entry.token->connected.store(false, std::memory_order_release);
+        removalsPending = true;
+    }
+
+    void takeRemovals(Removed& removed)
+    {
+        auto* link = &first;
+        while (*link) {
+            if ((*link)->state == Entry::State::removePending) {
+                auto entry = std::move(*link);
+                *link = std::move(entry->next);
+                idsInUse.reset(entry->token->id);
+                removed.add(std::move(entry));
+            } else {
+                link = &(*link)->next;
+            }
+        }
+        removalsPending = false;
+    }
+
+    // The lock word is the holding thread's identity, so that the uncontended path is one compare-and-swap to take
+    // the lock and one plain store to give it back: an emission stays within a few nanoseconds of calling its
+    // subscribers directly. Waiters queue by ticket, so that a thread emitting in a tight loop cannot starve a
+    // disconnect on another thread.
+    void acquire()
+    {
+        const void* const self = callingThread();
+        const void* holder = nullptr;
+        if (waiting.load(std::memory_order_relaxed) == 0) {
+            if (owner.compare_exchange_strong(holder, self, std::memory_order_acquire, std::memory_order_relaxed))
+                return;
+        } else {
+            holder = owner.load(std::memory_order_relaxed);
+        }
+        // Only this thread ever stores its own identity, so seeing it means this thread holds the lock.
+        if (holder == self) {
+            ++nestedHolds;
+            return;
+        }
+        acquireAfterOthers(self);
+    }
+
+    // Asked on every emission, so read straight from the thread register where the compiler can: a call into the C
+    // library for the thread id would cost a sizeable part of an emission.
+    static const void* callingThread()
+    {
+#ifdef CN_SIGNAL_HAS_THREAD_POINTER
+        return __builtin_thread_pointer();
+#else
+        static thread_local const char marker = 0;
+        return &marker;
+#endif
+    }
+
+    void acquireAfterOthers(const void* self)
+    {
+        std::unique_lock<std::mutex> lock(waitMutex);
+        const auto ticket = nextTicket++;
+        waiting.fetch_add(1);
+        while (!(ticket == servedTicket && tryTakeSoon(self))) {
+            // Never asleep for long: a release can still slip past a waiter now and then (see tryTakeSoon).
+            released.wait_for(lock, std::chrono::milliseconds(1));
+        }
+        ++servedTicket;
+        waiting.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    // Releasing is a plain store followed by a look at `waiting`, without a fence between them: a release may read
+    // `waiting` before a waiter's registration reaches it while its own store has not yet reached the waiter, and
+    // then wakes nobody. Such a store arrives within a moment, so the waiter whose turn it is watches the lock
+    // briefly before it goes to sleep.
+    bool tryTakeSoon(const void* self)
+    {
+        for (int attempt = 0; attempt < 256; ++attempt) {
+            const void* holder = nullptr;
+            if (owner.load(std::memory_order_relaxed) == nullptr
+                && owner.compare_exchange_strong(holder, self, std::memory_order_acquire, std::memory_order_relaxed))
+                return true;
+            pauseBriefly();
+        }
+        return false;
+    }
+
+    static void pauseBriefly()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+
+    void release()
+    {
+        if (nestedHolds > 0) {
+            --nestedHolds;
+            return;
+        }
+        owner.store(nullptr, std::memory_order_release);
+        if (waiting.load(std::memory_order_relaxed) != 0) {
+            std::lock_guard<std::mutex> lock(waitMutex);
+            released.notify_all();
+        }
+    }
+
+    // Guarded by the table lock.
+    std::unique_ptr<Entry> first; // in ascending id order
+    std::bitset<256> idsInUse;
+    std::uint8_t nextId = 0;
+    unsigned emitDepth = 0;
+    bool removalsPending = false;
+    unsigned nestedHolds = 0; // holds taken again by the holding thread
+
+    // The table lock: the identity of the holding thread, or null.
+    std::atomic<const void*> owner {nullptr};
+    std::atomic<unsigned> waiting {0};
+    std::mutex waitMutex;
+    std::condition_variable released;
+    std::uint64_t nextTicket = 0; // guarded by waitMutex
+    std::uint64_t servedTicket = 0; // guarded by waitMutex
+};
+
+} // namespace CorvaneNerith
