@@ -109,6 +109,18 @@ TEST_F(ToastWindow, StacksEightPixelsApartAndClosesTheGapOfAVanishedToast)
     EXPECT_TRUE(waitUntil([&] { return settled(fourth, {300, 104}); }));
 }
 
+TEST_F(ToastWindow, ToastsVanishingTogetherLeaveTheRestStackedFromTheEdge)
+{
+    Toast* first = display(Toast::TopCentre);
+    Toast* second = display(Toast::TopCentre);
+    Toast* third = display(Toast::TopCentre);
+    ASSERT_TRUE(waitUntil([&] { return settled(third, {300, 104}); }));
+    first->dismiss();
+    second->dismiss();
+    ASSERT_TRUE(waitUntil([&] { return first->isHidden() && second->isHidden(); }));
+    EXPECT_TRUE(waitUntil([&] { return settled(third, {300, 8}); }));
+}
+
 TEST_F(ToastWindow, StacksBottomToastsUpwards)
 {
     Toast* first = display(Toast::BottomRight);

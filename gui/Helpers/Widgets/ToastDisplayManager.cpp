@@ -3,6 +3,7 @@
 #include "gui/Widgets/Notifications/Toast.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -19,6 +20,15 @@ const int gapBetweenToasts = 8;
 class ToastDisplayManager::ToastDisplayManagerPrivate
 {
 public:
+    ToastDisplayManagerPrivate()
+    {
+        // Toasts dismissed together vanish in the same animation frame: one restack after that frame puts the
+        // others where a restack per toast would, without moving every remaining toast once per vanished one.
+        restackTimer.setSingleShot(true);
+        restackTimer.setInterval(0);
+        QObject::connect(&restackTimer, &QTimer::timeout, [this] { restack(); });
+    }
+
     ~ToastDisplayManagerPrivate()
     {
         for (const QPointer<Toast>& toast : toasts) {
@@ -56,6 +66,7 @@ public:
     }
 
     QWidget* widget = nullptr;
+    QTimer restackTimer;
     // Owned. Guarded, because the toasts are also children of the widget: should the widget go first, it has
     // deleted them already.
     std::vector<QPointer<Toast>> toasts;
@@ -82,7 +93,7 @@ bool ToastDisplayManager::displayToast(std::unique_ptr<Toast>&& toast, int durat
     }
     const int index = static_cast<int>(d->toasts.size());
     // The restacking lives in the private part, which stays put when the manager is moved.
-    QObject::connect(toast.get(), &Toast::hidden, d->widget, [p = d.get()] { p->restack(); });
+    QObject::connect(toast.get(), &Toast::hidden, &d->restackTimer, qOverload<>(&QTimer::start));
     toast->setYMargin(d->marginFor(index, toast->height()), false);
     toast->show(durationMs);
     d->toasts.emplace_back(toast.release());

@@ -13,7 +13,8 @@ class Toast;
 namespace CorvaneNerith::GUI::Helpers::Widgets {
 
 // Owns the toasts shown on one widget and stacks them from the edge inwards, oldest nearest the edge, 8 pixels
-// apart. A toast that has faded out stays owned until the next toast is displayed.
+// apart; when a toast has faded out, the others slide into the gap. A toast that has faded out stays owned until
+// the next toast is displayed.
 class CN_GUI_EXPORT ToastDisplayManager
 {
 public:
