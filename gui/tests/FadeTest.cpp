@@ -123,7 +123,8 @@ TEST(Fade, FadeInInterruptingAFadeOutKeepsTheTargetShown)
     QSignalSpy hidden(&fade, &Fade::targetHidden);
     QSignalSpy finished(&fade, &Fade::fadeFinished);
     fade.fadeOut();
-    ASSERT_TRUE(waitUntil([&] { return fade.currentTime() > 20; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fade.state(), QAbstractAnimation::Running);
     fade.fadeIn();
     // The fade-in ends after the interrupted fade-out would have: any end of that one would have come by then.
     ASSERT_TRUE(waitUntil([&] { return fade.state() == QAbstractAnimation::Stopped; }));
@@ -156,11 +157,13 @@ TEST(Fade, AnInterruptedFadeInFadesOutFromTheUpperOpacity)
 {
     QWidget target;
     target.show();
-    Fade fade(&target, 0.0f, 1.0f, 200, true);
+    Fade fade(&target, 0.0f, 1.0f, durationMs, true);
     fade.fadeOut();
     ASSERT_TRUE(waitUntil([&] { return target.isHidden(); }));
+    // Long enough that the check below comes well before the end.
+    fade.setDuration(2000);
     fade.fadeIn();
-    ASSERT_TRUE(waitUntil([&] { return fade.currentTime() > 20; }));
+    ASSERT_TRUE(waitUntil([&] { return opacityOf(target) > 0.0; }));
     ASSERT_LT(opacityOf(target), 0.9);
     fade.fadeOut();
     EXPECT_NEAR(opacityOf(target), 1.0, 1e-6);

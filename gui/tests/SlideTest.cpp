@@ -72,9 +72,9 @@ TEST(Slide, ASlideStartedWhileRunningCarriesOnTowardsTheNewEnd)
     auto* child = new QWidget(&parent);
     child->move(0, 0);
     parent.show();
-    Slide slide(child, Slide::OutMovingDown, 400, 300);
+    Slide slide(child, Slide::OutMovingDown, 400, 800);
     slide.slide();
-    ASSERT_TRUE(waitUntil([&] { return slide.currentTime() > 30; }));
+    ASSERT_TRUE(waitUntil([&] { return child->y() > 0; }));
     const int timeBefore = slide.currentTime();
     slide.setDistance(10);
     slide.slide();
