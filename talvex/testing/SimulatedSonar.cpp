@@ -179,6 +179,8 @@ public:
         std::promise<bool> done;
     };
 
+    void wake() { signal(wakeFd); }
+
     std::future<bool> submit(Command command)
     {
         auto done = command.done.get_future();
@@ -248,6 +250,7 @@ public:
     std::vector<ReceivedMessage> received;
     std::size_t connectionCount = 0;
     bool connected = false;
+    bool reading = true;
     std::uint32_t answerCount = 0;
     std::deque<Command> commands;
 
@@ -309,11 +312,16 @@ private:
     {
         std::vector<std::byte> chunk(64 * 1024);
         while (!stopping) {
+            bool readClient;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                readClient = reading;
+            }
             pollfd fds[4] = {
                 {stopFd.get(), POLLIN, 0},
                 {wakeFd.get(), POLLIN, 0},
                 {listening == Listening::Accept ? listener.get() : -1, POLLIN, 0},
-                {client.get(), POLLIN, 0},
+                {readClient ? client.get() : -1, POLLIN, 0},
             };
             if (::poll(fds, 4, -1) < 0) {
                 if (errno == EINTR) {
@@ -664,6 +672,15 @@ std::vector<std::byte> SimulatedSonar::makeMessage(
 std::uint8_t SimulatedSonar::getSample(std::uint32_t pingNumber, std::size_t beam, std::size_t rangeLine)
 {
     return static_cast<std::uint8_t>(beam + 3 * rangeLine + 7 * pingNumber);
+}
+
+void SimulatedSonar::setReading(bool reading)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->reading = reading;
+    }
+    d->wake();
 }
 
 bool SimulatedSonar::send(const std::vector<std::byte>& bytes)

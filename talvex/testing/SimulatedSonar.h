@@ -123,6 +123,10 @@ public:
     // line after range line, beam 0 first.
     static std::uint8_t getSample(std::uint32_t pingNumber, std::size_t beam, std::size_t rangeLine);
 
+    // A sonar that stops reading (hung, or overwhelmed) leaves what the channel sends in the socket buffers until
+    // they are full. On by default.
+    void setReading(bool reading);
+
     // Sends bytes to the connected channel, returning once they are written (false when no channel is connected
     // or the connection failed). `sendInPieces` cuts them into `pieces` writes with `pause` between them.
     bool send(const std::vector<std::byte>& bytes);

@@ -543,6 +543,32 @@ TEST_F(MainSocketThreadTest, MessagesQueuedFromSeveralThreadsAreSentWholeNeverIn
     }));
 }
 
+// A sonar that stops reading fills the socket buffers and the channel's sending waits; threads that queue more
+// must not wait with it.
+TEST_F(MainSocketThreadTest, QueueingNeverWaitsForASonarThatStoppedReading)
+{
+    constexpr std::size_t Messages = 48;
+    auto channel = connect();
+    sonar.setReading(false);
+    const Bytes large = sonar.makeMessage(128, 0, 512 * 1024);
+
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < Messages; ++i) {
+        channel->appendToWriteBuffer(large); // 24 MB in all, far beyond what the socket buffers hold
+    }
+    channel->requestNetworkConfig();
+    EXPECT_LT(Clock::now() - start, 2s);
+
+    sonar.setReading(true);
+    ASSERT_TRUE(sonar.waitForMessages(Messages + 1, std::nullopt, 20s));
+    const auto received = sonar.getReceivedMessages();
+    EXPECT_EQ(received.back().type, NetworkConfigType);
+    for (std::size_t i = 0; i < Messages; ++i) {
+        EXPECT_EQ(received[i].bytes, large);
+    }
+    EXPECT_TRUE(channel->isRunning());
+}
+
 TEST_F(MainSocketThreadTest, NetworkConfigurationChangeAndRequestReachTheSonar)
 {
     auto channel = connect();
