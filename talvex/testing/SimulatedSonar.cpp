@@ -1,0 +1,778 @@
+#include "talvex/testing/SimulatedSonar.h"
+
+#include "talvex/testing/PingResultWriter.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace CorvaneNerith::Talvex::Testing {
+
+namespace {
+
+// The wire layout as this sonar knows it, independently of the library's constants.
+constexpr std::uint16_t Magic = 0x2E91;
+constexpr std::size_t HeaderSize = 16;
+constexpr std::uint16_t FireType = 21;
+constexpr std::uint16_t PingResultType = 35;
+constexpr std::uint16_t NetworkConfigType = 85;
+constexpr std::uint32_t NetworkConfigPayload = 12;
+// Commands a sonar accepts are small; a larger announced size means the stream is garbage.
+constexpr std::uint32_t LargestCommandPayload = 1u << 20;
+
+std::uint64_t getBytes(const std::vector<std::byte>& message, std::size_t offset, int width)
+{
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) {
+        value = (value << 8) | std::to_integer<std::uint8_t>(message.at(offset + i));
+    }
+    return value;
+}
+
+double getF64(const std::vector<std::byte>& message, std::size_t offset)
+{
+    const std::uint64_t bits = getBytes(message, offset, 8);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::uint32_t parseDottedQuad(const std::string& text)
+{
+    in_addr address {};
+    if (inet_pton(AF_INET, text.c_str(), &address) != 1) {
+        throw std::invalid_argument("Not a dotted IPv4 address: " + text);
+    }
+    return ntohl(address.s_addr);
+}
+
+std::string describeError(const std::string& what, int error)
+{
+    return what + ": " + std::strerror(error);
+}
+
+class FileDescriptor
+{
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd)
+        : fd(fd)
+    {
+    }
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(FileDescriptor&& other) noexcept
+        : fd(std::exchange(other.fd, -1))
+    {
+    }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            fd = std::exchange(other.fd, -1);
+        }
+        return *this;
+    }
+
+    int get() const { return fd; }
+    bool isOpen() const { return fd >= 0; }
+    void reset()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+private:
+    int fd = -1;
+};
+
+} // namespace
+
+SimulatedSonar::FireRequest SimulatedSonar::ReceivedMessage::getFireRequest() const
+{
+    FireRequest fire;
+    fire.frequency = static_cast<std::uint8_t>(getBytes(bytes, 16, 1));
+    fire.pingRate = static_cast<std::uint8_t>(getBytes(bytes, 17, 1));
+    fire.bandwidth = static_cast<std::uint8_t>(getBytes(bytes, 18, 1));
+    fire.gamma = static_cast<std::uint8_t>(getBytes(bytes, 19, 1));
+    fire.flags = static_cast<std::uint8_t>(getBytes(bytes, 20, 1));
+    fire.range = getF64(bytes, 21);
+    fire.gain = getF64(bytes, 29);
+    fire.gainBoost = static_cast<std::uint32_t>(getBytes(bytes, 53, 4));
+    return fire;
+}
+
+SimulatedSonar::NetworkSettings SimulatedSonar::ReceivedMessage::getNetworkSettings() const
+{
+    NetworkSettings settings;
+    settings.address = static_cast<std::uint32_t>(getBytes(bytes, 16, 4));
+    settings.mask = static_cast<std::uint32_t>(getBytes(bytes, 20, 4));
+    settings.dhcp = getBytes(bytes, 24, 4) != 0;
+    return settings;
+}
+
+class SimulatedSonar::SimulatedSonarPrivate
+{
+public:
+    SimulatedSonarPrivate(Identity identity, Listening listening, std::chrono::milliseconds bindPatience)
+        : identity(std::move(identity))
+        , listening(listening)
+    {
+        settings.address = parseDottedQuad(this->identity.address);
+        settings.mask = parseDottedQuad(this->identity.subnetMask);
+        wakeFd = FileDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        stopFd = FileDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!wakeFd.isOpen() || !stopFd.isOpen()) {
+            throw std::runtime_error(describeError("Simulated sonar cannot create its event descriptors", errno));
+        }
+        listen(bindPatience);
+        thread = std::thread([this] { serve(); });
+    }
+
+    ~SimulatedSonarPrivate()
+    {
+        stopping = true;
+        signal(stopFd);
+        thread.join();
+    }
+
+    // Guarded by `mutex`.
+    struct Answering
+    {
+        std::uint16_t headerVersion = 1;
+        std::uint16_t beams = 64;
+        std::uint16_t rangeLines = 50;
+        Misbehaviour misbehaviour = Misbehaviour::None;
+        int misbehaviourAnswers = 0;
+        std::size_t splitPieces = 10;
+        std::chrono::milliseconds splitPause {1};
+    };
+
+    struct Command
+    {
+        enum class Kind
+        {
+            Send,
+            Close,
+            Reset,
+        };
+        Kind kind = Kind::Send;
+        std::vector<std::byte> bytes;
+        std::size_t pieces = 1;
+        std::chrono::milliseconds pause {0};
+        std::promise<bool> done;
+    };
+
+    void wake() { signal(wakeFd); }
+
+    std::future<bool> submit(Command command)
+    {
+        auto done = command.done.get_future();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            commands.push_back(std::move(command));
+        }
+        signal(wakeFd);
+        return done;
+    }
+
+    std::vector<std::byte> makePingResult(std::uint32_t pingNumber, std::uint16_t headerVersion, double range,
+        double gain, std::uint16_t beams, std::uint16_t rangeLines) const
+    {
+        PingResultContent content;
+        content.headerVersion = headerVersion;
+        content.sourceId = static_cast<std::uint16_t>(identity.serialNumber);
+        content.modelNumber = identity.modelNumber;
+        content.range = range;
+        content.gain = gain;
+        content.frequency = identity.primaryFrequency;
+        content.sampleSize = 8;
+        content.beams = beams;
+        content.rangeLines = rangeLines;
+        content.bearings.resize(beams);
+        for (std::size_t beam = 0; beam < beams; ++beam) {
+            content.bearings[beam] = static_cast<std::int16_t>(-6500 + (beams > 1 ? 13000 * beam / (beams - 1) : 0));
+        }
+        // Each range line is a run of consecutive values starting where getSample says: one copy per line.
+        std::vector<std::uint8_t> runs(256 + beams);
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            runs[i] = static_cast<std::uint8_t>(i);
+        }
+        content.image.resize(std::size_t {beams} * rangeLines);
+        for (std::size_t line = 0; line < rangeLines; ++line) {
+            std::memcpy(content.image.data() + line * beams, runs.data() + getSample(pingNumber, 0, line), beams);
+        }
+        return writePingResult(headerVersion == 2 ? PingLayout::Version2 : PingLayout::Version1, content);
+    }
+
+    std::vector<std::byte> makeMessage(std::uint16_t type, std::uint16_t version, std::uint32_t payloadSize) const
+    {
+        std::vector<std::byte> message(HeaderSize + payloadSize);
+        putU16(message, 0, Magic);
+        putU16(message, 2, static_cast<std::uint16_t>(identity.serialNumber));
+        putU16(message, 6, type);
+        putU16(message, 8, version);
+        putU32(message, 10, payloadSize);
+        putU16(message, 14, identity.modelNumber);
+        return message;
+    }
+
+    template <typename Predicate> bool waitFor(std::chrono::milliseconds timeout, Predicate predicate) const
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, timeout, predicate);
+    }
+
+    const Identity identity;
+    const Listening listening;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    // Guarded by `mutex`.
+    Answering answering;
+    NetworkSettings settings;
+    std::vector<ReceivedMessage> received;
+    std::size_t connectionCount = 0;
+    bool connected = false;
+    bool reading = true;
+    std::uint32_t answerCount = 0;
+    std::deque<Command> commands;
+
+private:
+    static void signal(const FileDescriptor& event)
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(event.get(), &one, sizeof one);
+    }
+
+    static void drain(const FileDescriptor& event)
+    {
+        std::uint64_t count;
+        [[maybe_unused]] const auto read = ::read(event.get(), &count, sizeof count);
+    }
+
+    void listen(std::chrono::milliseconds bindPatience)
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(Port);
+        address.sin_addr.s_addr = htonl(settings.address);
+
+        const auto deadline = std::chrono::steady_clock::now() + bindPatience;
+        for (;;) {
+            listener = FileDescriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            if (!listener.isOpen()) {
+                throw std::runtime_error(describeError("Simulated sonar cannot open a socket", errno));
+            }
+            const int on = 1;
+            ::setsockopt(listener.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                break;
+            }
+            const int error = errno;
+            if (error != EADDRINUSE || std::chrono::steady_clock::now() >= deadline) {
+                throw std::runtime_error(describeError(
+                    "Simulated sonar cannot listen on " + identity.address + ":" + std::to_string(Port), error));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+
+        // With no room in the connection queue the kernel drops further connection attempts unanswered; one
+        // connection of its own fills the only place.
+        const int backlog = listening == Listening::Accept ? 16 : 0;
+        if (::listen(listener.get(), backlog) != 0) {
+            throw std::runtime_error(describeError("Simulated sonar cannot listen", errno));
+        }
+        if (listening == Listening::DropConnectionAttempts) {
+            queueFiller = FileDescriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            if (!queueFiller.isOpen()
+                || ::connect(queueFiller.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                throw std::runtime_error(describeError("Simulated sonar cannot fill its connection queue", errno));
+            }
+        }
+    }
+
+    void serve()
+    {
+        std::vector<std::byte> chunk(64 * 1024);
+        while (!stopping) {
+            bool readClient;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                readClient = reading;
+            }
+            pollfd fds[4] = {
+                {stopFd.get(), POLLIN, 0},
+                {wakeFd.get(), POLLIN, 0},
+                {listening == Listening::Accept ? listener.get() : -1, POLLIN, 0},
+                {readClient ? client.get() : -1, POLLIN, 0},
+            };
+            if (::poll(fds, 4, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+            if (stopping) {
+                break;
+            }
+            if (fds[1].revents & POLLIN) {
+                drain(wakeFd);
+                runCommands();
+            }
+            if (fds[2].revents & POLLIN) {
+                acceptChannel();
+            }
+            if (client.isOpen() && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t size = ::recv(client.get(), chunk.data(), chunk.size(), 0);
+                if (size > 0) {
+                    inbox.insert(inbox.end(), chunk.begin(), chunk.begin() + size);
+                    handleInbox();
+                } else if (size == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    dropChannel();
+                }
+            }
+        }
+        // Whatever the test is still waiting for will not happen any more.
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto& command : commands) {
+            command.done.set_value(false);
+        }
+        commands.clear();
+    }
+
+    void acceptChannel()
+    {
+        FileDescriptor accepted(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!accepted.isOpen()) {
+            return;
+        }
+        const int on = 1;
+        ::setsockopt(accepted.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        client = std::move(accepted); // a sonar serves one channel: the newest wins
+        inbox.clear();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++connectionCount;
+            connected = true;
+        }
+        changed.notify_all();
+    }
+
+    void dropChannel()
+    {
+        client.reset();
+        inbox.clear();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            connected = false;
+        }
+        changed.notify_all();
+    }
+
+    void runCommands()
+    {
+        for (;;) {
+            Command command;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (commands.empty()) {
+                    return;
+                }
+                command = std::move(commands.front());
+                commands.pop_front();
+            }
+            bool result = false;
+            switch (command.kind) {
+            case Command::Kind::Send:
+                result = sendInPieces(command.bytes, command.pieces, command.pause);
+                break;
+            case Command::Kind::Close:
+                result = closeChannel(false);
+                break;
+            case Command::Kind::Reset:
+                result = closeChannel(true);
+                break;
+            }
+            command.done.set_value(result);
+        }
+    }
+
+    // Frames what the channel sent, with the sonar's own reading of the header.
+    void handleInbox()
+    {
+        std::size_t position = 0;
+        while (inbox.size() - position >= HeaderSize) {
+            const std::vector<std::byte> header(inbox.begin() + position, inbox.begin() + position + HeaderSize);
+            const auto payloadSize = static_cast<std::uint32_t>(getBytes(header, 10, 4));
+            if (getBytes(header, 0, 2) != Magic || payloadSize > LargestCommandPayload) {
+                position = inbox.size();
+                break;
+            }
+            if (inbox.size() - position < HeaderSize + payloadSize) {
+                break;
+            }
+            ReceivedMessage message;
+            message.type = static_cast<std::uint16_t>(getBytes(header, 6, 2));
+            message.version = static_cast<std::uint16_t>(getBytes(header, 8, 2));
+            message.destinationId = static_cast<std::uint16_t>(getBytes(header, 4, 2));
+            message.bytes.assign(inbox.begin() + position, inbox.begin() + position + HeaderSize + payloadSize);
+            position += HeaderSize + payloadSize;
+            handleMessage(message);
+            if (!client.isOpen()) {
+                return; // the answer ended the connection, and the inbox with it
+            }
+        }
+        inbox.erase(inbox.begin(), inbox.begin() + position);
+    }
+
+    void handleMessage(const ReceivedMessage& message)
+    {
+        Answering now;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            received.push_back(message);
+            now = answering;
+            if (message.type == FireType && answering.misbehaviourAnswers > 0 && --answering.misbehaviourAnswers == 0) {
+                answering.misbehaviour = Misbehaviour::None;
+            }
+        }
+        changed.notify_all();
+
+        if (message.type == FireType) {
+            answerFire(message, now);
+        } else if (message.type == NetworkConfigType && message.bytes.size() >= HeaderSize + NetworkConfigPayload
+            && now.misbehaviour != Misbehaviour::Silence) {
+            answerNetworkConfig(message);
+        }
+    }
+
+    void answerFire(const ReceivedMessage& fireMessage, const Answering& now)
+    {
+        switch (now.misbehaviour) {
+        case Misbehaviour::Silence:
+            return;
+        case Misbehaviour::CloseConnection:
+            closeChannel(false);
+            return;
+        case Misbehaviour::ResetConnection:
+            closeChannel(true);
+            return;
+        default:
+            break;
+        }
+
+        const FireRequest fire = fireMessage.getFireRequest();
+        std::uint32_t pingNumber;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            pingNumber = answerCount++;
+        }
+        std::vector<std::byte> result
+            = makePingResult(pingNumber, now.headerVersion, fire.range, fire.gain, now.beams, now.rangeLines);
+        // The bytes after the header up to the salinity echo the fire message's operation parameters.
+        std::copy(fireMessage.bytes.begin() + 16, fireMessage.bytes.begin() + 45, result.begin() + 16);
+        putF64(result, now.headerVersion == 2 ? 97 : 61,
+            fire.frequency == 1 ? identity.primaryFrequency : identity.secondaryFrequency);
+
+        std::vector<std::byte> prefix;
+        switch (now.misbehaviour) {
+        case Misbehaviour::GarbageBeforeMessage:
+            for (const char c : std::string("\xFF\x00garbage", 9)) {
+                prefix.push_back(static_cast<std::byte>(c));
+            }
+            break;
+        case Misbehaviour::HugePayloadHeader:
+            prefix = makeMessage(PingResultType, now.headerVersion, 0);
+            putU32(prefix, 10, 0xFFFFFFF0u);
+            break;
+        case Misbehaviour::SplitMessage:
+            sendInPieces(result, now.splitPieces, now.splitPause);
+            return;
+        default:
+            break;
+        }
+        prefix.insert(prefix.end(), result.begin(), result.end());
+        sendInPieces(prefix, 1, std::chrono::milliseconds(0));
+    }
+
+    void answerNetworkConfig(const ReceivedMessage& message)
+    {
+        const NetworkSettings asked = message.getNetworkSettings();
+        const bool isRequest = asked.address == 0 && asked.mask == 0 && !asked.dhcp;
+        NetworkSettings current;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!isRequest) {
+                settings = asked;
+            }
+            current = settings;
+        }
+        std::vector<std::byte> reply = makeMessage(NetworkConfigType, 0, NetworkConfigPayload);
+        putU32(reply, 16, current.address);
+        putU32(reply, 20, current.mask);
+        putU32(reply, 24, current.dhcp ? 1 : 0);
+        sendInPieces(reply, 1, std::chrono::milliseconds(0));
+    }
+
+    bool closeChannel(bool reset)
+    {
+        if (!client.isOpen()) {
+            return false;
+        }
+        if (reset) {
+            const linger abort {1, 0};
+            ::setsockopt(client.get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        } else {
+            ::shutdown(client.get(), SHUT_WR);
+        }
+        dropChannel();
+        return true;
+    }
+
+    // Writes on the sonar's thread; gives up when the sonar is stopped or the connection fails.
+    bool sendInPieces(const std::vector<std::byte>& bytes, std::size_t pieces, std::chrono::milliseconds pause)
+    {
+        pieces = std::clamp<std::size_t>(pieces, 1, std::max<std::size_t>(bytes.size(), 1));
+        const std::size_t pieceSize = (bytes.size() + pieces - 1) / pieces;
+        for (std::size_t offset = 0; offset < bytes.size(); offset += pieceSize) {
+            if (offset > 0 && pause.count() > 0 && !pauseUnlessStopped(pause)) {
+                return false;
+            }
+            if (!writeAll(bytes.data() + offset, std::min(pieceSize, bytes.size() - offset))) {
+                return false;
+            }
+        }
+        return client.isOpen();
+    }
+
+    bool pauseUnlessStopped(std::chrono::milliseconds pause)
+    {
+        pollfd stop {stopFd.get(), POLLIN, 0};
+        return ::poll(&stop, 1, static_cast<int>(pause.count())) == 0 && !stopping;
+    }
+
+    bool writeAll(const std::byte* data, std::size_t size)
+    {
+        while (size > 0) {
+            if (!client.isOpen()) {
+                return false;
+            }
+            const ssize_t written = ::send(client.get(), data, size, MSG_NOSIGNAL);
+            if (written > 0) {
+                data += written;
+                size -= static_cast<std::size_t>(written);
+                continue;
+            }
+            if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                pollfd fds[2] = {{client.get(), POLLOUT, 0}, {stopFd.get(), POLLIN, 0}};
+                ::poll(fds, 2, -1);
+                if (stopping) {
+                    return false;
+                }
+                continue;
+            }
+            dropChannel();
+            return false;
+        }
+        return true;
+    }
+
+    FileDescriptor wakeFd;
+    FileDescriptor stopFd;
+    FileDescriptor listener;
+    FileDescriptor queueFiller;
+    std::atomic<bool> stopping {false};
+    std::thread thread;
+
+    // The sonar thread's own.
+    FileDescriptor client;
+    std::vector<std::byte> inbox;
+};
+
+SimulatedSonar::SimulatedSonar()
+    : SimulatedSonar(Identity())
+{
+}
+
+SimulatedSonar::SimulatedSonar(Identity identity, Listening listening, std::chrono::milliseconds bindPatience)
+    : d(std::make_unique<SimulatedSonarPrivate>(std::move(identity), listening, bindPatience))
+{
+}
+
+SimulatedSonar::~SimulatedSonar() = default;
+
+const SimulatedSonar::Identity& SimulatedSonar::getIdentity() const
+{
+    return d->identity;
+}
+
+void SimulatedSonar::setPingResultVersion(std::uint16_t headerVersion)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->answering.headerVersion = headerVersion;
+}
+
+void SimulatedSonar::setImageSize(std::uint16_t beams, std::uint16_t rangeLines)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->answering.beams = beams;
+    d->answering.rangeLines = rangeLines;
+}
+
+void SimulatedSonar::setMisbehaviour(Misbehaviour misbehaviour, int answers)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->answering.misbehaviour = answers == 0 ? Misbehaviour::None : misbehaviour;
+    d->answering.misbehaviourAnswers = misbehaviour == Misbehaviour::None ? 0 : answers;
+}
+
+void SimulatedSonar::setSplitting(std::size_t pieces, std::chrono::milliseconds pause)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->answering.splitPieces = pieces;
+    d->answering.splitPause = pause;
+}
+
+std::vector<std::byte> SimulatedSonar::makePingResult(
+    std::uint32_t pingNumber, std::uint16_t headerVersion, double range, double gain) const
+{
+    std::uint16_t beams;
+    std::uint16_t rangeLines;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        beams = d->answering.beams;
+        rangeLines = d->answering.rangeLines;
+    }
+    return d->makePingResult(pingNumber, headerVersion, range, gain, beams, rangeLines);
+}
+
+std::vector<std::byte> SimulatedSonar::makeMessage(
+    std::uint16_t type, std::uint16_t version, std::uint32_t payloadSize) const
+{
+    return d->makeMessage(type, version, payloadSize);
+}
+
+std::uint8_t SimulatedSonar::getSample(std::uint32_t pingNumber, std::size_t beam, std::size_t rangeLine)
+{
+    return static_cast<std::uint8_t>(beam + 3 * rangeLine + 7 * pingNumber);
+}
+
+void SimulatedSonar::setReading(bool reading)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->reading = reading;
+    }
+    d->wake();
+}
+
+bool SimulatedSonar::send(const std::vector<std::byte>& bytes)
+{
+    return sendInPieces(bytes, 1, std::chrono::milliseconds(0));
+}
+
+bool SimulatedSonar::sendInPieces(
+    const std::vector<std::byte>& bytes, std::size_t pieces, std::chrono::milliseconds pause)
+{
+    SimulatedSonarPrivate::Command command;
+    command.bytes = bytes;
+    command.pieces = pieces;
+    command.pause = pause;
+    return d->submit(std::move(command)).get();
+}
+
+void SimulatedSonar::closeConnection()
+{
+    SimulatedSonarPrivate::Command command;
+    command.kind = SimulatedSonarPrivate::Command::Kind::Close;
+    d->submit(std::move(command)).get();
+}
+
+void SimulatedSonar::resetConnection()
+{
+    SimulatedSonarPrivate::Command command;
+    command.kind = SimulatedSonarPrivate::Command::Kind::Reset;
+    d->submit(std::move(command)).get();
+}
+
+bool SimulatedSonar::waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    return d->waitFor(timeout, [&] { return d->connectionCount >= count; });
+}
+
+bool SimulatedSonar::waitForDisconnection(std::chrono::milliseconds timeout) const
+{
+    return d->waitFor(timeout, [&] { return !d->connected; });
+}
+
+std::size_t SimulatedSonar::getConnectionCount() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->connectionCount;
+}
+
+bool SimulatedSonar::isConnected() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->connected;
+}
+
+std::vector<SimulatedSonar::ReceivedMessage> SimulatedSonar::getReceivedMessages(
+    std::optional<std::uint16_t> type) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    std::vector<ReceivedMessage> result;
+    for (const auto& message : d->received) {
+        if (!type || message.type == *type) {
+            result.push_back(message);
+        }
+    }
+    return result;
+}
+
+bool SimulatedSonar::waitForMessages(
+    std::size_t count, std::optional<std::uint16_t> type, std::chrono::milliseconds timeout) const
+{
+    return d->waitFor(timeout, [&] {
+        return static_cast<std::size_t>(std::count_if(d->received.begin(), d->received.end(),
+                   [&](const ReceivedMessage& message) { return !type || message.type == *type; }))
+            >= count;
+    });
+}
+
+void SimulatedSonar::clearReceivedMessages()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->received.clear();
+}
+
+std::uint32_t SimulatedSonar::getAnswerCount() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->answerCount;
+}
+
+SimulatedSonar::NetworkSettings SimulatedSonar::getNetworkSettings() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->settings;
+}
+
+} // namespace CorvaneNerith::Talvex::Testing

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A sonar of our own for tests and benchmarks: it speaks the main-channel protocol over loopback TCP, written from
+// the wire description with its own offsets (it never calls the library's parsers or builders), so that a wrong
+// layout in the library shows up as a failing test instead of agreeing with itself.
+namespace CorvaneNerith::Talvex::Testing {
+
+// One simulated sonar, listening on port 52100 of a given loopback address (127.0.0.1, 127.0.0.2 ... so that
+// several can run at once). It serves one channel at a time: a new connection replaces the one before. Every fire
+// message is answered with a ping result, network-configuration requests and changes with a reply, and everything
+// received is recorded. On demand it misbehaves the way real links and devices do.
+//
+// Thread safety: every member may be called from any thread; the sonar serves its connection on a thread of its
+// own. Sends requested by the test are carried out on that thread, in order with the sonar's own answers.
+class SimulatedSonar
+{
+public:
+    static constexpr std::uint16_t Port = 52100;
+    static constexpr int Forever = -1;
+
+    // Who the sonar is: its ping results and replies carry these, and so will its status broadcasts.
+    struct Identity
+    {
+        std::string address = "127.0.0.1";
+        std::string subnetMask = "255.0.0.0";
+        std::uint32_t serialNumber = 12345;
+        std::uint16_t modelNumber = 1032; // a dual-frequency model
+        std::uint16_t firmwareVersion = 1234;
+        double primaryFrequency = 750000.0; // hertz, reported for frequency byte 1
+        double secondaryFrequency = 1200000.0; // hertz, reported for any other frequency byte
+    };
+
+    enum class Listening
+    {
+        Accept,
+        // Accepts nothing and keeps its connection queue full, so that connection attempts go unanswered (the
+        // attempt is neither accepted nor refused, as with a sonar that has hung or a cable that was pulled).
+        DropConnectionAttempts,
+    };
+
+    // How the next answers to fire messages go wrong.
+    enum class Misbehaviour
+    {
+        None,
+        GarbageBeforeMessage, // a few bytes without the magic, then the ping result, in one write
+        SplitMessage, // the ping result in many small writes with short pauses between them
+        HugePayloadHeader, // a header announcing a payload of nearly 4 GiB, then the ping result, in one write
+        Silence, // no answer at all (network-configuration replies are withheld as well)
+        CloseConnection, // closes the connection in an orderly way instead of answering
+        ResetConnection, // resets the connection instead of answering
+    };
+
+    // A fire message as this sonar reads it.
+    struct FireRequest
+    {
+        std::uint8_t frequency = 0;
+        std::uint8_t pingRate = 0;
+        std::uint8_t bandwidth = 0;
+        std::uint8_t gamma = 0;
+        std::uint8_t flags = 0;
+        double range = 0.0;
+        double gain = 0.0;
+        std::uint32_t gainBoost = 0;
+    };
+
+    // Address and mask carry the first octet of the dotted text in their most significant byte.
+    struct NetworkSettings
+    {
+        std::uint32_t address = 0;
+        std::uint32_t mask = 0;
+        bool dhcp = false;
+    };
+
+    struct ReceivedMessage
+    {
+        std::uint16_t type = 0;
+        std::uint16_t version = 0;
+        std::uint16_t destinationId = 0;
+        std::vector<std::byte> bytes; // the whole message, header first
+
+        // The fields of a fire message (meaningful when `type` is 21).
+        FireRequest getFireRequest() const;
+        // The fields of a network-configuration message (meaningful when `type` is 85).
+        NetworkSettings getNetworkSettings() const;
+    };
+
+    // Starts listening at once. Throws std::runtime_error when the address cannot be bound; a port still held by
+    // another program is waited for up to `bindPatience`.
+    SimulatedSonar();
+    explicit SimulatedSonar(Identity identity, Listening listening = Listening::Accept,
+        std::chrono::milliseconds bindPatience = std::chrono::seconds(10));
+    ~SimulatedSonar();
+
+    SimulatedSonar(const SimulatedSonar&) = delete;
+    SimulatedSonar& operator=(const SimulatedSonar&) = delete;
+
+    const Identity& getIdentity() const;
+
+    // What fire messages are answered with. A header version of 2 gives the version-2 layout, any other the
+    // version-1 layout carrying that version number. Defaults: version 1, 64 beams x 50 range lines.
+    void setPingResultVersion(std::uint16_t headerVersion);
+    void setImageSize(std::uint16_t beams, std::uint16_t rangeLines);
+    // Applies to the next `answers` answers to fire messages (or to all, Forever), then the sonar behaves again.
+    void setMisbehaviour(Misbehaviour misbehaviour, int answers = Forever);
+    // How SplitMessage cuts a ping result. Default: 10 pieces, 1 ms apart.
+    void setSplitting(std::size_t pieces, std::chrono::milliseconds pause);
+
+    // The ping result the sonar sends as its answer number `pingNumber` (counting from 0), with its current image
+    // size; range and gain as a fire message would have asked for them. Its samples follow `getSample`.
+    std::vector<std::byte> makePingResult(
+        std::uint32_t pingNumber, std::uint16_t headerVersion, double range = 10.0, double gain = 50.0) const;
+    // A message of any type: the header (source id = low 16 bits of the serial number) and a zero payload.
+    std::vector<std::byte> makeMessage(std::uint16_t type, std::uint16_t version, std::uint32_t payloadSize) const;
+    // The 8-bit sample at beam `beam` of range line `rangeLine` in ping result `pingNumber`; samples are stored range
+    // line after range line, beam 0 first.
+    static std::uint8_t getSample(std::uint32_t pingNumber, std::size_t beam, std::size_t rangeLine);
+
+    // A sonar that stops reading (hung, or overwhelmed) leaves what the channel sends in the socket buffers until
+    // they are full. On by default.
+    void setReading(bool reading);
+
+    // Sends bytes to the connected channel, returning once they are written (false when no channel is connected
+    // or the connection failed). `sendInPieces` cuts them into `pieces` writes with `pause` between them.
+    bool send(const std::vector<std::byte>& bytes);
+    bool sendInPieces(const std::vector<std::byte>& bytes, std::size_t pieces, std::chrono::milliseconds pause);
+    // Ends the connected channel: orderly (end of stream) or by a reset. Returns once done.
+    void closeConnection();
+    void resetConnection();
+
+    // Waits until at least `count` channels have connected since the sonar started.
+    bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    // Waits until no channel is connected (the channel closed its end, or the sonar closed it).
+    bool waitForDisconnection(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    std::size_t getConnectionCount() const;
+    bool isConnected() const;
+
+    // Everything received, oldest first, or only the messages of one type.
+    std::vector<ReceivedMessage> getReceivedMessages(std::optional<std::uint16_t> type = std::nullopt) const;
+    // Waits until at least `count` messages (of `type`, when given) have been received.
+    bool waitForMessages(std::size_t count, std::optional<std::uint16_t> type = std::nullopt,
+        std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    void clearReceivedMessages();
+
+    // Ping results sent as answers so far (the number the next answer gets).
+    std::uint32_t getAnswerCount() const;
+    // The network configuration the sonar holds: from the identity at first, then as the last change set it.
+    NetworkSettings getNetworkSettings() const;
+
+private:
+    class SimulatedSonarPrivate;
+    std::unique_ptr<SimulatedSonarPrivate> d;
+};
+
+} // namespace CorvaneNerith::Talvex::Testing
