@@ -15,13 +15,15 @@ namespace CorvaneNerith::GUI::Tools {
 // Fetches one HTTP or HTTPS URL at a time into memory. Redirects are followed only when they keep the
 // security of the request (never from https to http), only a final 2xx status counts as a download, and a
 // server that stays silent for the transfer time-out ends the download with error(). Nothing is written to
-// disk: the caller decides what to do with the bytes.
+// disk: the caller decides what to do with the bytes, and a body larger than the size limit (announced or
+// received) is abandoned with error() so that a server can never make the program hold unbounded data.
 class CN_GUI_EXPORT FileDownloader : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int defaultTransferTimeoutMs = 30000;
+    static constexpr int64_t defaultMaximumSize = 256 * 1024 * 1024;
 
     FileDownloader();
     ~FileDownloader() override;
@@ -41,6 +43,10 @@ public:
     void setTransferTimeout(int milliseconds);
     int getTransferTimeout() const;
 
+    // The largest body accepted, in bytes (at least 0); applies to downloads started afterwards.
+    void setMaximumSize(int64_t bytes);
+    int64_t getMaximumSize() const;
+
 signals:
     void progress(int64_t bytesReceived, int64_t bytesTotal);
     void downloaded();
@@ -48,6 +54,7 @@ signals:
 
 private slots:
     void fileDownloaded(QNetworkReply* reply);
+    void checkSize(int64_t bytesReceived, int64_t bytesTotal);
 
 private:
     class FileDownloaderPrivate;

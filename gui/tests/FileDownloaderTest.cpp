@@ -220,6 +220,19 @@ TEST_F(FileDownloaderTest, AFailureKeepsTheEarlierBytes)
     }
 }
 
+TEST_F(FileDownloaderTest, ABodyOverTheSizeLimitIsAbandoned)
+{
+    const QByteArray body(64 * 1024, 'x');
+    plain.answer("/big", {200, "OK", {}, body, false});
+    downloader.setMaximumSize(body.size() - 1);
+    EXPECT_FALSE(fetch(plain.url("/big")));
+    EXPECT_TRUE(downloader.getDownloadedData().isEmpty());
+
+    downloader.setMaximumSize(body.size());
+    ASSERT_TRUE(fetch(plain.url("/big")));
+    EXPECT_EQ(downloader.getDownloadedData(), body);
+}
+
 TEST_F(FileDownloaderTest, OneDownloadAtATime)
 {
     plain.answer("/slow", {200, "OK", {}, {}, true});
