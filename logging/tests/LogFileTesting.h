@@ -6,14 +6,19 @@
 #include "logging/SqliteLogFile.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 // Real log files in a temporary folder, and a plain SQLite connection beside them to look at what they store.
@@ -69,6 +74,47 @@ inline void execute(const std::string& path, const std::string& sql)
     if (!database.executeSimpleQuery(sql)) {
         ADD_FAILURE() << sql << ": " << database.getLastError();
     }
+}
+
+// Runs work in a forked process, so that it may change process-wide limits, and returns the text it produced.
+inline std::string runInChild(const std::function<std::string()>& work)
+{
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        std::string text;
+        try {
+            text = work();
+        } catch (const std::exception& error) {
+            text = std::string("exception: ") + error.what();
+        }
+        const ssize_t written = ::write(ends[1], text.data(), text.size());
+        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(ends[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed: " + text;
+}
+
+// Files may grow to size bytes and no further, as on a full disk; writing beyond gives an error instead of a signal.
+inline void limitFileSize(rlim_t size)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = size;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 class LogFileTest : public TemporaryFolderTest

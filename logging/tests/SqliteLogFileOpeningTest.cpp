@@ -1,10 +1,6 @@
 #include "logging/tests/LogFileTesting.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace LogFileTesting;
 using Logging::Bookmark;
@@ -346,36 +342,11 @@ TEST_F(BookmarksRepairTest, DamagedTableIsLeftAlone)
 // The file size limit stands in for a full disk: writing stops part-way through the new file.
 TEST_F(SqliteLogFileOpeningTest, FailedCreationLeavesNothingBehind)
 {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit {3 * 4096, 3 * 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string message = "no exception";
-        try {
-            createLog("limited.talvex", 0);
-        } catch (const LogFileCreationError& error) {
-            message = error.what();
-        } catch (const std::exception& error) {
-            message = std::string("other exception: ") + error.what();
-        }
-        const ssize_t written = ::write(pipeEnds[1], message.data(), message.size());
-        ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
-    }
-    ::close(pipeEnds[1]);
-    std::string message;
-    char buffer[256];
-    for (ssize_t count; (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-        message.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-
-    EXPECT_EQ(message, "Could not create the log file: disk I/O error");
+    const std::string message = runInChild([this] {
+        limitFileSize(3 * 4096);
+        createLog("limited.talvex", 0);
+        return std::string("created");
+    });
+    EXPECT_EQ(message, "exception: Could not create the log file: disk I/O error");
     EXPECT_TRUE(filesInFolder().empty());
 }
