@@ -80,6 +80,17 @@ const std::string schemaStatements[] = {
 const std::string logTableNames[]
     = {"dataSources", "dataSourceProperties", "data", "metadata", "resources", "bookmarks"};
 
+// What the readers and writers use of each table; a database whose tables lack any of it is not a log file.
+const std::string columnProbes[] = {
+    "SELECT dataSourceId, dataSourceType, dataSourceName FROM dataSources;",
+    "SELECT dataSourceId, key, value FROM dataSourceProperties;",
+    "SELECT entryId, timestamp, type, dataSourceId, length, payload FROM data;",
+    "SELECT key, value FROM metadata;",
+    "SELECT name, payload FROM resources;",
+    "SELECT entryId, title, comments FROM bookmarks;",
+};
+const std::string bookmarkPayloadProbe = "SELECT payload FROM bookmarks;";
+
 // The columns a bookmarks table may carry over into a rebuilt one.
 const std::string bookmarkColumns[] = {"entryId", "title", "comments", "payload"};
 
@@ -255,8 +266,14 @@ public:
         } else if (newFileMetadata) {
             throw LogFileCreationError("the database has tables already.");
         } else {
+            for (const std::string& probe : columnProbes) {
+                requirePreparable(probe);
+            }
             fixBookmarksTable();
             readEncoding();
+            if (bookmarkPayloadsKept()) {
+                requirePreparable(bookmarkPayloadProbe);
+            }
         }
         if (journal == Journal::WriteAhead || (journal == Journal::WriteAheadWhenNew && newFile)) {
             useWriteAheadJournal();
@@ -316,6 +333,16 @@ public:
             throw NotALogFileError();
         }
         return true;
+    }
+
+    // Six tables of the right names may still be someone else's: every reader would fail on them.
+    void requirePreparable(const std::string& statement)
+    {
+        try {
+            const SqliteQuery probe(database, statement);
+        } catch (const Database::QueryPreparationError&) {
+            throw NotALogFileError();
+        }
     }
 
     void createTables(const std::vector<LogMetadataEntry>* metadata)

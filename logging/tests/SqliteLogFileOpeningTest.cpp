@@ -125,12 +125,21 @@ TEST_F(SqliteLogFileOpeningTest, ExceptionsCarryTheirTexts)
     }
 }
 
-// Only a database without tables, or one with all six log tables, is a log file.
+// Only a database without tables, or one with all six log tables and the columns its version uses, is a log file.
 TEST_F(SqliteLogFileOpeningTest, DatabasesAreLogFilesByTheirTables)
 {
     std::string sixTables;
+    std::string otherColumns;
+    std::string bookmarksWithoutPayload;
     for (const std::string& statement : schema) {
         sixTables += statement + ";";
+        otherColumns
+            += (statement == schema[3] ? "CREATE TABLE data(entryId INTEGER PRIMARY KEY, dataSourceId INT, bytes BLOB)"
+                                       : statement)
+            + ";";
+        bookmarksWithoutPayload
+            += (statement == schema[7] ? "CREATE TABLE bookmarks(entryId INT, title TEXT, comments TEXT)" : statement)
+            + ";";
     }
     struct Case
     {
@@ -144,6 +153,9 @@ TEST_F(SqliteLogFileOpeningTest, DatabasesAreLogFilesByTheirTables)
         {"five.talvex", sixTables + "DROP TABLE resources;", false},
         {"other.talvex", "CREATE TABLE survey(depth REAL);", false},
         {"views.talvex", "CREATE TABLE data(x);CREATE VIEW dataSources AS SELECT 1;", false},
+        {"other-columns.talvex", otherColumns, false},
+        {"version3.talvex", bookmarksWithoutPayload + "INSERT INTO metadata VALUES ('logVersion', 3);", true},
+        {"version4.talvex", bookmarksWithoutPayload + "INSERT INTO metadata VALUES ('logVersion', 4);", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
