@@ -317,6 +317,8 @@ public:
             throw NotALogFileError();
         }
         if (*tableCount == 0) {
+            // Only a sound database is given the log tables: one whose structure is damaged is not written into.
+            requireSound();
             return false;
         }
 
@@ -336,6 +338,18 @@ public:
     }
 
     // Six tables of the right names may still be someone else's: every reader would fail on them.
+    void requireSound()
+    {
+        try {
+            SqliteQuery check(database, "PRAGMA quick_check;");
+            if (check.executeStep() != StepResult::Row || columnOr<std::string>(check, 0) != "ok") {
+                throw NotALogFileError();
+            }
+        } catch (const Database::QueryPreparationError&) {
+            throw NotALogFileError();
+        }
+    }
+
     void requirePreparable(const std::string& statement)
     {
         try {
@@ -369,7 +383,11 @@ public:
             failure = database.getLastError();
         }
         if (!failure.empty()) {
+            const int code = database.getLastErrorCode();
             database.executeSimpleQuery("ROLLBACK;");
+            if (hasPrimaryCode(code, corruptDatabase) || hasPrimaryCode(code, notADatabase)) {
+                throw NotALogFileError();
+            }
             throw LogFileCreationError(failure);
         }
     }

@@ -75,6 +75,11 @@ TEST_F(SqliteLogFileOpeningTest, ForeignFilesAreRefusedUntouched)
 {
     const std::string log = completeLogFile();
     const std::string legacyHeader = std::string("\x44\x33\x22\x11", 4) + std::string(44, '\x01');
+    // A database without tables whose header counts two pages that nothing uses: damaged, not empty.
+    execute(pathOf("no-tables"), "PRAGMA user_version = 3;");
+    std::string damagedEmpty = readFile(pathOf("no-tables")) + std::string(2 * 4096, '\0');
+    damagedEmpty[31] = 3;
+    fs::remove(pathOf("no-tables"));
     struct Case
     {
         std::string name;
@@ -92,6 +97,7 @@ TEST_F(SqliteLogFileOpeningTest, ForeignFilesAreRefusedUntouched)
         {"header-only.talvex", cut(log, 100), false},
         {"half-page.talvex", cut(log, 2048), false},
         {"three-pages.talvex", cut(log, 3 * 4096), false},
+        {"damaged-empty.talvex", damagedEmpty, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
