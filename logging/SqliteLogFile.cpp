@@ -808,6 +808,13 @@ SqliteLogFile::SqliteLogFile(const std::filesystem::path& path)
     const bool existed = somethingExistsAt(path);
     try {
         d = std::make_unique<SqliteLogFilePrivate>(path, nullptr, SqliteLogFilePrivate::Journal::WriteAheadWhenNew);
+    } catch (const LogFileCreationError&) {
+        // An existing database without tables that cannot take them (a read-only one) is simply not a log file.
+        if (existed) {
+            throw NotALogFileError();
+        }
+        removeDatabaseFiles(path);
+        throw;
     } catch (...) {
         // SQLite has made an empty file where there was none.
         if (!existed) {

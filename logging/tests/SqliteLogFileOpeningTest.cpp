@@ -79,6 +79,9 @@ TEST_F(SqliteLogFileOpeningTest, ForeignFilesAreRefusedUntouched)
     execute(pathOf("no-tables"), "PRAGMA user_version = 3;");
     std::string damagedEmpty = readFile(pathOf("no-tables")) + std::string(2 * 4096, '\0');
     damagedEmpty[31] = 3;
+    // One whose header asks for a newer writer: SQLite opens it read-only, so it cannot take the log tables.
+    std::string unwritableEmpty = readFile(pathOf("no-tables"));
+    unwritableEmpty[18] = 3;
     fs::remove(pathOf("no-tables"));
     struct Case
     {
@@ -98,6 +101,7 @@ TEST_F(SqliteLogFileOpeningTest, ForeignFilesAreRefusedUntouched)
         {"half-page.talvex", cut(log, 2048), false},
         {"three-pages.talvex", cut(log, 3 * 4096), false},
         {"damaged-empty.talvex", damagedEmpty, false},
+        {"unwritable-empty.talvex", unwritableEmpty, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
