@@ -123,8 +123,8 @@ void BM_LogData(benchmark::State& state)
 {
     appendEntries(state, noiseBytes(static_cast<std::size_t>(state.range(0))), 0);
 }
-BENCHMARK(BM_LogData)->Arg(64 * 1024)->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LogData)->Arg(512 * 1024)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogData)->Arg(64 * 1024)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LogData)->Arg(512 * 1024)->Iterations(400)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_LogData_Baseline(benchmark::State& state)
 {
@@ -146,6 +146,7 @@ void BM_LogData_Baseline(benchmark::State& state)
         "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (?, 1, 1, ?, ?);", -1, &insert,
         nullptr);
     sqlite3_exec(database, "BEGIN;", nullptr, nullptr, nullptr);
+    benchmark::IterationCount inserted = 0;
     for (auto _ : state) {
         sqlite3_bind_int64(insert, 1, 1700000000000);
         sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(payload.size()));
@@ -155,15 +156,18 @@ void BM_LogData_Baseline(benchmark::State& state)
             break;
         }
         sqlite3_reset(insert);
+        // The commit belongs to the cost of the rows: it is timed with the last one.
+        if (++inserted == state.max_iterations) {
+            sqlite3_exec(database, "COMMIT;", nullptr, nullptr, nullptr);
+        }
     }
-    sqlite3_exec(database, "COMMIT;", nullptr, nullptr, nullptr);
     sqlite3_finalize(insert);
     sqlite3_close(database);
     fs::remove(path);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * payload.size()));
 }
-BENCHMARK(BM_LogData_Baseline)->Arg(64 * 1024)->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LogData_Baseline)->Arg(512 * 1024)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogData_Baseline)->Arg(64 * 1024)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LogData_Baseline)->Arg(512 * 1024)->Iterations(400)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A sonar-like ping at the application's compression choices; timesFastestPingRate below 1 would slow a 40 Hz sonar,
 // since recording runs on the sonar's own thread.
@@ -171,7 +175,7 @@ void BM_LogDataSonarPing(benchmark::State& state)
 {
     appendEntries(state, sonarPing(512 * 1024), static_cast<std::int8_t>(state.range(0)));
 }
-BENCHMARK(BM_LogDataSonarPing)->Arg(-1)->Arg(1)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogDataSonarPing)->Arg(-1)->Arg(1)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Log files of a given number of 4 KB entries with a few bookmarks, made once per size and kept for the whole run.
 const std::string& logFileWithEntries(int count)
@@ -237,13 +241,13 @@ void BM_ReadEntryRandom(benchmark::State& state)
 {
     readRandomEntries(state, 100000);
 }
-BENCHMARK(BM_ReadEntryRandom)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadEntryRandom)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ReadEntryRandom_Baseline(benchmark::State& state)
 {
     readRandomEntries(state, 1000);
 }
-BENCHMARK(BM_ReadEntryRandom_Baseline)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadEntryRandom_Baseline)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void openRepeatedly(benchmark::State& state, int count)
 {
@@ -258,12 +262,12 @@ void BM_OpenLogFile(benchmark::State& state)
 {
     openRepeatedly(state, 100000);
 }
-BENCHMARK(BM_OpenLogFile)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenLogFile)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_OpenLogFile_Baseline(benchmark::State& state)
 {
     openRepeatedly(state, 1000);
 }
-BENCHMARK(BM_OpenLogFile_Baseline)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenLogFile_Baseline)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
