@@ -260,20 +260,30 @@ public:
         , filePath(path)
     {
         database.executeSimpleQuery("PRAGMA foreign_keys = on;");
-        newFile = !checkForTables();
-        if (newFile) {
-            createTables(newFileMetadata);
-        } else if (newFileMetadata) {
-            throw LogFileCreationError("the database has tables already.");
-        } else {
-            for (const std::string& probe : columnProbes) {
-                requirePreparable(probe);
+        try {
+            newFile = !checkForTables();
+            if (newFile) {
+                createTables(newFileMetadata);
+            } else if (newFileMetadata) {
+                throw LogFileCreationError("the database has tables already.");
+            } else {
+                for (const std::string& probe : columnProbes) {
+                    requirePreparable(probe);
+                }
+                fixBookmarksTable();
+                readEncoding();
+                if (bookmarkPayloadsKept()) {
+                    requirePreparable(bookmarkPayloadProbe);
+                }
             }
-            fixBookmarksTable();
-            readEncoding();
-            if (bookmarkPayloadsKept()) {
-                requirePreparable(bookmarkPayloadProbe);
+        } catch (const Database::QueryPreparationError&) {
+            // A file that another program holds locked is a log file all the same; anything else that keeps SQLite
+            // from reading the structure (a damaged or truncated file) makes it none.
+            const int code = database.getLastErrorCode();
+            if (hasPrimaryCode(code, databaseBusy) || hasPrimaryCode(code, databaseLocked)) {
+                throw;
             }
+            throw NotALogFileError();
         }
         if (journal == Journal::WriteAhead || (journal == Journal::WriteAheadWhenNew && newFile)) {
             useWriteAheadJournal();
@@ -299,26 +309,18 @@ public:
     bool checkForTables()
     {
         std::optional<std::int32_t> tableCount;
-        try {
-            SqliteQuery count(database, "SELECT COUNT(*) FROM sqlite_master WHERE type='table';");
-            if (count.executeStep() == StepResult::Row) {
-                tableCount = getValueFromColumn<std::int32_t>(count, 0);
-            }
-        } catch (const Database::QueryPreparationError&) {
-            // A file that another program holds locked is a log file all the same; anything else that keeps SQLite
-            // from reading the structure (a damaged or truncated file) makes it none.
-            const int code = database.getLastErrorCode();
-            if (hasPrimaryCode(code, databaseBusy) || hasPrimaryCode(code, databaseLocked)) {
-                throw;
-            }
-            throw NotALogFileError();
+        SqliteQuery count(database, "SELECT COUNT(*) FROM sqlite_master WHERE type='table';");
+        if (count.executeStep() == StepResult::Row) {
+            tableCount = getValueFromColumn<std::int32_t>(count, 0);
         }
         if (!tableCount) {
             throw NotALogFileError();
         }
         if (*tableCount == 0) {
             // Only a sound database is given the log tables: one whose structure is damaged is not written into.
-            requireSound();
+            if (!isSound()) {
+                throw NotALogFileError();
+            }
             return false;
         }
 
@@ -338,26 +340,14 @@ public:
     }
 
     // Six tables of the right names may still be someone else's: every reader would fail on them.
-    void requireSound()
+    // Checks every page: only for files about to be written into before anything else has been read of them.
+    bool isSound()
     {
-        try {
-            SqliteQuery check(database, "PRAGMA quick_check;");
-            if (check.executeStep() != StepResult::Row || columnOr<std::string>(check, 0) != "ok") {
-                throw NotALogFileError();
-            }
-        } catch (const Database::QueryPreparationError&) {
-            throw NotALogFileError();
-        }
+        SqliteQuery check(database, "PRAGMA quick_check;");
+        return check.executeStep() == StepResult::Row && columnOr<std::string>(check, 0) == "ok";
     }
 
-    void requirePreparable(const std::string& statement)
-    {
-        try {
-            const SqliteQuery probe(database, statement);
-        } catch (const Database::QueryPreparationError&) {
-            throw NotALogFileError();
-        }
-    }
+    void requirePreparable(const std::string& statement) { const SqliteQuery probe(database, statement); }
 
     void createTables(const std::vector<LogMetadataEntry>* metadata)
     {
@@ -393,13 +383,13 @@ public:
     }
 
     // A bookmarks table whose foreign key does not match its parent refuses every insertion; it is rebuilt with its
-    // rows. Any other failure of the check (a damaged page, a locked file) leaves it alone.
+    // rows, unless the file is damaged. Any other failure of the check (a damaged page, a locked file) leaves it alone.
     void fixBookmarksTable()
     {
         if (database.executeSimpleQuery("PRAGMA foreign_key_check(bookmarks);")) {
             return;
         }
-        if (database.getLastError().find("foreign key mismatch") == std::string::npos) {
+        if (database.getLastError().find("foreign key mismatch") == std::string::npos || !isSound()) {
             return;
         }
         rebuildBookmarksTable();

@@ -341,6 +341,29 @@ TEST_F(BookmarksRepairTest, SoundTableIsKeptWithRowsThatNameMissingEntries)
     EXPECT_EQ(log.getBookmarks().size(), 2u);
 }
 
+// Nothing is written into a file whose pages are damaged, not even a repair.
+TEST_F(BookmarksRepairTest, MismatchInADamagedFileIsLeftAlone)
+{
+    std::string manyEntries;
+    for (int i = 2; i <= 300; ++i) {
+        manyEntries += "INSERT INTO data VALUES (" + std::to_string(i) + ", 1000, 0, 1, 1, randomblob(60));";
+    }
+    const std::string path = logWithBookmarksTable(
+        "CREATE TABLE bookmarks(entryId INT NOT NULL REFERENCES data(number), title TEXT NOT NULL, comments TEXT);",
+        "INSERT INTO bookmarks VALUES (1, 'first', 'kept');" + manyEntries);
+    const auto leaf = std::get<std::int64_t>(*queryValue(
+        path, "SELECT pageno FROM dbstat WHERE name = 'data' AND pagetype = 'leaf' ORDER BY path LIMIT 1 OFFSET 2;"));
+    std::string content = readFile(path);
+    content[static_cast<std::size_t>(leaf - 1) * 4096] = '\x00';
+    writeFile("repair.talvex", content);
+
+    {
+        SqliteLogFile log {fs::path(path)};
+        EXPECT_EQ(log.getBookmarks().size(), 1u);
+    }
+    EXPECT_EQ(readFile(path), content);
+}
+
 // A check that fails for another reason says nothing about the table: it stays as it is.
 TEST_F(BookmarksRepairTest, DamagedTableIsLeftAlone)
 {
