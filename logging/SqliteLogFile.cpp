@@ -339,14 +339,14 @@ public:
         return true;
     }
 
-    // Six tables of the right names may still be someone else's: every reader would fail on them.
-    // Checks every page: only for files about to be written into before anything else has been read of them.
+    // Reads every page, so it runs only before something is written into a file of unknown state.
     bool isSound()
     {
         SqliteQuery check(database, "PRAGMA quick_check;");
         return check.executeStep() == StepResult::Row && columnOr<std::string>(check, 0) == "ok";
     }
 
+    // Six tables of the right names may still be someone else's, on which every reader would fail.
     void requirePreparable(const std::string& statement) { const SqliteQuery probe(database, statement); }
 
     void createTables(const std::vector<LogMetadataEntry>* metadata)
