@@ -1,0 +1,35 @@
+#pragma once
+
+#include "logging/LoggingExport.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace CorvaneNerith::Logging {
+
+// The file is neither a log file nor a file of the older format: another kind of file, a database without the log
+// tables, or a database whose structure cannot be read. The file has not been changed.
+class CN_LOGGING_EXPORT NotALogFileError : public std::runtime_error
+{
+public:
+    NotALogFileError();
+    ~NotALogFileError() override;
+};
+
+// The file begins with the magic number of the older log format, which has to be converted before it can be opened.
+class CN_LOGGING_EXPORT LegacyLogFileError : public std::runtime_error
+{
+public:
+    LegacyLogFileError();
+    ~LegacyLogFileError() override;
+};
+
+// A new log file could not be made; nothing is left at its path. The message says why.
+class CN_LOGGING_EXPORT LogFileCreationError : public std::runtime_error
+{
+public:
+    explicit LogFileCreationError(const std::string& reason);
+    ~LogFileCreationError() override;
+};
+
+} // namespace CorvaneNerith::Logging

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "logging/LogFileErrors.h"
+#include "logging/LogFileInterface.h"
+#include "logging/LoggingExport.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace CorvaneNerith::Logging {
+
+// A log file stored as one SQLite database.
+//
+// One object may be used by several threads at once (a playback or recording thread beside the GUI thread): every
+// operation runs under the object's own mutex. A caller that needs a failure and its text together asks for
+// getLastError right after the failing operation; another thread's failure in between may replace the text.
+//
+// A file that this object created is written in SQLite's write-ahead mode, in which a program killed in the middle of
+// a write loses at most that write and never the file; every statement commits on its own. Destroying the object
+// closes the file and turns it back into one ordinary database file.
+class CN_LOGGING_EXPORT SqliteLogFile : public LogFileInterface
+{
+public:
+    // Opens the log file at path. A database without any table, or nothing at the path, becomes a new log file with
+    // every table but no metadata, which neither compresses nor decompresses.
+    // Throws LegacyLogFileError for a file of the older format and NotALogFileError for any other file that is not a
+    // log file; such files are left unchanged. Database::DatabaseAccessError when SQLite cannot open the path.
+    explicit SqliteLogFile(const std::filesystem::path& path);
+
+    // Creates a new log file at path, where nothing may exist yet, with its metadata: the creation time, the
+    // application, the time zone, log version 4 and the compression level (-1 zlib's default, 0 none, 1 to 9).
+    // The file appears at path complete or not at all. Throws LogFileCreationError when something exists at path or
+    // the file cannot be written, Database::DatabaseAccessError when SQLite cannot create it.
+    SqliteLogFile(const std::string& path, const std::string& currentTimeZone, const std::string& applicationName,
+        const std::string& applicationVersion, std::int8_t compressionLevel, std::int64_t creationTimeMs);
+
+    ~SqliteLogFile() override;
+
+    SqliteLogFile(SqliteLogFile&& other) noexcept;
+    SqliteLogFile& operator=(SqliteLogFile&& other) noexcept;
+
+    // Resources are stored compressed from log version 3 on (when the file compresses at all).
+    bool isResourceCompressionSupported() const;
+    // Bookmark payloads are kept from log version 4 on.
+    bool isBookmarkPayloadsSupported() const;
+
+    std::filesystem::path getFilePath() const override;
+    std::vector<DataSource> getDataSources() const override;
+    std::optional<PropertyValue> getDataSourceProperty(std::int32_t dataSourceId, std::string key) const override;
+    std::vector<DataSourceProperty> getAllDataSourceProperties() const override;
+    std::vector<std::int32_t> getEntryIndex(const EntryIndexFilter& filter) const override;
+    std::int32_t getFirstEntryId() const override;
+    std::int32_t getLastEntryId() const override;
+    std::int32_t getEntryCount() const override;
+    std::optional<DataEntry> readEntry(std::int32_t entryId) const override;
+    std::optional<PropertyValue> getMetadataValue(const std::string& key) const override;
+    std::vector<LogMetadataEntry> getAllMetadata() const override;
+    std::optional<std::vector<std::byte>> getResource(const std::string& name) const override;
+    std::vector<LogResourceEntry> getAllResources() const override;
+    std::optional<std::vector<std::byte>> getThumbnail() const override;
+    std::vector<Bookmark> getBookmarks() const override;
+
+    using LogFileInterface::addMetadata;
+    using LogFileInterface::addResource;
+
+    // Refused, with a text, when the new id would not fit the 8-bit data source id (beyond 127).
+    bool addDataSource(DataSource& source) override;
+    bool addDataSource(const DataSource& source) override;
+    bool addDataSourceProperty(const DataSourceProperty& property) override;
+    bool logData(const DataEntry& entry) override;
+    bool addMetadata(const std::string& key, PropertyValue value) override;
+    bool addResource(const std::string& name, const std::vector<std::byte>& data) override;
+    bool setThumbnail(const std::vector<std::byte>& image) override;
+    bool addBookmark(const Bookmark& bookmark) override;
+    bool updateBookmark(const Bookmark& bookmark) override;
+    bool removeBookmark(const Bookmark& bookmark) override;
+    std::string getLastError() const override;
+    std::vector<DataEntry> readEntries(std::int32_t firstEntryId, std::int32_t lastEntryId,
+        const EntryIndexFilter& filter, std::int32_t limit) const override;
+
+    bool tryGetDataSources(std::vector<DataSource>& dataSources) const override;
+    bool tryGetAllDataSourceProperties(std::vector<DataSourceProperty>& properties) const override;
+    bool tryGetEntryIndex(const EntryIndexFilter& filter, std::vector<std::int32_t>& entryIds) const override;
+    bool tryGetAllMetadata(std::vector<LogMetadataEntry>& metadata) const override;
+    bool tryGetAllResources(std::vector<LogResourceEntry>& resources) const override;
+    bool tryGetBookmarks(std::vector<Bookmark>& bookmarks) const override;
+    bool tryReadEntries(std::int32_t firstEntryId, std::int32_t lastEntryId, const EntryIndexFilter& filter,
+        std::int32_t limit, std::vector<DataEntry>& entries) const override;
+
+private:
+    class SqliteLogFilePrivate;
+    std::unique_ptr<SqliteLogFilePrivate> d;
+};
+
+} // namespace CorvaneNerith::Logging

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "database/SqliteDatabase.h"
+#include "database/SqliteQuery.h"
+#include "database/tests/TemporaryFolder.h"
+#include "logging/SqliteLogFile.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// Real log files in a temporary folder, and a plain SQLite connection beside them to look at what they store.
+namespace LogFileTesting {
+
+using Bytes = std::vector<std::byte>;
+using namespace CorvaneNerith;
+using Logging::SqliteLogFile;
+
+inline Bytes bytesOf(const std::string& text)
+{
+    Bytes bytes(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes[i] = static_cast<std::byte>(text[i]);
+    }
+    return bytes;
+}
+
+// Reproducible bytes of any size; repetitive enough to compress, varied enough not to vanish.
+inline Bytes patternBytes(std::size_t size, std::uint32_t seed)
+{
+    Bytes bytes(size);
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (std::size_t i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[i] = static_cast<std::byte>((i % 64 < 48) ? (i / 64) & 0x0f : state & 0xff);
+    }
+    return bytes;
+}
+
+inline std::string fileContent(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The first value of the first row of sql, as SQLite holds it.
+inline std::optional<Database::ColumnValue> queryValue(const std::string& path, const std::string& sql)
+{
+    Database::SqliteDatabase database(path, Database::SqliteDatabase::OpenMode::ReadWrite);
+    Database::SqliteQuery query(database, sql);
+    if (query.executeStep() != Database::SqliteQuery::StepResult::Row) {
+        return std::nullopt;
+    }
+    return query.getValueFromColumn(0);
+}
+
+inline void execute(const std::string& path, const std::string& sql)
+{
+    Database::SqliteDatabase database(path, Database::SqliteDatabase::OpenMode::ReadWriteCreate);
+    if (!database.executeSimpleQuery(sql)) {
+        ADD_FAILURE() << sql << ": " << database.getLastError();
+    }
+}
+
+// Runs work in a forked process, so that it may change process-wide limits, and returns the text it produced.
+inline std::string runInChild(const std::function<std::string()>& work)
+{
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        std::string text;
+        try {
+            text = work();
+        } catch (const std::exception& error) {
+            text = std::string("exception: ") + error.what();
+        }
+        const ssize_t written = ::write(ends[1], text.data(), text.size());
+        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(ends[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed: " + text;
+}
+
+// Files may grow to size bytes and no further, as on a full disk; writing beyond gives an error instead of a signal.
+inline void limitFileSize(rlim_t size)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = size;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+class LogFileTest : public TemporaryFolderTest
+{
+protected:
+    std::unique_ptr<SqliteLogFile> createLog(const std::string& name, std::int8_t level)
+    {
+        return std::make_unique<SqliteLogFile>(pathOf(name), "Europe/Oslo", "Recorder", "2.3.0", level, 1700000000000);
+    }
+
+    // A log file with a sonar source and count entries, entry i of type i % 2 with payload patternBytes(100 * i, i).
+    std::unique_ptr<SqliteLogFile> createLogWithEntries(const std::string& name, std::int8_t level, int count)
+    {
+        auto log = createLog(name, level);
+        Logging::DataSource sonar {-1, CN_LogDataSourceType_Sonar, "Talvex sonar"};
+        EXPECT_TRUE(log->addDataSource(sonar));
+        for (int i = 1; i <= count; ++i) {
+            EXPECT_TRUE(log->logData(entry(sonar.dataSourceId, i)));
+        }
+        return log;
+    }
+
+    static Logging::DataEntry entry(std::int8_t source, int i)
+    {
+        return {
+            0, source, i % 2, patternBytes(static_cast<std::size_t>(100 * i), static_cast<std::uint32_t>(i)), 1000 + i};
+    }
+
+    // A log file as another writer, or an older version of this library, left it: every table and only the metadata
+    // given.
+    std::string createBareLog(const std::string& name, const std::vector<std::string>& metadataInserts)
+    {
+        const std::string path = pathOf(name);
+        {
+            SqliteLogFile log {std::filesystem::path(path)};
+        }
+        for (const std::string& insert : metadataInserts) {
+            execute(path, insert);
+        }
+        return path;
+    }
+
+    std::vector<std::string> filesInFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(folder)) {
+            names.push_back(item.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+} // namespace LogFileTesting

@@ -1,0 +1,126 @@
+#include "logging/tests/LogFileTesting.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <random>
+#include <signal.h>
+
+using namespace LogFileTesting;
+using Logging::Bookmark;
+using Logging::DataEntry;
+using Logging::DataSource;
+namespace fs = std::filesystem;
+
+// A recorder is killed outright at random moments, also while it creates its file or is in the middle of a commit.
+// Whatever moment it was, the file must open, hold every entry the recorder was told was stored, byte for byte, and
+// at most the one entry that was being written beyond them.
+//
+// CN_LOG_KILL_ROUNDS sets the number of recorders killed (a few by default; a manual run may ask for hundreds) and
+// CN_LOG_KILL_SEED repeats the moments of an earlier run.
+
+namespace {
+
+int environmentNumber(const char* name, int defaultValue)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoi(text) : defaultValue;
+}
+
+// Sizes from a few hundred bytes to half a megabyte, so that commits of every length get interrupted.
+Bytes recordedPayload(int i)
+{
+    const std::size_t size = 300 + static_cast<std::size_t>(i) * 7919 % (512 * 1024);
+    return patternBytes(size, static_cast<std::uint32_t>(i));
+}
+
+// Records until killed, writing the number of each entry to ackDescriptor once logData has returned.
+[[noreturn]] void record(const std::string& path, std::int8_t level, int ackDescriptor)
+{
+    SqliteLogFile log(path, "UTC", "Recorder", "1.0", level, 0);
+    DataSource sonar {-1, CN_LogDataSourceType_Sonar, "sonar"};
+    if (!log.addDataSource(sonar)) {
+        ::_exit(2);
+    }
+    for (int i = 1; i < 100000; ++i) {
+        if (!log.logData({0, sonar.dataSourceId, i % 2, recordedPayload(i), i})) {
+            ::_exit(3);
+        }
+        if (::write(ackDescriptor, &i, sizeof i) != sizeof i) {
+            ::_exit(4);
+        }
+        if (i % 10 == 0) {
+            log.addBookmark({i, "mark", "", {}});
+        }
+    }
+    ::_exit(0);
+}
+
+} // namespace
+
+class SqliteLogFileKillTest : public LogFileTest
+{
+};
+
+TEST_F(SqliteLogFileKillTest, AcknowledgedEntriesSurviveSigkill)
+{
+    const int rounds = environmentNumber("CN_LOG_KILL_ROUNDS", 6);
+    const auto seed = static_cast<std::uint32_t>(environmentNumber("CN_LOG_KILL_SEED", std::random_device {}()));
+    SCOPED_TRACE("CN_LOG_KILL_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::int8_t levels[] = {0, -1, 1, 6};
+
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string path = pathOf("round" + std::to_string(round) + ".talvex");
+        const int acknowledgementsBeforeKill = std::uniform_int_distribution<int>(0, 60)(random);
+        const int delayMicroseconds = std::uniform_int_distribution<int>(0, 4000)(random);
+
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ends[0]);
+            record(path, levels[round % 4], ends[1]);
+        }
+        ::close(ends[1]);
+        int acknowledged = 0;
+        int number = 0;
+        while (acknowledged < acknowledgementsBeforeKill && ::read(ends[0], &number, sizeof number) == sizeof number) {
+            acknowledged = number;
+        }
+        ::usleep(static_cast<useconds_t>(delayMicroseconds));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        while (::read(ends[0], &number, sizeof number) == sizeof number) {
+            acknowledged = number;
+        }
+        ::close(ends[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the recorder ended by itself with " << WEXITSTATUS(status);
+
+        if (!fs::exists(path)) {
+            // Killed before the file was complete: nothing may have been acknowledged.
+            EXPECT_EQ(acknowledged, 0);
+            continue;
+        }
+        EXPECT_EQ(std::get<std::string>(*queryValue(path, "PRAGMA integrity_check;")), "ok");
+        {
+            SqliteLogFile log {fs::path(path)};
+            const std::int32_t count = log.getEntryCount();
+            EXPECT_GE(count, acknowledged);
+            EXPECT_LE(count, acknowledged + 1);
+            std::vector<DataEntry> entries;
+            EXPECT_TRUE(log.tryReadEntries(-1, -1, {}, -1, entries));
+            ASSERT_EQ(entries.size(), static_cast<std::size_t>(count));
+            for (const DataEntry& entry : entries) {
+                EXPECT_EQ(entry.timestamp, entry.entryId);
+                EXPECT_EQ(entry.payload, recordedPayload(entry.entryId)) << "entry " << entry.entryId;
+            }
+            for (const Bookmark& bookmark : log.getBookmarks()) {
+                EXPECT_LE(bookmark.entryId, count);
+            }
+        }
+        EXPECT_FALSE(fs::exists(path + "-wal"));
+    }
+}
