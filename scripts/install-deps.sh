@@ -12,7 +12,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 iproute2 procps
   # display and OpenGL for widget tests
-  xvfb xauth libgl1-mesa-dri fonts-dejavu-core x11-utils xdotool
+  xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-dejavu-extra x11-utils xdotool
   # real VNC servers for the remote framebuffer client tests
   tigervnc-standalone-server tigervnc-tools x11vnc
   # video files read back in tests
