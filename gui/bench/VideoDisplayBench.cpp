@@ -1,6 +1,7 @@
-// A full-HD camera frame shown by the video display, against the bare upload of the same pixels into a texture: the
-// upload is the least any display of a new frame costs, so the difference is the display's own overhead (clearing,
-// placing, drawing the textured quad, the crosshair). Both end with glFinish, so the driver's work is timed.
+// A full-HD camera frame shown by the video display, against the bare upload of the same pixels into a texture that
+// already has their size: the upload is the least any display of a new frame costs, so the difference is the
+// display's own overhead (clearing, placing, drawing the textured quad, the crosshair). Both end with glFinish, so the
+// driver's work is timed.
 #include "gui/Widgets/Displays/VideoDisplay.h"
 
 #include <QCoreApplication>
@@ -116,16 +117,18 @@ void BM_VideoDisplayFrame_1920x1080_Baseline(benchmark::State& state)
     GLint previousAlignment = 4;
     gl.glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Storage made once, in the frame's own layout, as the display keeps its texture from frame to frame.
+    GLuint texture = 0;
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, FrameWidth, FrameHeight, 0, format, GL_UNSIGNED_BYTE, nullptr);
     for (auto _ : state) {
-        GLuint texture = 0;
-        gl.glGenTextures(1, &texture);
-        gl.glBindTexture(GL_TEXTURE_2D, texture);
-        gl.glTexImage2D(
-            GL_TEXTURE_2D, 0, GL_RGBA, FrameWidth, FrameHeight, 0, format, GL_UNSIGNED_BYTE, frame.constBits());
+        gl.glTexSubImage2D(
+            GL_TEXTURE_2D, 0, 0, 0, FrameWidth, FrameHeight, format, GL_UNSIGNED_BYTE, frame.constBits());
         gl.glFinish();
-        gl.glBindTexture(GL_TEXTURE_2D, 0);
-        gl.glDeleteTextures(1, &texture);
     }
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glDeleteTextures(1, &texture);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
     state.SetBytesProcessed(state.iterations() * frame.sizeInBytes());
 }

@@ -117,14 +117,23 @@ private:
     int pendingContinuations = 0;
 };
 
-// Keeps the caller's blending as it was: text and images blend with source alpha, lines do not touch it.
-class AlphaBlending
+// Keeps the caller's blending as it was: text and images with alpha blend with source alpha, lines do not touch it.
+// Opaque images are drawn with blending off: with a source alpha of 1 the blend would give the source unchanged, and
+// the rasteriser then need not read the destination at all.
+class Blending
 {
 public:
-    explicit AlphaBlending(QOpenGLFunctions& gl)
+    Blending(QOpenGLFunctions& gl, bool byAlpha)
         : gl(gl)
+        , byAlpha(byAlpha)
     {
         wasEnabled = gl.glIsEnabled(GL_BLEND);
+        if (!byAlpha) {
+            if (wasEnabled) {
+                gl.glDisable(GL_BLEND);
+            }
+            return;
+        }
         gl.glGetIntegerv(GL_BLEND_SRC_RGB, &sourceRgb);
         gl.glGetIntegerv(GL_BLEND_DST_RGB, &destinationRgb);
         gl.glGetIntegerv(GL_BLEND_SRC_ALPHA, &sourceAlpha);
@@ -132,19 +141,26 @@ public:
         gl.glEnable(GL_BLEND);
         gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    ~AlphaBlending()
+    ~Blending()
     {
+        if (!byAlpha) {
+            if (wasEnabled) {
+                gl.glEnable(GL_BLEND);
+            }
+            return;
+        }
         gl.glBlendFuncSeparate(static_cast<GLenum>(sourceRgb), static_cast<GLenum>(destinationRgb),
             static_cast<GLenum>(sourceAlpha), static_cast<GLenum>(destinationAlpha));
         if (!wasEnabled) {
             gl.glDisable(GL_BLEND);
         }
     }
-    AlphaBlending(const AlphaBlending&) = delete;
-    AlphaBlending& operator=(const AlphaBlending&) = delete;
+    Blending(const Blending&) = delete;
+    Blending& operator=(const Blending&) = delete;
 
 private:
     QOpenGLFunctions& gl;
+    bool byAlpha;
     GLboolean wasEnabled = GL_FALSE;
     GLint sourceRgb = GL_ONE;
     GLint destinationRgb = GL_ZERO;
@@ -205,41 +221,196 @@ private:
     GLint previousRowLength = 0;
 };
 
-struct PixelSource
+// How GL reads an image's pixels: directly where it can, otherwise after a conversion to straight 32-bit colour
+// (premultiplied alpha is made straight, because the painter blends with source alpha). Packed 24-bit RGB is widened
+// as well: the driver stores it in four bytes anyway, and Qt widens it several times faster than the driver does.
+struct PixelReading
 {
-    QImage image;
     GLenum format = GL_BGRA;
     int bytesPerPixel = 4;
+    QImage::Format convertTo = QImage::Format_Invalid;
 };
 
-PixelSource fromArgb32(const QImage& image)
+PixelReading getPixelReading(QImage::Format format)
 {
-    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-        return {image, GL_BGRA, 4};
-    }
-    return {image.convertToFormat(QImage::Format_RGBA8888), GL_RGBA, 4};
-}
-
-// Formats GL reads directly are uploaded as they are; premultiplied ones are made straight first, because the painter
-// blends with source alpha; everything else becomes 32-bit ARGB.
-PixelSource toPixelSource(const QImage& image)
-{
-    switch (image.format()) {
+    // 32-bit ARGB lies in memory as B, G, R, A on little-endian machines and as A, R, G, B elsewhere.
+    constexpr bool LittleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+    switch (format) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
-        return fromArgb32(image);
+        return LittleEndian ? PixelReading {GL_BGRA, 4, QImage::Format_Invalid}
+                            : PixelReading {GL_RGBA, 4, QImage::Format_RGBA8888};
     case QImage::Format_RGBA8888:
     case QImage::Format_RGBX8888:
-        return {image, GL_RGBA, 4};
+        return {GL_RGBA, 4, QImage::Format_Invalid};
     case QImage::Format_RGBA8888_Premultiplied:
-        return {image.convertToFormat(QImage::Format_RGBA8888), GL_RGBA, 4};
+        return {GL_RGBA, 4, QImage::Format_RGBA8888};
     case QImage::Format_RGB888:
-        return {image, GL_RGB, 3};
+        return LittleEndian ? PixelReading {GL_BGRA, 4, QImage::Format_RGB32}
+                            : PixelReading {GL_RGBA, 4, QImage::Format_RGBX8888};
     case QImage::Format_Grayscale8:
-        return {image, GL_LUMINANCE, 1};
+        return {GL_LUMINANCE, 1, QImage::Format_Invalid};
     default:
-        return fromArgb32(image.convertToFormat(QImage::Format_ARGB32));
+        return LittleEndian ? PixelReading {GL_BGRA, 4, QImage::Format_ARGB32}
+                            : PixelReading {GL_RGBA, 4, QImage::Format_RGBA8888};
     }
+}
+
+// An image's pixels on their way into a texture. Images GL reads directly go as they lie, with the unpack layout that
+// describes their rows; the others are converted a band of rows at a time, each band sent while it is still in the
+// processor's cache rather than written out whole and read back.
+class UploadPixels
+{
+public:
+    explicit UploadPixels(const QImage& image)
+        : image(image)
+        , reading(getPixelReading(image.format()))
+    {
+        if (reading.convertTo != QImage::Format_Invalid && image.colorCount() > 0) {
+            // A band of an indexed image would lose its colour table.
+            this->image = image.convertToFormat(reading.convertTo);
+            reading.convertTo = QImage::Format_Invalid;
+        }
+        pixels = this->image.constBits();
+        if (reading.convertTo == QImage::Format_Invalid) {
+            describeRows();
+        }
+    }
+    UploadPixels(const UploadPixels&) = delete;
+    UploadPixels& operator=(const UploadPixels&) = delete;
+
+    int getWidth() const { return image.width(); }
+    int getHeight() const { return image.height(); }
+    GLenum getFormat() const { return reading.format; }
+
+    // Fills the texture bound to GL_TEXTURE_2D: replaces its storage, or only its pixels when the storage has this
+    // size and was made for this pixel format.
+    void upload(QOpenGLFunctions& gl, bool intoExistingStorage) const
+    {
+        const int width = getWidth();
+        const int height = getHeight();
+        if (reading.convertTo == QImage::Format_Invalid) {
+            UnpackLayout layout(gl, alignment, rowLength);
+            if (intoExistingStorage) {
+                gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, reading.format, GL_UNSIGNED_BYTE, pixels);
+            } else {
+                gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, reading.format, GL_UNSIGNED_BYTE, pixels);
+            }
+            return;
+        }
+        // Converted rows are 4-byte pixels, which keeps every row aligned to 4 bytes.
+        UnpackLayout layout(gl, 4, 0);
+        if (!intoExistingStorage) {
+            gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, reading.format, GL_UNSIGNED_BYTE, nullptr);
+        }
+        const int bandRows = std::max(1, BandBytes / (width * reading.bytesPerPixel));
+        for (int top = 0; top < height; top += bandRows) {
+            const int rows = std::min(bandRows, height - top);
+            const QImage band(image.constScanLine(top), width, rows, image.bytesPerLine(), image.format());
+            const QImage converted = band.convertToFormat(reading.convertTo);
+            gl.glTexSubImage2D(
+                GL_TEXTURE_2D, 0, 0, top, width, rows, reading.format, GL_UNSIGNED_BYTE, converted.constBits());
+        }
+    }
+
+private:
+    static constexpr int BandBytes = 256 * 1024;
+
+    // QImage pads rows to 4 bytes, but images that wrap outside data may be packed tightly or padded otherwise.
+    void describeRows()
+    {
+        const int rowBytes = getWidth() * reading.bytesPerPixel;
+        const int stride = static_cast<int>(image.bytesPerLine());
+        if (stride == rowBytes) {
+            return;
+        }
+        for (int candidate : {2, 4, 8}) {
+            if (stride == (rowBytes + candidate - 1) / candidate * candidate) {
+                alignment = candidate;
+                return;
+            }
+        }
+        if (stride % reading.bytesPerPixel == 0) {
+            rowLength = stride / reading.bytesPerPixel;
+            return;
+        }
+        packed.resize(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(getHeight()));
+        for (int row = 0; row < getHeight(); ++row) {
+            std::copy_n(image.constScanLine(row), rowBytes,
+                packed.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rowBytes));
+        }
+        pixels = packed.data();
+    }
+
+    QImage image;
+    PixelReading reading;
+    const uchar* pixels = nullptr;
+    int alignment = 1;
+    int rowLength = 0;
+    std::vector<uchar> packed;
+};
+
+// How an image's texture is filtered. GL samples with the magnification filter (nearest) where a texel covers at
+// least a pixel and with the minification filter (linear) where it covers less, choosing per pixel.
+enum class ImageFilter
+{
+    ByScale,
+    Nearest,
+    Linear,
+};
+
+void applyFilter(QOpenGLFunctions& gl, ImageFilter filter)
+{
+    const GLint minification = filter == ImageFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+    const GLint magnification = filter == ImageFilter::Linear ? GL_LINEAR : GL_NEAREST;
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minification);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnification);
+}
+
+// When the image lies along the pixel axes its scale is the same everywhere, so GL's choice is known beforehand:
+// naming that filter for both cases spares the rasteriser the choice at every pixel, and nearest is far cheaper than
+// linear. At one texel per pixel the choice hangs on rounding, and the two filters agree only where pixel centres fall
+// on texel centres: there the picture is drawn nearest, elsewhere (and for turned or perspective images) GL chooses.
+ImageFilter chooseFilter(
+    const QMatrix4x4& placement, int imageWidth, int imageHeight, const std::array<GLint, 4>& viewport)
+{
+    constexpr double OneToOne = 1e-5;
+    constexpr double OnPixelEdge = 1e-3;
+    const double w = placement(3, 3);
+    if (placement(3, 0) != 0.0f || placement(3, 1) != 0.0f || w == 0.0 || imageWidth <= 0 || imageHeight <= 0) {
+        return ImageFilter::ByScale;
+    }
+    // From the unit square to pixels: clip space spans the viewport.
+    const double halfWidth = 0.5 * viewport[2] / w;
+    const double halfHeight = 0.5 * viewport[3] / w;
+    // Pixels moved per texel along the image's rows and along its columns.
+    const double rowX = placement(0, 0) * halfWidth / imageWidth;
+    const double rowY = placement(1, 0) * halfHeight / imageWidth;
+    const double columnX = placement(0, 1) * halfWidth / imageHeight;
+    const double columnY = placement(1, 1) * halfHeight / imageHeight;
+    double rowScale = 0.0;
+    double columnScale = 0.0;
+    if (rowY == 0.0 && columnX == 0.0) {
+        rowScale = std::abs(rowX);
+        columnScale = std::abs(columnY);
+    } else if (rowX == 0.0 && columnY == 0.0) {
+        rowScale = std::abs(rowY);
+        columnScale = std::abs(columnX);
+    } else {
+        return ImageFilter::ByScale;
+    }
+    const double smaller = std::min(rowScale, columnScale);
+    if (smaller < 1.0 - OneToOne) {
+        return ImageFilter::Linear;
+    }
+    if (smaller > 1.0 + OneToOne) {
+        return ImageFilter::Nearest;
+    }
+    const auto onPixelEdge = [](double pixel) { return std::abs(pixel - std::round(pixel)) <= OnPixelEdge; };
+    const double cornerX = viewport[0] + (placement(0, 3) / w + 1.0) * 0.5 * viewport[2];
+    const double cornerY = viewport[1] + (placement(1, 3) / w + 1.0) * 0.5 * viewport[3];
+    const bool oneToOne = std::max(rowScale, columnScale) <= 1.0 + OneToOne;
+    return oneToOne && onPixelEdge(cornerX) && onPixelEdge(cornerY) ? ImageFilter::Nearest : ImageFilter::ByScale;
 }
 
 } // namespace
@@ -251,11 +422,17 @@ public:
     {
         qint64 key = 0;
         GLuint texture = 0;
-        std::size_t bytes = 0;
+        int width = 0;
+        int height = 0;
+        // Images without an alpha channel are drawn without blending.
+        bool opaque = false;
+        ImageFilter filter = ImageFilter::ByScale;
         float x = 0.0f;
         float y = 0.0f;
         float w = 0.0f;
         float h = 0.0f;
+
+        std::size_t getBytes() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u; }
     };
     using CacheOrder = std::list<ImageCacheEntry>;
 
@@ -270,16 +447,17 @@ public:
     void initImageShaders();
     void initFontTexture();
 
+    bool fitsTexture(const QImage& image);
     GLuint uploadTexture(const QImage& image);
-    ImageCacheEntry makeImageEntry(const QImage& image, float x, float y, float w, float h);
-    const ImageCacheEntry* findOrCacheImage(const QImage& image, float x, float y, float w, float h);
+    ImageCacheEntry* findOrCacheImage(const QImage& image, float x, float y, float w, float h);
+    ImageCacheEntry* streamImage(const QImage& image, float x, float y, float w, float h);
     void evictBeyondLimits(std::size_t keep);
 
     bool calculateTextGeometry(const std::string& text, unsigned char alignment);
     QMatrix4x4 calculateTextTransform(float x, float y, int rotation, bool raw);
     void drawLineBuffer(GLuint buffer, GLsizei count, GLenum mode, int width, const QColor& colour,
         const QMatrix4x4& matrix, GLsizei stride = 2 * sizeof(float));
-    void drawImageEntry(const ImageCacheEntry& entry, bool raw);
+    void drawImageEntry(ImageCacheEntry& entry, bool raw);
 
     OpenGLWidget& widget;
     // The context the GL objects below were made in; they are freed only where that context can reach them.
@@ -298,6 +476,10 @@ public:
     std::size_t imageCacheBytes = 0;
     std::size_t maxCachedImages = DefaultCachedImageLimit;
     std::size_t maxCachedImageBytes = DefaultCachedImageByteLimit;
+    // Uncached images are refilled into this one texture: allocating a texture's storage for each frame of a video
+    // would cost as much again as copying the frame in.
+    ImageCacheEntry streamEntry;
+    GLenum streamFormat = 0;
     GLuint quadBuffer = 0;
     QOpenGLShaderProgram imageProgram;
 
@@ -348,6 +530,7 @@ OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::~OpenGLWidgetPainterPrivate()
     for (const ImageCacheEntry& entry : imageCache) {
         glDeleteTextures(1, &entry.texture);
     }
+    glDeleteTextures(1, &streamEntry.texture);
     const std::array<GLuint, 4> buffers = {textBuffer, lineBuffer, circleBuffer, quadBuffer};
     glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
 }
@@ -406,76 +589,35 @@ void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::initFontTexture()
     }
 }
 
+bool OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::fitsTexture(const QImage& image)
+{
+    if (image.width() <= maxTextureSize && image.height() <= maxTextureSize) {
+        return true;
+    }
+    if (!oversizeReported) {
+        qWarning("OpenGLWidgetPainter: a %dx%d image exceeds the largest texture (%d); it is not drawn.", image.width(),
+            image.height(), maxTextureSize);
+        oversizeReported = true;
+    }
+    return false;
+}
+
 GLuint OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::uploadTexture(const QImage& image)
 {
-    if (image.width() > maxTextureSize || image.height() > maxTextureSize) {
-        if (!oversizeReported) {
-            qWarning("OpenGLWidgetPainter: a %dx%d image exceeds the largest texture (%d); it is not drawn.",
-                image.width(), image.height(), maxTextureSize);
-            oversizeReported = true;
-        }
+    if (!fitsTexture(image)) {
         return 0;
     }
-    const PixelSource source = toPixelSource(image);
-    const int width = source.image.width();
-    const int height = source.image.height();
-    const int rowBytes = width * source.bytesPerPixel;
-    const int stride = static_cast<int>(source.image.bytesPerLine());
-    const uchar* pixels = source.image.constBits();
-
-    int alignment = 1;
-    int rowLength = 0;
-    std::vector<uchar> packed;
-    if (stride != rowBytes) {
-        alignment = 0;
-        for (int candidate : {2, 4, 8}) {
-            if (stride == (rowBytes + candidate - 1) / candidate * candidate) {
-                alignment = candidate;
-                break;
-            }
-        }
-        if (alignment == 0 && stride % source.bytesPerPixel == 0) {
-            alignment = 1;
-            rowLength = stride / source.bytesPerPixel;
-        }
-        if (alignment == 0) {
-            alignment = 1;
-            packed.resize(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height));
-            for (int row = 0; row < height; ++row) {
-                std::copy_n(source.image.constScanLine(row), rowBytes,
-                    packed.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rowBytes));
-            }
-            pixels = packed.data();
-        }
-    }
-
     GLuint texture = 0;
     glGenTextures(1, &texture);
     TextureOnUnitZero binding(*this, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    applyFilter(*this, ImageFilter::ByScale);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    UnpackLayout layout(*this, alignment, rowLength);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, source.format, GL_UNSIGNED_BYTE, pixels);
+    UploadPixels(image).upload(*this, false);
     return texture;
 }
 
-OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::ImageCacheEntry
-OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::makeImageEntry(const QImage& image, float x, float y, float w, float h)
-{
-    ImageCacheEntry entry;
-    entry.key = image.cacheKey();
-    entry.texture = uploadTexture(image);
-    entry.bytes = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) * 4u;
-    entry.x = x;
-    entry.y = y;
-    entry.w = w;
-    entry.h = h;
-    return entry;
-}
-
-const OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::ImageCacheEntry*
+OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::ImageCacheEntry*
 OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::findOrCacheImage(
     const QImage& image, float x, float y, float w, float h)
 {
@@ -485,15 +627,52 @@ OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::findOrCacheImage(
         imageCache.splice(imageCache.begin(), imageCache, found->second);
         return &imageCache.front();
     }
-    ImageCacheEntry entry = makeImageEntry(image, x, y, w, h);
-    if (entry.texture == 0) {
+    const GLuint texture = uploadTexture(image);
+    if (texture == 0) {
         return nullptr;
     }
-    imageCache.push_front(entry);
+    imageCache.push_front(
+        {key, texture, image.width(), image.height(), !image.hasAlphaChannel(), ImageFilter::ByScale, x, y, w, h});
     imageCacheIndex.emplace(key, imageCache.begin());
-    imageCacheBytes += entry.bytes;
+    imageCacheBytes += imageCache.front().getBytes();
     evictBeyondLimits(1);
     return &imageCache.front();
+}
+
+OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::ImageCacheEntry*
+OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::streamImage(const QImage& image, float x, float y, float w, float h)
+{
+    if (!fitsTexture(image)) {
+        return nullptr;
+    }
+    const UploadPixels pixels(image);
+    ImageCacheEntry& entry = streamEntry;
+    const bool fresh = entry.texture == 0;
+    if (fresh) {
+        glGenTextures(1, &entry.texture);
+    }
+    TextureOnUnitZero binding(*this, entry.texture);
+    if (fresh) {
+        applyFilter(*this, ImageFilter::ByScale);
+        entry.filter = ImageFilter::ByScale;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    // The driver picks the storage's layout by the format the pixels first came in; refilling it in another format
+    // would convert every pixel.
+    const bool sameStorage = !fresh && pixels.getWidth() == entry.width && pixels.getHeight() == entry.height
+        && pixels.getFormat() == streamFormat;
+    pixels.upload(*this, sameStorage);
+    entry.key = image.cacheKey();
+    entry.width = pixels.getWidth();
+    entry.height = pixels.getHeight();
+    entry.opaque = !image.hasAlphaChannel();
+    streamFormat = pixels.getFormat();
+    entry.x = x;
+    entry.y = y;
+    entry.w = w;
+    entry.h = h;
+    return &entry;
 }
 
 void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::evictBeyondLimits(std::size_t keep)
@@ -501,7 +680,7 @@ void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::evictBeyondLimits(std::siz
     while (imageCache.size() > keep && (imageCache.size() > maxCachedImages || imageCacheBytes > maxCachedImageBytes)) {
         const ImageCacheEntry& oldest = imageCache.back();
         glDeleteTextures(1, &oldest.texture);
-        imageCacheBytes -= oldest.bytes;
+        imageCacheBytes -= oldest.getBytes();
         imageCacheIndex.erase(oldest.key);
         imageCache.pop_back();
     }
@@ -617,7 +796,7 @@ void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::drawLineBuffer(GLuint buff
     lineProgram.release();
 }
 
-void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::drawImageEntry(const ImageCacheEntry& entry, bool raw)
+void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::drawImageEntry(ImageCacheEntry& entry, bool raw)
 {
     QMatrix4x4 matrix;
     if (!raw) {
@@ -625,6 +804,9 @@ void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::drawImageEntry(const Image
     }
     matrix.translate(entry.x, entry.y - entry.h);
     matrix.scale(entry.w, entry.h);
+    std::array<GLint, 4> viewport {};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    const ImageFilter filter = chooseFilter(matrix, entry.width, entry.height, viewport);
 
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
     imageProgram.bind();
@@ -636,9 +818,13 @@ void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::drawImageEntry(const Image
         TextureCoordsOffset);
     {
         TextureOnUnitZero binding(*this, entry.texture);
+        if (filter != entry.filter) {
+            applyFilter(*this, filter);
+            entry.filter = filter;
+        }
         glUniform1i(imageTexture, 0);
         glUniformMatrix4fv(imageProjection, 1, GL_FALSE, matrix.constData());
-        AlphaBlending blending(*this);
+        Blending blending(*this, !entry.opaque);
         glDrawArrays(GL_TRIANGLES, 0, VerticesPerGlyph);
     }
     glDisableVertexAttribArray(TextureCoordsLocation);
@@ -740,7 +926,7 @@ void OpenGLWidgetPainter::drawText(
         TextureOnUnitZero binding(*this, d->fontTexture);
         glUniform1i(d->textAtlas, 0);
         glUniformMatrix4fv(d->textProjection, 1, GL_FALSE, transform.constData());
-        AlphaBlending blending(*this);
+        Blending blending(*this, true);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     }
     glDisableVertexAttribArray(TextureCoordsLocation);
@@ -793,15 +979,9 @@ void OpenGLWidgetPainter::drawImage(float x, float y, float w, float h, const QI
     if (!d || !d->imageProgramReady || image.isNull()) {
         return;
     }
-    if (d->imageCacheMode == NoCache) {
-        const OpenGLWidgetPainterPrivate::ImageCacheEntry entry = d->makeImageEntry(image, x, y, w, h);
-        if (entry.texture != 0) {
-            d->drawImageEntry(entry, raw);
-            glDeleteTextures(1, &entry.texture);
-        }
-        return;
-    }
-    if (const auto* entry = d->findOrCacheImage(image, x, y, w, h)) {
+    auto* entry
+        = d->imageCacheMode == NoCache ? d->streamImage(image, x, y, w, h) : d->findOrCacheImage(image, x, y, w, h);
+    if (entry != nullptr) {
         d->drawImageEntry(*entry, raw);
     }
 }

@@ -26,7 +26,8 @@ class CN_GUI_EXPORT OpenGLWidgetPainter : protected QOpenGLFunctions
 public:
     enum ImageCacheMode : int
     {
-        // A texture is made for each draw and destroyed after it (frames that change every time).
+        // Nothing of the image is kept: each draw uploads it anew (frames that change every time). The painter
+        // refills one texture of its own for these draws.
         NoCache = 0,
         // One texture per image (by QImage::cacheKey), made at its first draw together with that draw's
         // rectangle; later draws of the same image reuse both. The least recently drawn images are dropped once
@@ -82,7 +83,7 @@ public:
     // by the view's x scale over its y scale, so that it is round on screen when the view's scale is isotropic.
     void drawCircle(const QPointF& centre, float radius, int width, const QColor& colour);
     // The image into the rectangle with top-left corner (x, y), w wide and h high (extending right and down),
-    // alpha-blended. The overloads without w and h draw one image pixel per widget pixel.
+    // alpha-blended when it has an alpha channel. The overloads without w and h draw one image pixel per widget pixel.
     void drawImage(float x, float y, float w, float h, const QImage& image, bool raw);
     void drawImage(float x, float y, float w, float h, const QImage& image);
     void drawImage(float x, float y, const QImage& image, bool raw);

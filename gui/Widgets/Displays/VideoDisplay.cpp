@@ -3,16 +3,50 @@
 #include "gui/Widgets/Displays/SvgLabel.h"
 
 #include <QFile>
+#include <QMatrix4x4>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QSize>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 namespace CorvaneNerith::GUI::Widgets::Displays {
+
+namespace {
+
+// A rectangle by its top-left corner, width and height in normalised device coordinates (y up).
+struct Placement
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+};
+
+// Whether the rectangle, through the projection, holds the centre of every pixel of the viewport: an opaque picture
+// drawn there then overwrites all of it. Only rectangles that stay upright or turn by right angles are judged.
+bool coversViewport(const QMatrix4x4& projection, const Placement& area, const std::array<GLint, 4>& viewport)
+{
+    const bool upright = projection(0, 1) == 0.0f && projection(1, 0) == 0.0f;
+    const bool quarterTurned = projection(0, 0) == 0.0f && projection(1, 1) == 0.0f;
+    if (projection(3, 0) != 0.0f || projection(3, 1) != 0.0f || (!upright && !quarterTurned) || viewport[2] <= 0
+        || viewport[3] <= 0) {
+        return false;
+    }
+    const QPointF first = projection.map(QPointF(area.x, area.y));
+    const QPointF second = projection.map(QPointF(area.x + area.w, area.y - area.h));
+    // The outermost pixel centres lie half a pixel inside the edges; an edge within a quarter pixel still passes them.
+    const double marginX = 0.5 / viewport[2];
+    const double marginY = 0.5 / viewport[3];
+    return std::min(first.x(), second.x()) <= -1.0 + marginX && std::max(first.x(), second.x()) >= 1.0 - marginX
+        && std::min(first.y(), second.y()) <= -1.0 + marginY && std::max(first.y(), second.y()) >= 1.0 - marginY;
+}
+
+} // namespace
 
 class VideoDisplay::VideoDisplayPrivate
 {
@@ -47,6 +81,26 @@ public:
     AspectRatioMode aspectRatioMode = Fit;
     CrosshairStyle crosshairStyle = None;
     QColor crosshairColour {255, 255, 255, 255};
+    // Larger frames are not drawn by the painter, so they never cover the view.
+    GLint maxTextureSize = 0;
+
+    Placement placeFrame(int widgetWidth, int widgetHeight) const
+    {
+        if (aspectRatioMode != Fit) {
+            return {-1.0f, 1.0f, GlViewportSize, GlViewportSize};
+        }
+        const QSize fitted = frame.size().scaled(widgetWidth, widgetHeight, Qt::KeepAspectRatio);
+        const float unitsPerPixelX = GlViewportSize / static_cast<float>(widgetWidth);
+        const float unitsPerPixelY = GlViewportSize / static_cast<float>(widgetHeight);
+        return {static_cast<float>(widgetWidth - fitted.width()) * unitsPerPixelX * 0.5f - 1.0f,
+            1.0f - static_cast<float>(widgetHeight - fitted.height()) * unitsPerPixelY * 0.5f,
+            static_cast<float>(fitted.width()) * unitsPerPixelX, static_cast<float>(fitted.height()) * unitsPerPixelY};
+    }
+
+    bool isFrameOpaque() const
+    {
+        return !frame.hasAlphaChannel() && frame.width() <= maxTextureSize && frame.height() <= maxTextureSize;
+    }
 };
 
 VideoDisplay::VideoDisplay(QWidget* parent)
@@ -183,17 +237,30 @@ void VideoDisplay::initialise()
     // Every frame is new: caching their textures would only hold memory, and a cached texture keeps the rectangle of
     // its first draw.
     painter->setImageCacheMode(Bases::OpenGLWidgetPainter::NoCache);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &d->maxTextureSize);
 }
 
 void VideoDisplay::paintGL()
 {
-    const QColor& background = d->backgroundColour;
-    glClearColor(background.redF(), background.greenF(), background.blueF(), background.alphaF());
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!painter || width() <= 0 || height() <= 0) {
+    const bool drawable = painter && width() > 0 && height() > 0;
+    const bool showingFrame = drawable && !d->frame.isNull() && !d->noCamera;
+    // Nothing here tests depth, so only colours are cleared; and not even they when an opaque frame is about to cover
+    // every pixel, which spares a software renderer a pass over the whole view.
+    bool covered = false;
+    if (showingFrame && d->isFrameOpaque()) {
+        std::array<GLint, 4> viewport {};
+        glGetIntegerv(GL_VIEWPORT, viewport.data());
+        covered = coversViewport(getCurrentProjection(), d->placeFrame(width(), height()), viewport);
+    }
+    if (!covered) {
+        const QColor& background = d->backgroundColour;
+        glClearColor(background.redF(), background.greenF(), background.blueF(), background.alphaF());
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (!drawable) {
         return;
     }
-    if (!d->frame.isNull() && !d->noCamera) {
+    if (showingFrame) {
         drawCameraFrame();
         drawCrosshairs(static_cast<float>(width()) / static_cast<float>(height()));
     } else {
@@ -203,20 +270,8 @@ void VideoDisplay::paintGL()
 
 void VideoDisplay::drawCameraFrame()
 {
-    if (d->aspectRatioMode != Fit) {
-        painter->drawImage(
-            -1.0f, 1.0f, VideoDisplayPrivate::GlViewportSize, VideoDisplayPrivate::GlViewportSize, d->frame);
-        return;
-    }
-    const int widgetWidth = width();
-    const int widgetHeight = height();
-    const QSize fitted = d->frame.size().scaled(widgetWidth, widgetHeight, Qt::KeepAspectRatio);
-    const float unitsPerPixelX = VideoDisplayPrivate::GlViewportSize / static_cast<float>(widgetWidth);
-    const float unitsPerPixelY = VideoDisplayPrivate::GlViewportSize / static_cast<float>(widgetHeight);
-    const float x = static_cast<float>(widgetWidth - fitted.width()) * unitsPerPixelX * 0.5f - 1.0f;
-    const float y = 1.0f - static_cast<float>(widgetHeight - fitted.height()) * unitsPerPixelY * 0.5f;
-    painter->drawImage(x, y, static_cast<float>(fitted.width()) * unitsPerPixelX,
-        static_cast<float>(fitted.height()) * unitsPerPixelY, d->frame);
+    const Placement area = d->placeFrame(width(), height());
+    painter->drawImage(area.x, area.y, area.w, area.h, d->frame);
 }
 
 void VideoDisplay::drawCrosshairs(float aspectRatio)

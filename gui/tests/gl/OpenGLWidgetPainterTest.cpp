@@ -1,8 +1,13 @@
 #include "gui/tests/gl/GLTestWidget.h"
 
 #include <QFontMetrics>
+#include <QOpenGLShaderProgram>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace CorvaneNerith;
 using namespace CorvaneNerith::GUI::Testing;
@@ -505,6 +510,232 @@ TEST_F(OpenGLWidgetPainterTest, ImagesBlendByTheirStraightAlpha)
             = render([&](GLTestWidget&, OpenGLWidgetPainter& painter) { painter.drawImage(-1, 1, image, true); });
         EXPECT_NEAR(qRed(drawn.pixel(1, 1)), 128, 2);
         EXPECT_EQ(qGreen(drawn.pixel(1, 1)), 0);
+    }
+}
+
+namespace {
+
+// Noise in every channel: neighbouring texels differ, so any other filter or sample position changes pixels.
+QImage makeNoise(int width, int height, QImage::Format format, bool translucent = false)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    quint32 state = static_cast<quint32>(width * 7919 + height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int alpha = translucent ? x * 255 / std::max(width - 1, 1) : 255;
+            image.setPixel(x, y,
+                qRgba(static_cast<int>(state >> 24), static_cast<int>((state >> 16) & 0xFFu),
+                    static_cast<int>((state >> 8) & 0xFFu), alpha));
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+struct PlacedImage
+{
+    QImage image;
+    float x;
+    float y;
+    float w;
+    float h;
+};
+
+// How images were drawn before the painter chose filters, blending and uploads by the image: a fresh texture of the
+// image's straight colours that GL filters linearly where it shrinks and nearest where it grows, always blended by
+// alpha, with the painter's own shader and geometry.
+class PlainImageDraw
+{
+public:
+    explicit PlainImageDraw(QOpenGLFunctions& gl)
+        : gl(gl)
+    {
+        const QString folder = QStringLiteral(":/corvane-gui/shaders/OpenGLWidget/Image/");
+        program.addShaderFromSourceFile(QOpenGLShader::Vertex, folder + QStringLiteral("VertexShader.glsl"));
+        program.addShaderFromSourceFile(QOpenGLShader::Fragment, folder + QStringLiteral("FragmentShader.glsl"));
+        program.bindAttributeLocation("aPosition", 0);
+        program.bindAttributeLocation("aTextureCoords", 1);
+        ready = program.link();
+    }
+
+    bool isReady() const { return ready; }
+
+    void draw(const PlacedImage& placed, const QMatrix4x4& projection)
+    {
+        const QImage straight = placed.image.convertToFormat(QImage::Format_ARGB32);
+        GLuint texture = 0;
+        gl.glGenTextures(1, &texture);
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, straight.width(), straight.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+            straight.constBits());
+
+        const std::array<float, 24> square = {0, 0, 0, 1, 1, 0, 1, 1, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 1, 0, 1, 0, 1, 1};
+        GLuint buffer = 0;
+        gl.glGenBuffers(1, &buffer);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        gl.glBufferData(GL_ARRAY_BUFFER, sizeof(square), square.data(), GL_STATIC_DRAW);
+        QMatrix4x4 matrix = projection;
+        matrix.translate(placed.x, placed.y - placed.h);
+        matrix.scale(placed.w, placed.h);
+        program.bind();
+        program.setUniformValue("projection", matrix);
+        program.setUniformValue("texture", 0);
+        gl.glEnableVertexAttribArray(0);
+        gl.glEnableVertexAttribArray(1);
+        gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+        gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(8));
+        gl.glEnable(GL_BLEND);
+        gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 6);
+        gl.glDisable(GL_BLEND);
+        gl.glDisableVertexAttribArray(1);
+        gl.glDisableVertexAttribArray(0);
+        program.release();
+        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        gl.glDeleteBuffers(1, &buffer);
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+        gl.glDeleteTextures(1, &texture);
+    }
+
+private:
+    QOpenGLFunctions& gl;
+    QOpenGLShaderProgram program;
+    bool ready = false;
+};
+
+// A background that blending would show through, unlike the test view's black.
+void clearToSlate(QOpenGLFunctions& gl)
+{
+    gl.glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+}
+
+} // namespace
+
+class OpenGLWidgetPainterImageTest : public OpenGLWidgetPainterTest
+{
+protected:
+    QImage renderPlain(const std::vector<PlacedImage>& images)
+    {
+        bool ready = false;
+        const QImage drawn = render([&](GLTestWidget& w, OpenGLWidgetPainter&) {
+            clearToSlate(w.gl());
+            PlainImageDraw plain(w.gl());
+            ready = plain.isReady();
+            for (const PlacedImage& placed : images) {
+                plain.draw(placed, w.getCurrentProjection());
+            }
+        });
+        EXPECT_TRUE(ready);
+        return drawn;
+    }
+
+    QImage renderWithPainter(const std::vector<PlacedImage>& images, OpenGLWidgetPainter::ImageCacheMode mode)
+    {
+        return render([&](GLTestWidget& w, OpenGLWidgetPainter& painter) {
+            clearToSlate(w.gl());
+            painter.setImageCacheMode(mode);
+            for (const PlacedImage& placed : images) {
+                painter.drawImage(placed.x, placed.y, placed.w, placed.h, placed.image, false);
+            }
+        });
+    }
+
+    // Pixels of a view of the fixture's size, in clip-space units.
+    static float across(double pixels) { return static_cast<float>(pixels * 2.0 / Width); }
+    static float down(double pixels) { return static_cast<float>(pixels * 2.0 / Height); }
+};
+
+// Filters and blending are chosen per draw where GL's own choice is known beforehand; the pixels must be the ones the
+// plain draw gives, at every scale, on and off the pixel grid, turned or not, in every format.
+TEST_F(OpenGLWidgetPainterImageTest, ImagesLookAsThePlainDrawShowsThemAtEveryScaleAndTurn)
+{
+    struct View
+    {
+        float zoom;
+        float rotation;
+    };
+    struct Case
+    {
+        const char* name;
+        View view;
+        // Top-left corner and size in pixels.
+        double x;
+        double y;
+        double w;
+        double h;
+    };
+    constexpr int ImageWidth = 97;
+    constexpr int ImageHeight = 61;
+    const std::vector<Case> cases = {
+        {"one to one", {1, 0}, -120, 90, ImageWidth, ImageHeight},
+        {"one to one, upside down", {1, 180}, -120, 90, ImageWidth, ImageHeight},
+        {"one to one, half a pixel off the grid", {1, 0}, -119.5, 90.5, ImageWidth, ImageHeight},
+        {"one to one through a zoom", {2, 0}, -60, 45, ImageWidth / 2.0, ImageHeight / 2.0},
+        {"enlarged", {1, 0}, -150, 140, ImageWidth * 2.6, ImageHeight * 2.3},
+        {"shrunk by a third", {1, 0}, -100, 100, ImageWidth / 1.5, ImageHeight / 1.5},
+        {"shrunk three times, upside down", {1, 180}, -30, 30, ImageWidth / 3.0, ImageHeight / 3.0},
+        {"shrunk across, enlarged down", {1, 0}, -100, 140, ImageWidth / 2.0, ImageHeight * 4.0},
+        {"shrunk, a quarter turn", {1, 90}, -60, 60, ImageWidth / 1.3, ImageHeight / 1.3},
+        {"enlarged, turned by 30 degrees", {1, 30}, -100, 80, ImageWidth * 1.6, ImageHeight * 1.6},
+        {"one to one, turned by 30 degrees", {1, 30}, -50, 40, ImageWidth, ImageHeight},
+    };
+    const std::vector<std::pair<const char*, QImage>> images = {
+        {"32-bit", makeNoise(ImageWidth, ImageHeight, QImage::Format_RGB32)},
+        {"24-bit", makeNoise(ImageWidth, ImageHeight, QImage::Format_RGB888)},
+        {"translucent", makeNoise(ImageWidth, ImageHeight, QImage::Format_ARGB32, true)},
+        {"grey", makeNoise(ImageWidth, ImageHeight, QImage::Format_Grayscale8)},
+    };
+    for (const Case& c : cases) {
+        widget->scale(c.view.zoom, c.view.zoom, 1, true);
+        widget->rotate(c.view.rotation, true);
+        for (const auto& [format, image] : images) {
+            const PlacedImage placed {image, across(c.x), down(c.y), across(c.w), down(c.h)};
+            const QImage expected = renderPlain({placed});
+            for (auto mode : {OpenGLWidgetPainter::NoCache, OpenGLWidgetPainter::CacheByImageKey}) {
+                SCOPED_TRACE(
+                    std::string(c.name) + ", " + format + (mode == OpenGLWidgetPainter::NoCache ? "" : ", cached"));
+                // A copy is a new image to the cache, which keeps the rectangle an image was first drawn in.
+                const PlacedImage fresh {image.copy(), placed.x, placed.y, placed.w, placed.h};
+                EXPECT_EQ(renderWithPainter({fresh}, mode), expected);
+            }
+        }
+    }
+}
+
+// Uncached images share one texture that is refilled while size and format stay and made anew when they change; each
+// draw must show its own image, also when several are drawn in one frame.
+TEST_F(OpenGLWidgetPainterImageTest, UncachedImagesShowThemselvesWhateverCameBefore)
+{
+    // Large enough to be converted in several bands.
+    const QImage rgb = makeNoise(301, 290, QImage::Format_RGB32);
+    const QImage packed = makeNoise(301, 290, QImage::Format_RGB888);
+    const QImage translucent = makeNoise(301, 290, QImage::Format_ARGB32, true);
+    const QImage grey = makeNoise(301, 290, QImage::Format_Grayscale8);
+    const QImage byteOrdered = makeNoise(301, 290, QImage::Format_RGBA8888);
+    const QImage small = makeNoise(40, 30, QImage::Format_RGB32);
+    const QImage smallTranslucent = makeNoise(40, 30, QImage::Format_ARGB32, true);
+    const auto whole = [](const QImage& image) { return PlacedImage {image, -1, 1, 2, 2}; };
+    const auto at = [](const QImage& image, float x) { return PlacedImage {image, x, 0.5f, 0.5f, 0.5f}; };
+    const std::vector<std::pair<const char*, std::vector<PlacedImage>>> frames = {
+        {"first image", {whole(small)}},
+        {"larger, and converted", {whole(packed)}},
+        {"same size and storage, now with alpha", {whole(translucent)}},
+        {"same size, opaque again", {whole(rgb)}},
+        {"same size, another format", {whole(grey)}},
+        {"same size, yet another format", {whole(byteOrdered)}},
+        {"smaller again", {whole(small)}},
+        {"two images in one frame", {at(small, -0.9f), at(smallTranslucent, 0.1f)}},
+        {"two sizes in one frame", {at(rgb, -0.9f), at(small, 0.1f)}},
+    };
+    for (const auto& [name, images] : frames) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(renderWithPainter(images, OpenGLWidgetPainter::NoCache), renderPlain(images));
     }
 }
 

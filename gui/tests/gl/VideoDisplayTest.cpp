@@ -231,6 +231,56 @@ TEST(VideoDisplay, FrameFollowsTheModeInEveryContext)
     EXPECT_TRUE(sameRect(litBounds(grab(*display)), QRect(134, 0, 533, 400), 1));
 }
 
+// An opaque frame that covers the whole view is drawn without clearing the view first: it must still replace every
+// pixel, and whatever leaves part of the view uncovered must show the background there, not the previous picture.
+TEST(VideoDisplay, CoveringFrameReplacesEveryPixelAndUncoveredPartsShowTheBackground)
+{
+    const QRgb background = qRgb(0, 0, 96);
+    QImage covering(320, 180, QImage::Format_RGB32);
+    for (int y = 0; y < covering.height(); ++y) {
+        for (int x = 0; x < covering.width(); ++x) {
+            covering.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 5 + y * 73) % 256, 128 + (x ^ y) % 128));
+        }
+    }
+    QImage transparent(320, 180, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    QImage beyondAnyTexture(20000, 12, QImage::Format_RGB32);
+    beyondAnyTexture.fill(Red);
+    struct Case
+    {
+        const char* name;
+        std::function<void(VideoDisplay&)> change;
+        QPoint uncovered;
+    };
+    const std::vector<Case> cases = {
+        {"zoomed out", [](VideoDisplay& display) { display.setDigitalZoom(0.5f, false); }, {2, 2}},
+        {"turned", [](VideoDisplay& display) { display.rotate(30, true); }, {1, 1}},
+        {"a narrower frame, fitted",
+            [](VideoDisplay& display) { display.showFrame(makeQuadrants(40, 30, QImage::Format_RGB32)); }, {3, 90}},
+        {"a frame with alpha", [&](VideoDisplay& display) { display.showFrame(transparent); }, {160, 90}},
+        {"a frame too large to draw, stretched",
+            [&](VideoDisplay& display) {
+                display.setAspectRatioMode(VideoDisplay::Stretch);
+                display.showFrame(beyondAnyTexture);
+            },
+            {160, 90}},
+        {"no camera", [](VideoDisplay& display) { display.showNoCamera(); }, {2, 2}},
+    };
+    auto display = makeShownDisplay(320, 180);
+    ASSERT_TRUE(display);
+    display->setBackgroundColour(QColor::fromRgb(background));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display->setAspectRatioMode(VideoDisplay::Fit);
+        display->setDigitalZoom(1.0f, false);
+        display->rotate(0, true);
+        display->showFrame(covering);
+        ASSERT_EQ(grab(*display), covering);
+        c.change(*display);
+        EXPECT_EQ(grab(*display).pixel(c.uncovered), background);
+    }
+}
+
 // --- Crosshair ------------------------------------------------------------------------------------------------------
 
 TEST(VideoDisplay, CrosshairArmsAreEquallyLongOnScreen)
