@@ -186,6 +186,7 @@ public:
             Reset,
             Listen,
             SendStatus,
+            Nothing, // done once the sonar's thread has finished what it was doing
         };
         Kind kind = Kind::Send;
         Listening listening = Listening::Accept;
@@ -468,6 +469,9 @@ private:
                 break;
             case Command::Kind::SendStatus:
                 result = sendStatus(command.bytes);
+                break;
+            case Command::Kind::Nothing:
+                result = true;
                 break;
             }
             command.done.set_value(result);
@@ -888,7 +892,10 @@ void SimulatedSonar::stopBroadcasting()
         std::lock_guard<std::mutex> lock(d->mutex);
         d->broadcasting.enabled = false;
     }
-    d->wake();
+    // A datagram being sent right now goes out before this returns; none after.
+    SimulatedSonarPrivate::Command command;
+    command.kind = SimulatedSonarPrivate::Command::Kind::Nothing;
+    d->submit(std::move(command)).get();
 }
 
 void SimulatedSonar::silenceBroadcasts(std::chrono::milliseconds duration)

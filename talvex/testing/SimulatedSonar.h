@@ -162,7 +162,8 @@ public:
     void setListening(Listening listening);
 
     // Status broadcasts: one datagram at once and then one every `interval`, to `destination` port 52102, until
-    // stopped. `silenceBroadcasts` withholds them for a while and then goes on at the same interval.
+    // stopped (once stopBroadcasting returns, no more are sent). `silenceBroadcasts` withholds them for a while and
+    // then goes on at the same interval.
     void startBroadcasting(std::chrono::milliseconds interval = std::chrono::seconds(1),
         const std::string& destination = LoopbackBroadcast);
     void stopBroadcasting();
