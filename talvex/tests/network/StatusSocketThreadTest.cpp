@@ -245,6 +245,8 @@ TEST(StatusSocketThreadTest, StopsPromptlyAndListensAgainWhenRestarted)
 
 TEST(StatusSocketThreadTest, DestroyingStopsTheThreadAndANeverStartedListenerGoesAtOnce)
 {
+    // A sanitizer's runtime starts a thread of its own with the program's first thread.
+    std::thread([] {}).join();
     const std::size_t threadsBefore = countThreads();
     {
         const auto start = Clock::now();
