@@ -506,6 +506,7 @@ TEST_F(TalvexSonarTest, WatchdogReportsASilentSonarLostAndReconnectsWhenItIsHear
     const std::size_t imagesBefore = events->count(Kind::NewImage);
     simulated.startBroadcasting(BroadcastInterval);
     ASSERT_TRUE(events->waitFor(Kind::Reconnected));
+    EXPECT_TRUE(simulated.waitForConnections(2));
     EXPECT_EQ(simulated.getConnectionCount(), 2u);
 
     // Lost, then imaging restarted with initialParameters on the status thread, then reconnected.
@@ -553,6 +554,7 @@ TEST_P(TalvexSonarChannelFailure, IsReportedAsALostConnectionAndReconnected)
     }
     ASSERT_TRUE(events->waitFor(Kind::ConnectionLost));
     ASSERT_TRUE(events->waitFor(Kind::Reconnected));
+    EXPECT_TRUE(simulated.waitForConnections(2));
     EXPECT_EQ(simulated.getConnectionCount(), 2u);
     const std::size_t images = events->count(Kind::NewImage);
     EXPECT_TRUE(events->waitFor(Kind::NewImage, images + 2));
@@ -621,6 +623,7 @@ TEST_F(TalvexSonarTest, DestroyingTheSonarWhileTheWatchdogReopensItsChannelWaits
     sonar.reset();
     EXPECT_GE(Clock::now() - start, 100ms) << "destruction waited for the watchdog";
     EXPECT_EQ(events->count(Kind::Reconnected), 1u);
+    EXPECT_TRUE(simulated.waitForConnections(2));
     EXPECT_EQ(simulated.getConnectionCount(), 2u);
     EXPECT_TRUE(simulated.waitForDisconnection()) << "the reopened channel is closed";
 }
