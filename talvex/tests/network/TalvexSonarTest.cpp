@@ -496,16 +496,17 @@ TEST_F(TalvexSonarTest, WatchdogReportsASilentSonarLostAndReconnectsWhenItIsHear
     sonar->beginImaging(PingControl::Automatic);
     ASSERT_TRUE(events->waitFor(Kind::NewImage, 2));
 
-    simulated.stopBroadcasting();
+    // Silent for half a second longer than the limit, then broadcasting again by itself.
+    simulated.silenceBroadcasts(
+        std::chrono::duration_cast<std::chrono::milliseconds>(fastTiming().silenceLimit) + 500ms);
     const auto silent = Clock::now();
     ASSERT_TRUE(events->waitFor(Kind::ConnectionLost));
     EXPECT_GE(Clock::now() - silent, fastTiming().silenceLimit - BroadcastInterval);
     EXPECT_TRUE(simulated.waitForDisconnection()) << "the channel is closed";
-    EXPECT_EQ(events->count(Kind::ConnectionLost), 1u);
-
     const std::size_t imagesBefore = events->count(Kind::NewImage);
-    simulated.startBroadcasting(BroadcastInterval);
+
     ASSERT_TRUE(events->waitFor(Kind::Reconnected));
+    EXPECT_EQ(events->count(Kind::ConnectionLost), 1u);
     EXPECT_TRUE(simulated.waitForConnections(2));
     EXPECT_EQ(simulated.getConnectionCount(), 2u);
 
