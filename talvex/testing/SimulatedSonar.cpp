@@ -34,6 +34,7 @@ constexpr std::uint16_t NetworkConfigType = 85;
 constexpr std::uint32_t NetworkConfigPayload = 12;
 // Commands a sonar accepts are small; a larger announced size means the stream is garbage.
 constexpr std::uint32_t LargestCommandPayload = 1u << 20;
+constexpr std::size_t StatusDatagramSize = 142;
 
 std::uint64_t getBytes(const std::vector<std::byte>& message, std::size_t offset, int width)
 {
@@ -132,7 +133,7 @@ class SimulatedSonar::SimulatedSonarPrivate
 public:
     SimulatedSonarPrivate(Identity identity, Listening listening, std::chrono::milliseconds bindPatience)
         : identity(std::move(identity))
-        , listening(listening)
+        , mode(listening)
     {
         settings.address = parseDottedQuad(this->identity.address);
         settings.mask = parseDottedQuad(this->identity.subnetMask);
@@ -141,6 +142,7 @@ public:
         if (!wakeFd.isOpen() || !stopFd.isOpen()) {
             throw std::runtime_error(describeError("Simulated sonar cannot create its event descriptors", errno));
         }
+        listenerAddress = settings.address;
         listen(bindPatience);
         thread = std::thread([this] { serve(); });
     }
@@ -151,6 +153,17 @@ public:
         signal(stopFd);
         thread.join();
     }
+
+    using Clock = std::chrono::steady_clock;
+
+    // Guarded by `mutex`.
+    struct Broadcasting
+    {
+        bool enabled = false;
+        std::chrono::milliseconds interval {1000};
+        std::string destination = LoopbackBroadcast;
+        Clock::time_point next; // of the next datagram
+    };
 
     // Guarded by `mutex`.
     struct Answering
@@ -171,8 +184,12 @@ public:
             Send,
             Close,
             Reset,
+            Listen,
+            SendStatus,
+            Nothing, // done once the sonar's thread has finished what it was doing
         };
         Kind kind = Kind::Send;
+        Listening listening = Listening::Accept;
         std::vector<std::byte> bytes;
         std::size_t pieces = 1;
         std::chrono::milliseconds pause {0};
@@ -239,8 +256,38 @@ public:
         return changed.wait_for(lock, timeout, predicate);
     }
 
+    // The status datagram with the current content, written from the wire description: magic at 0, serial number
+    // at 16, model at 22, status word at 24, firmware at 44, address and mask at 52 and 56 (first octet first),
+    // availability at 60, internal temperature at 70, water temperature at 110 and pressure at 134.
+    std::vector<std::byte> makeStatusDatagram() const
+    {
+        StatusContent content;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            content = status;
+        }
+        const std::uint32_t address
+            = parseDottedQuad(content.reportedAddress.empty() ? identity.address : content.reportedAddress);
+        const std::uint32_t mask
+            = parseDottedQuad(content.reportedMask.empty() ? identity.subnetMask : content.reportedMask);
+        std::vector<std::byte> datagram(StatusDatagramSize);
+        putU16(datagram, 0, Magic);
+        putU32(datagram, 16, identity.serialNumber);
+        putU16(datagram, 22, identity.modelNumber);
+        putU32(datagram, 24, content.statusWord);
+        putU16(datagram, 44, identity.firmwareVersion);
+        for (int octet = 0; octet < 4; ++octet) {
+            datagram[52 + octet] = static_cast<std::byte>(address >> (24 - 8 * octet));
+            datagram[56 + octet] = static_cast<std::byte>(mask >> (24 - 8 * octet));
+        }
+        putU32(datagram, 60, content.availability);
+        putF64(datagram, 70, content.internalTemperature);
+        putF64(datagram, 110, content.waterTemperature);
+        putF64(datagram, 134, content.pressure);
+        return datagram;
+    }
+
     const Identity identity;
-    const Listening listening;
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -253,6 +300,9 @@ public:
     bool reading = true;
     std::uint32_t answerCount = 0;
     std::deque<Command> commands;
+    StatusContent status;
+    Broadcasting broadcasting;
+    std::size_t statusCount = 0;
 
 private:
     static void signal(const FileDescriptor& event)
@@ -272,7 +322,12 @@ private:
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_port = htons(Port);
-        address.sin_addr.s_addr = htonl(settings.address);
+        address.sin_addr.s_addr = htonl(listenerAddress);
+        listener.reset();
+        queueFiller.reset();
+        if (mode == Listening::RefuseConnections) {
+            return;
+        }
 
         const auto deadline = std::chrono::steady_clock::now() + bindPatience;
         for (;;) {
@@ -295,11 +350,11 @@ private:
 
         // With no room in the connection queue the kernel drops further connection attempts unanswered; one
         // connection of its own fills the only place.
-        const int backlog = listening == Listening::Accept ? 16 : 0;
+        const int backlog = mode == Listening::Accept ? 16 : 0;
         if (::listen(listener.get(), backlog) != 0) {
             throw std::runtime_error(describeError("Simulated sonar cannot listen", errno));
         }
-        if (listening == Listening::DropConnectionAttempts) {
+        if (mode == Listening::DropConnectionAttempts) {
             queueFiller = FileDescriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
             if (!queueFiller.isOpen()
                 || ::connect(queueFiller.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -320,10 +375,10 @@ private:
             pollfd fds[4] = {
                 {stopFd.get(), POLLIN, 0},
                 {wakeFd.get(), POLLIN, 0},
-                {listening == Listening::Accept ? listener.get() : -1, POLLIN, 0},
+                {mode == Listening::Accept ? listener.get() : -1, POLLIN, 0},
                 {readClient ? client.get() : -1, POLLIN, 0},
             };
-            if (::poll(fds, 4, -1) < 0) {
+            if (::poll(fds, 4, broadcastIfDue()) < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
@@ -408,6 +463,15 @@ private:
                 break;
             case Command::Kind::Reset:
                 result = closeChannel(true);
+                break;
+            case Command::Kind::Listen:
+                result = relisten(command.listening);
+                break;
+            case Command::Kind::SendStatus:
+                result = sendStatus(command.bytes);
+                break;
+            case Command::Kind::Nothing:
+                result = true;
                 break;
             }
             command.done.set_value(result);
@@ -531,6 +595,88 @@ private:
         sendInPieces(reply, 1, std::chrono::milliseconds(0));
     }
 
+    bool relisten(Listening listening)
+    {
+        mode = listening;
+        try {
+            listen(std::chrono::seconds(2));
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+
+    // Sends the status datagram when it is due; returns how long poll may wait for the next one (-1: for ever).
+    int broadcastIfDue()
+    {
+        bool due = false;
+        Clock::time_point next;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!broadcasting.enabled) {
+                return -1;
+            }
+            const auto now = Clock::now();
+            if (now >= broadcasting.next) {
+                due = true;
+                // Keeps the cadence, but never sends a backlog after a stall.
+                broadcasting.next = std::max(broadcasting.next + broadcasting.interval, now);
+            }
+            next = broadcasting.next;
+        }
+        if (due) {
+            sendStatus(makeStatusDatagram());
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+    }
+
+    bool sendStatus(const std::vector<std::byte>& datagram)
+    {
+        std::string destination;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            destination = broadcasting.destination;
+        }
+        if (!statusSocket.isOpen()) {
+            statusSocket = FileDescriptor(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+            const int on = 1;
+            ::setsockopt(statusSocket.get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+            // Sent from the sonar's own address, as a device would.
+            sockaddr_in source {};
+            source.sin_family = AF_INET;
+            source.sin_addr.s_addr = htonl(listenerAddress);
+            ::bind(statusSocket.get(), reinterpret_cast<const sockaddr*>(&source), sizeof source);
+        }
+        if (destination == LoopbackBroadcast && broadcastRefused) {
+            destination = "127.0.0.1";
+        }
+        bool sent = sendDatagram(datagram, destination);
+        if (!sent && destination == LoopbackBroadcast) {
+            broadcastRefused = true;
+            sent = sendDatagram(datagram, "127.0.0.1");
+        }
+        if (sent) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++statusCount;
+            }
+            changed.notify_all();
+        }
+        return sent;
+    }
+
+    bool sendDatagram(const std::vector<std::byte>& datagram, const std::string& destination) const
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(StatusPort);
+        address.sin_addr.s_addr = htonl(parseDottedQuad(destination));
+        return ::sendto(statusSocket.get(), datagram.data(), datagram.size(), 0,
+                   reinterpret_cast<const sockaddr*>(&address), sizeof address)
+            == static_cast<ssize_t>(datagram.size());
+    }
+
     bool closeChannel(bool reset)
     {
         if (!client.isOpen()) {
@@ -598,6 +744,11 @@ private:
     FileDescriptor stopFd;
     FileDescriptor listener;
     FileDescriptor queueFiller;
+    // The sonar thread's own once it runs (the constructor sets them up before).
+    Listening mode;
+    std::uint32_t listenerAddress = 0;
+    FileDescriptor statusSocket;
+    bool broadcastRefused = false;
     std::atomic<bool> stopping {false};
     std::thread thread;
 
@@ -710,6 +861,92 @@ void SimulatedSonar::resetConnection()
     SimulatedSonarPrivate::Command command;
     command.kind = SimulatedSonarPrivate::Command::Kind::Reset;
     d->submit(std::move(command)).get();
+}
+
+void SimulatedSonar::setListening(Listening listening)
+{
+    SimulatedSonarPrivate::Command command;
+    command.kind = SimulatedSonarPrivate::Command::Kind::Listen;
+    command.listening = listening;
+    if (!d->submit(std::move(command)).get()) {
+        throw std::runtime_error("Simulated sonar cannot change how it listens");
+    }
+}
+
+void SimulatedSonar::startBroadcasting(std::chrono::milliseconds interval, const std::string& destination)
+{
+    parseDottedQuad(destination); // refuses a bad address on the caller's thread
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->broadcasting.enabled = true;
+        d->broadcasting.interval = std::max(interval, std::chrono::milliseconds(1));
+        d->broadcasting.destination = destination;
+        d->broadcasting.next = SimulatedSonarPrivate::Clock::now();
+    }
+    d->wake();
+}
+
+void SimulatedSonar::stopBroadcasting()
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->broadcasting.enabled = false;
+    }
+    // A datagram being sent right now goes out before this returns; none after.
+    SimulatedSonarPrivate::Command command;
+    command.kind = SimulatedSonarPrivate::Command::Kind::Nothing;
+    d->submit(std::move(command)).get();
+}
+
+void SimulatedSonar::silenceBroadcasts(std::chrono::milliseconds duration)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->broadcasting.next = SimulatedSonarPrivate::Clock::now() + duration;
+    }
+    d->wake();
+}
+
+void SimulatedSonar::setStatus(const StatusContent& status)
+{
+    if (!status.reportedAddress.empty()) {
+        parseDottedQuad(status.reportedAddress);
+    }
+    if (!status.reportedMask.empty()) {
+        parseDottedQuad(status.reportedMask);
+    }
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->status = status;
+}
+
+SimulatedSonar::StatusContent SimulatedSonar::getStatus() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->status;
+}
+
+std::vector<std::byte> SimulatedSonar::makeStatusDatagram() const
+{
+    return d->makeStatusDatagram();
+}
+
+bool SimulatedSonar::sendStatusDatagram(const std::vector<std::byte>& datagram)
+{
+    SimulatedSonarPrivate::Command command;
+    command.kind = SimulatedSonarPrivate::Command::Kind::SendStatus;
+    command.bytes = datagram;
+    return d->submit(std::move(command)).get();
+}
+
+std::size_t SimulatedSonar::getStatusDatagramCount() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->statusCount;
+}
+
+bool SimulatedSonar::waitForStatusDatagrams(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    return d->waitFor(timeout, [&] { return d->statusCount >= count; });
 }
 
 bool SimulatedSonar::waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const

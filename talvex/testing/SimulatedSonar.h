@@ -18,12 +18,20 @@ namespace CorvaneNerith::Talvex::Testing {
 // message is answered with a ping result, network-configuration requests and changes with a reply, and everything
 // received is recorded. On demand it misbehaves the way real links and devices do.
 //
+// Once told to, it also broadcasts its 142-byte status datagram to UDP port 52102 at a fixed interval: to the
+// loopback broadcast address 127.255.255.255 by default, which every listener bound to 0.0.0.0:52102 with address
+// reuse hears, as on a real network (should the system refuse that broadcast, it falls back to 127.0.0.1, which
+// only one such listener hears), or to a given address. What the datagrams report (status word, availability,
+// temperatures, pressure, even the address) can be changed at any time, and the broadcasts can fall silent.
+//
 // Thread safety: every member may be called from any thread; the sonar serves its connection on a thread of its
 // own. Sends requested by the test are carried out on that thread, in order with the sonar's own answers.
 class SimulatedSonar
 {
 public:
     static constexpr std::uint16_t Port = 52100;
+    static constexpr std::uint16_t StatusPort = 52102;
+    static constexpr const char* LoopbackBroadcast = "127.255.255.255";
     static constexpr int Forever = -1;
 
     // Who the sonar is: its ping results and replies carry these, and so will its status broadcasts.
@@ -44,6 +52,8 @@ public:
         // Accepts nothing and keeps its connection queue full, so that connection attempts go unanswered (the
         // attempt is neither accepted nor refused, as with a sonar that has hung or a cable that was pulled).
         DropConnectionAttempts,
+        // Nothing listens on the port: connection attempts are refused at once.
+        RefuseConnections,
     };
 
     // How the next answers to fire messages go wrong.
@@ -56,6 +66,20 @@ public:
         Silence, // no answer at all (network-configuration replies are withheld as well)
         CloseConnection, // closes the connection in an orderly way instead of answering
         ResetConnection, // resets the connection instead of answering
+    };
+
+    // What the status datagrams report besides the identity (serial number, model, firmware).
+    struct StatusContent
+    {
+        // Bits 0-2 master status (1 = paused), 3-5 pause reason, 14-15 temperature status, 16 transmit failure,
+        // 30 pressure sensor fitted, 31 AHRS fitted.
+        std::uint32_t statusWord = 0;
+        std::uint32_t availability = 0; // 0: available for a connection
+        double internalTemperature = 40.0; // degrees Celsius
+        double waterTemperature = 15.0; // degrees Celsius
+        double pressure = 1.0; // bar
+        std::string reportedAddress; // empty: the address the sonar listens on
+        std::string reportedMask; // empty: the identity's mask
     };
 
     // A fire message as this sonar reads it.
@@ -134,6 +158,27 @@ public:
     // Ends the connected channel: orderly (end of stream) or by a reset. Returns once done.
     void closeConnection();
     void resetConnection();
+    // Changes how connection attempts are met from now on; a connected channel stays. Returns once done.
+    void setListening(Listening listening);
+
+    // Status broadcasts: one datagram at once and then one every `interval`, to `destination` port 52102, until
+    // stopped (once stopBroadcasting returns, no more are sent). `silenceBroadcasts` withholds them for a while and
+    // then goes on at the same interval.
+    void startBroadcasting(std::chrono::milliseconds interval = std::chrono::seconds(1),
+        const std::string& destination = LoopbackBroadcast);
+    void stopBroadcasting();
+    void silenceBroadcasts(std::chrono::milliseconds duration);
+    // Takes effect with the next datagram.
+    void setStatus(const StatusContent& status);
+    StatusContent getStatus() const;
+    // The datagram the sonar would broadcast now.
+    std::vector<std::byte> makeStatusDatagram() const;
+    // Sends any bytes as one datagram to the broadcast destination (the loopback broadcast address when broadcasts
+    // were never started). False when the send failed.
+    bool sendStatusDatagram(const std::vector<std::byte>& datagram);
+    // Status datagrams sent so far, by the broadcasts and by sendStatusDatagram.
+    std::size_t getStatusDatagramCount() const;
+    bool waitForStatusDatagrams(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
     // Waits until at least `count` channels have connected since the sonar started.
     bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
