@@ -4,12 +4,12 @@
 #include "talvex/MessageBuilding/BuildingFunctions.h"
 #include "talvex/MessageParsing/ParsingFunctions.h"
 #include "talvex/testing/SimulatedSonar.h"
+#include "talvex/tests/network/NetworkTestSupport.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -26,29 +26,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Bytes = std::vector<std::byte>;
-using Clock = std::chrono::steady_clock;
-
-constexpr std::uint16_t FireType = 21;
-constexpr std::uint16_t NetworkConfigType = 85;
+using NetworkTestSupport::Bytes;
+using NetworkTestSupport::Clock;
+using NetworkTestSupport::countThreads;
+using NetworkTestSupport::FireType;
+using NetworkTestSupport::NetworkConfigType;
 
 Bytes concatenate(const Bytes& first, const Bytes& second)
 {
     Bytes all = first;
     all.insert(all.end(), second.begin(), second.end());
     return all;
-}
-
-std::size_t countThreads()
-{
-    std::size_t count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(tasks)) {
-            count += entry->d_name[0] != '.';
-        }
-        ::closedir(tasks);
-    }
-    return count;
 }
 
 // What the channel handed to its subscribers, by notification, in order of arrival.
