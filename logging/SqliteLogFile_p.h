@@ -1,0 +1,33 @@
+#pragma once
+
+#include "logging/LogRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace CorvaneNerith::Logging {
+
+class SqliteLogFile;
+
+// Inside the library only: how the algorithms move many entries between SQLite log files without holding them all,
+// and without decoding and encoding payloads that both files store alike.
+class SqliteLogFileAccess
+{
+public:
+    // True when both files store payloads in the same form (both raw, or both as blobs of the same level), so that
+    // stored bytes copy from one to the other unchanged.
+    static bool storesPayloadsAlike(const SqliteLogFile& first, const SqliteLogFile& second);
+
+    // The entries with ids from firstEntryId to lastEntryId, ascending, at most limit (> 0) of them, into entries.
+    // Payloads are decoded, or left as the file stores them when asStored. Unlike readEntries it never counts the
+    // range first, so reading a long range batch by batch stays linear. False, with the text set, when a read fails;
+    // entries then holds what was read before.
+    static bool readEntryBatch(const SqliteLogFile& file, std::int32_t firstEntryId, std::int32_t lastEntryId,
+        std::int32_t limit, bool asStored, std::vector<DataEntry>& entries);
+
+    // Appends the entries in one transaction, each under the next id in their order: all of them, or none when any
+    // fails (the text set). Payloads are encoded by the file, or taken as already stored when asStored.
+    static bool logEntries(SqliteLogFile& file, const std::vector<DataEntry>& entries, bool asStored);
+};
+
+} // namespace CorvaneNerith::Logging
