@@ -1,6 +1,7 @@
 #include "core/ChronoFunctions.h"
 #include "core/CompressionFunctions.h"
 #include "logging/LogAlgorithms_p.h"
+#include "logging/tests/ForwardingLogFile.h"
 #include "logging/tests/LogFileTesting.h"
 
 #include <gtest/gtest.h>
@@ -42,82 +43,6 @@ std::vector<std::string> storedPayloads(const std::string& path)
     }
     return payloads;
 }
-
-// Another implementation of the log file interface, over an SQLite file, whose entry reads can be made to fail.
-class ForwardingLogFile : public LogFileInterface
-{
-public:
-    explicit ForwardingLogFile(const LogFileInterface& file)
-        : file(const_cast<LogFileInterface&>(file))
-    {
-    }
-
-    // The read of entries after this many succeeds fails part-way.
-    int readsBeforeFailure = -1;
-    mutable int entryReads = 0;
-
-    fs::path getFilePath() const override { return file.getFilePath(); }
-    std::vector<DataSource> getDataSources() const override { return file.getDataSources(); }
-    std::optional<PropertyValue> getDataSourceProperty(std::int32_t id, std::string key) const override
-    {
-        return file.getDataSourceProperty(id, key);
-    }
-    std::vector<DataSourceProperty> getAllDataSourceProperties() const override
-    {
-        return file.getAllDataSourceProperties();
-    }
-    std::vector<std::int32_t> getEntryIndex(const EntryIndexFilter& filter) const override
-    {
-        return file.getEntryIndex(filter);
-    }
-    std::int32_t getFirstEntryId() const override { return file.getFirstEntryId(); }
-    std::int32_t getLastEntryId() const override { return file.getLastEntryId(); }
-    std::int32_t getEntryCount() const override { return file.getEntryCount(); }
-    std::optional<DataEntry> readEntry(std::int32_t id) const override { return file.readEntry(id); }
-    std::optional<PropertyValue> getMetadataValue(const std::string& key) const override
-    {
-        return file.getMetadataValue(key);
-    }
-    std::vector<LogMetadataEntry> getAllMetadata() const override { return file.getAllMetadata(); }
-    std::optional<Bytes> getResource(const std::string& name) const override { return file.getResource(name); }
-    std::vector<LogResourceEntry> getAllResources() const override { return file.getAllResources(); }
-    std::optional<Bytes> getThumbnail() const override { return file.getThumbnail(); }
-    std::vector<Bookmark> getBookmarks() const override { return file.getBookmarks(); }
-    bool addDataSource(DataSource& source) override { return file.addDataSource(source); }
-    bool addDataSource(const DataSource& source) override { return file.addDataSource(source); }
-    bool addDataSourceProperty(const DataSourceProperty& property) override
-    {
-        return file.addDataSourceProperty(property);
-    }
-    bool logData(const DataEntry& entry) override { return file.logData(entry); }
-    bool addMetadata(const std::string& key, PropertyValue value) override { return file.addMetadata(key, value); }
-    bool addResource(const std::string& name, const Bytes& data) override { return file.addResource(name, data); }
-    bool setThumbnail(const Bytes& image) override { return file.setThumbnail(image); }
-    bool addBookmark(const Bookmark& bookmark) override { return file.addBookmark(bookmark); }
-    bool updateBookmark(const Bookmark& bookmark) override { return file.updateBookmark(bookmark); }
-    bool removeBookmark(const Bookmark& bookmark) override { return file.removeBookmark(bookmark); }
-    std::string getLastError() const override { return file.getLastError(); }
-    std::vector<DataEntry> readEntries(
-        std::int32_t first, std::int32_t last, const EntryIndexFilter& filter, std::int32_t limit) const override
-    {
-        std::vector<DataEntry> entries;
-        tryReadEntries(first, last, filter, limit, entries);
-        return entries;
-    }
-    bool tryReadEntries(std::int32_t first, std::int32_t last, const EntryIndexFilter& filter, std::int32_t limit,
-        std::vector<DataEntry>& entries) const override
-    {
-        const bool complete = file.tryReadEntries(first, last, filter, limit, entries);
-        if (entryReads++ == readsBeforeFailure) {
-            entries.resize(entries.size() / 2);
-            return false;
-        }
-        return complete;
-    }
-
-private:
-    LogFileInterface& file;
-};
 
 } // namespace
 
@@ -447,7 +372,7 @@ TEST_F(LogAlgorithmsTest, ReadFailureGivesNoFile)
     for (const int failingRead : {0, 1}) {
         SCOPED_TRACE(failingRead);
         ForwardingLogFile failing(*source);
-        failing.readsBeforeFailure = failingRead;
+        failing.entryReadsBeforeFailure = failingRead;
         const std::vector<std::string> before = logFilesInFolder();
         EXPECT_FALSE(Algorithms::clone(failing, pathOf("copy.talvex"), "Lumora", "2.3.0", 0));
         EXPECT_EQ(logFilesInFolder(), before);
