@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ public:
     int entryReadsBeforeFailure = -1;
     // Every list but the entries reads part-way and fails.
     bool listReadsFail = false;
+    // Runs first in the entry count, the entry and metadata reads and the bookmark list: a chance to throw.
+    std::function<void()> onRead;
 
     std::filesystem::path getFilePath() const override { return file.getFilePath(); }
     std::vector<DataSource> getDataSources() const override { return file.getDataSources(); }
@@ -50,10 +53,19 @@ public:
     }
     std::int32_t getFirstEntryId() const override { return file.getFirstEntryId(); }
     std::int32_t getLastEntryId() const override { return file.getLastEntryId(); }
-    std::int32_t getEntryCount() const override { return file.getEntryCount(); }
-    std::optional<DataEntry> readEntry(std::int32_t id) const override { return file.readEntry(id); }
+    std::int32_t getEntryCount() const override
+    {
+        beforeRead();
+        return file.getEntryCount();
+    }
+    std::optional<DataEntry> readEntry(std::int32_t id) const override
+    {
+        beforeRead();
+        return file.readEntry(id);
+    }
     std::optional<PropertyValue> getMetadataValue(const std::string& key) const override
     {
+        beforeRead();
         return file.getMetadataValue(key);
     }
     std::vector<LogMetadataEntry> getAllMetadata() const override { return file.getAllMetadata(); }
@@ -91,6 +103,7 @@ public:
     bool tryReadEntries(std::int32_t first, std::int32_t last, const EntryIndexFilter& filter, std::int32_t limit,
         std::vector<DataEntry>& entries) const override
     {
+        beforeRead();
         const bool complete = file.tryReadEntries(first, last, filter, limit, entries);
         return entryReads++ == entryReadsBeforeFailure ? !halved(entries) : complete;
     }
@@ -116,10 +129,18 @@ public:
     }
     bool tryGetBookmarks(std::vector<Bookmark>& bookmarks) const override
     {
+        beforeRead();
         return file.tryGetBookmarks(bookmarks) && !(listReadsFail && halved(bookmarks));
     }
 
 private:
+    void beforeRead() const
+    {
+        if (onRead) {
+            onRead();
+        }
+    }
+
     // Keeps the first half, as a read that failed part-way would; always true.
     template <typename List> static bool halved(List& list)
     {

@@ -401,3 +401,18 @@ TEST_F(LogAlgorithmsTest, FullDiskGivesNoFile)
     EXPECT_EQ(result, "none");
     EXPECT_EQ(filesInFolder(), std::vector<std::string> {"run.talvex"});
 }
+
+// An exception on the way leaves no new file behind either; it reaches the caller.
+TEST_F(LogAlgorithmsTest, ExceptionAfterCreationRemovesTheNewFile)
+{
+    auto source = createLogWithEntries("run.talvex", 0, 5);
+    ForwardingLogFile throwing(*source);
+    const std::string destination = pathOf("copy.talvex");
+    throwing.onRead = [&] {
+        if (fs::exists(destination)) {
+            throw std::runtime_error("The source went away.");
+        }
+    };
+    EXPECT_THROW(Algorithms::clone(throwing, destination, "Lumora", "2.3.0", 0), std::runtime_error);
+    EXPECT_EQ(logFilesInFolder(), std::vector<std::string> {"run.talvex"});
+}
