@@ -18,19 +18,15 @@ namespace CorvaneNerith::Logging::Playback {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::int64_t millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
+using Nanoseconds = std::chrono::nanoseconds;
 
 // Far beyond any real wait, yet far from overflowing when waits and carries are added up: only time stamps out of
 // order or a speed near 0 come near it.
-constexpr std::int64_t longestWait = std::int64_t {1} << 40;
+constexpr Nanoseconds longestWait = std::chrono::hours(24 * 365);
 
-std::int64_t bounded(std::int64_t milliseconds)
+Nanoseconds bounded(Nanoseconds duration)
 {
-    return std::clamp(milliseconds, -longestWait, longestWait);
+    return std::clamp(duration, -longestWait, longestWait);
 }
 
 } // namespace
@@ -174,31 +170,33 @@ public:
         }
     }
 
+    // Waits and the carried overrun are kept to the nanosecond: rounded to whole milliseconds at each frame, the
+    // fractions that reading, waking and the callback take would add up to a drift of a millisecond per frame.
     void playFrames()
     {
-        std::int64_t carry = 0;
+        Nanoseconds carry {0};
         for (;;) {
             const Clock::time_point readStart = Clock::now();
             if (!readNextFrame()) {
                 return;
             }
             const std::int64_t gap = currentEntry->timestamp - lastTimestamp;
-            std::int64_t delay = maximumFrameDelay;
+            Nanoseconds delay = std::chrono::milliseconds(maximumFrameDelay);
             if (gap < maximumFrameDelay) {
-                const float scaled = static_cast<float>(gap) / speed.load();
-                const float limit = static_cast<float>(longestWait);
-                delay = bounded(std::lround(std::clamp(scaled, -limit, limit)) - carry);
+                const float limit = std::chrono::duration<float, std::milli>(longestWait).count();
+                const float scaled = std::clamp(static_cast<float>(gap) / speed.load(), -limit, limit);
+                delay = bounded(std::chrono::milliseconds(std::lround(scaled)) - carry);
             }
             lastTimestamp = currentEntry->timestamp;
-            const std::int64_t readTime = millisecondsSince(readStart);
+            const Nanoseconds readTime = Clock::now() - readStart;
 
             const Clock::time_point waitStart = Clock::now();
             std::unique_lock<std::mutex> lock(mutex);
-            if (delay > 0) {
-                const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(delay);
+            if (delay > Nanoseconds::zero()) {
+                const Clock::time_point deadline = Clock::now() + delay;
                 while (playing && condition.wait_until(lock, deadline) == std::cv_status::no_timeout) { }
             }
-            const std::int64_t overrun = millisecondsSince(waitStart) - delay + readTime;
+            const Nanoseconds overrun = (Clock::now() - waitStart) - delay + readTime;
             const Clock::time_point callbackStart = Clock::now();
             if (!playing) {
                 return;
@@ -209,7 +207,7 @@ public:
                 return;
             }
             frameCallback(currentFrame, takeCurrentEntry());
-            carry = bounded(overrun + millisecondsSince(callbackStart));
+            carry = bounded(overrun + (Clock::now() - callbackStart));
         }
     }
 
