@@ -1310,4 +1310,65 @@ bool SqliteLogFileAccess::logEntries(SqliteLogFile& file, const std::vector<Data
     return file.d->insertEntries(entries, asStored);
 }
 
+SqliteLogFileAccess::BulkAppend::~BulkAppend()
+{
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+}
+
+bool SqliteLogFileAccess::beginBulkAppend(SqliteLogFile& file, BulkAppend& bulk)
+{
+    const Lock lock(file.d->mutex);
+    SqliteLogFile::SqliteLogFilePrivate& d = *file.d;
+    const auto read = [&](const std::string& pragma, std::string& value) {
+        SqliteQuery query(d.database, "PRAGMA " + pragma + ";");
+        if (query.executeStep() != StepResult::Row) {
+            return false;
+        }
+        const std::optional<std::int64_t> number = getValueFromColumn<std::int64_t>(query, 0);
+        value = number ? std::to_string(*number) : columnOr<std::string>(query, 0);
+        return !value.empty();
+    };
+    if (!read("journal_mode", bulk.journalMode) || !read("synchronous", bulk.synchronous)
+        || !d.database.executeSimpleQuery("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF;")) {
+        d.processLastErrorCode();
+        return false;
+    }
+    bulk.descriptor = ::open(d.filePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (bulk.descriptor < 0) {
+        d.lastError = ioErrorText;
+        return false;
+    }
+    return true;
+}
+
+void SqliteLogFileAccess::startWriteback(const BulkAppend& bulk)
+{
+    ::sync_file_range(bulk.descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+bool SqliteLogFileAccess::endBulkAppend(SqliteLogFile& file, const BulkAppend& bulk)
+{
+    const Lock lock(file.d->mutex);
+    SqliteLogFile::SqliteLogFilePrivate& d = *file.d;
+    const std::string modes[] = {"delete", "truncate", "persist", "memory", "wal", "off"};
+    const std::string levels[] = {"0", "1", "2", "3"};
+    if (std::find(std::begin(modes), std::end(modes), bulk.journalMode) == std::end(modes)
+        || std::find(std::begin(levels), std::end(levels), bulk.synchronous) == std::end(levels)) {
+        d.lastError = unknownErrorText;
+        return false;
+    }
+    if (!d.database.executeSimpleQuery(
+            "PRAGMA journal_mode = " + bulk.journalMode + "; PRAGMA synchronous = " + bulk.synchronous + ";")) {
+        d.processLastErrorCode();
+        return false;
+    }
+    if (::fsync(bulk.descriptor) != 0) {
+        d.lastError = ioErrorText;
+        return false;
+    }
+    return true;
+}
+
 } // namespace CorvaneNerith::Logging
