@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <limits>
-#include <numeric>
 #include <optional>
 #include <set>
 #include <utility>
@@ -203,8 +202,8 @@ struct MovedBookmark
 
 // Appends the entries from first to last to the target, numbered 1, 2, 3, … there, and gives each bookmark of the
 // copied range the number of the first copied entry at or after its own; bookmarks outside the range keep none.
-bool copyEntries(const LogFileInterface& source, SqliteLogFile& target, std::int32_t first, std::int32_t last,
-    std::vector<MovedBookmark>& bookmarks)
+bool copyEntries(const LogFileInterface& source, SqliteLogFile& target, const SqliteLogFileAccess::BulkAppend& bulk,
+    std::int32_t first, std::int32_t last, std::vector<MovedBookmark>& bookmarks)
 {
     // Id -1 stands for no entry: the range from -1 to -1 is empty.
     if (first == -1 || last == -1) {
@@ -248,6 +247,7 @@ bool copyEntries(const LogFileInterface& source, SqliteLogFile& target, std::int
         if (!SqliteLogFileAccess::logEntries(target, batch, reader.payloadsAsStored())) {
             return false;
         }
+        SqliteLogFileAccess::startWriteback(bulk);
         const std::int32_t lastRead = batch.back().entryId;
         if (lastRead >= last || lastRead == std::numeric_limits<std::int32_t>::max()) {
             return true;
@@ -274,8 +274,8 @@ bool copyBookmarks(SqliteLogFile& target, const std::vector<MovedBookmark>& book
     return true;
 }
 
-bool copyInto(const LogFileInterface& source, SqliteLogFile& target, std::int32_t first, std::int32_t last,
-    const std::string& applicationName, const std::string& applicationVersion)
+bool copyInto(const LogFileInterface& source, SqliteLogFile& target, const SqliteLogFileAccess::BulkAppend& bulk,
+    std::int32_t first, std::int32_t last, const std::string& applicationName, const std::string& applicationVersion)
 {
     if (!keepPreviousApplication(source, target, "applicationName", applicationName)
         || !keepPreviousApplication(source, target, "applicationVersion", applicationVersion)
@@ -291,7 +291,7 @@ bool copyInto(const LogFileInterface& source, SqliteLogFile& target, std::int32_
     for (const Bookmark& bookmark : sourceBookmarks) {
         bookmarks.push_back({&bookmark, std::nullopt});
     }
-    return copyEntries(source, target, first, last, bookmarks) && copyBookmarks(target, bookmarks);
+    return copyEntries(source, target, bulk, first, last, bookmarks) && copyBookmarks(target, bookmarks);
 }
 
 } // namespace
@@ -320,7 +320,10 @@ std::unique_ptr<LogFileInterface> slice(const LogFileInterface& source, std::int
         return nullptr;
     }
     NewFile target(std::move(created), destination);
-    if (!copyInto(source, *target, firstEntryId, lastEntryId, applicationName, applicationVersion)) {
+    SqliteLogFileAccess::BulkAppend bulk;
+    if (!SqliteLogFileAccess::beginBulkAppend(*target, bulk)
+        || !copyInto(source, *target, bulk, firstEntryId, lastEntryId, applicationName, applicationVersion)
+        || !SqliteLogFileAccess::endBulkAppend(*target, bulk)) {
         return nullptr;
     }
     return target.keep();

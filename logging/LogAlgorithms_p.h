@@ -28,7 +28,8 @@ namespace CorvaneNerith::Logging::Algorithms {
 // damaged source): the new file is then removed, so that a partial copy never passes for a complete one.
 //
 // Entries are copied in batches of a few megabytes, each appended in one transaction, so a recording of any size is
-// copied in little memory; payloads that both files store alike are copied as stored, without being decoded.
+// copied in little memory; payloads that both files store alike are copied as stored, without being decoded. The new
+// file is on disk when it is returned.
 // Throws std::filesystem::filesystem_error when the file system cannot tell whether something exists at destination.
 CN_LOGGING_EXPORT std::unique_ptr<LogFileInterface> slice(const LogFileInterface& source, std::int32_t firstEntryId,
     std::int32_t lastEntryId, std::string destination, const std::string& applicationName,

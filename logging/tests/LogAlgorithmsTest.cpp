@@ -93,6 +93,8 @@ TEST_F(LogAlgorithmsTest, SliceRenumbersEntriesAndMovesBookmarks)
 
     auto sliced = slice(*source, 10, 20, pathOf("part.talvex"));
     ASSERT_TRUE(sliced);
+    // Open for more writing as a recording is: in the write-ahead journal.
+    EXPECT_EQ(std::get<std::string>(*queryValue(pathOf("part.talvex"), "PRAGMA journal_mode;")), "wal");
     EXPECT_EQ(allIds(*sliced), (std::vector<std::int32_t> {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     for (std::int32_t id = 1; id <= 11; ++id) {
         DataEntry expected = entry(1, id + 9);
