@@ -23,4 +23,11 @@ LogFileCreationError::LogFileCreationError(const std::string& reason)
 
 LogFileCreationError::~LogFileCreationError() = default;
 
+LogFileReadError::LogFileReadError(const std::string& reason)
+    : std::runtime_error(reason)
+{
+}
+
+LogFileReadError::~LogFileReadError() = default;
+
 } // namespace CorvaneNerith::Logging

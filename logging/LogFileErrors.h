@@ -32,4 +32,13 @@ public:
     ~LogFileCreationError() override;
 };
 
+// A log file could not be read as far as an operation needed it to be (a damaged page, an I/O error). The message is
+// the file's own reason.
+class CN_LOGGING_EXPORT LogFileReadError : public std::runtime_error
+{
+public:
+    explicit LogFileReadError(const std::string& reason);
+    ~LogFileReadError() override;
+};
+
 } // namespace CorvaneNerith::Logging

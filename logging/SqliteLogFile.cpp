@@ -5,6 +5,7 @@
 #include "database/Helpers.h"
 #include "database/SqliteDatabase.h"
 #include "database/SqliteQuery.h"
+#include "logging/SqliteLogFile_p.h"
 
 #include <algorithm>
 #include <atomic>
@@ -692,14 +693,7 @@ public:
         result.reserve(static_cast<std::size_t>(limit >= 0 ? std::min<std::int64_t>(*count, limit) : *count));
         SqliteQuery query(database, selectFilteredEntries + range + " ORDER BY entryId " + limitClause + ";");
         bind(query);
-        return forEachRow(query, [&](const SqliteQuery& row) {
-            DataEntry& entry = result.emplace_back();
-            entry.entryId = columnOr<std::int32_t>(row, 0);
-            entry.timestamp = columnOr<std::int64_t>(row, 1);
-            entry.type = columnOr<std::int32_t>(row, 2);
-            entry.dataSourceId = static_cast<std::int8_t>(columnOr<std::int32_t>(row, 3));
-            entry.payload = decoded(columnOr<Bytes>(row, 4), compressing);
-        });
+        return forEachRow(query, [&](const SqliteQuery& row) { result.push_back(entryFromRow(row, compressing)); });
     }
 
     bool allMetadata(std::vector<LogMetadataEntry>& metadata)
@@ -760,6 +754,83 @@ public:
             processLastErrorCode();
         }
         return result != StepResult::Done;
+    }
+
+    static DataEntry entryFromRow(const SqliteQuery& row, bool compressed)
+    {
+        DataEntry entry;
+        entry.entryId = columnOr<std::int32_t>(row, 0);
+        entry.timestamp = columnOr<std::int64_t>(row, 1);
+        entry.type = columnOr<std::int32_t>(row, 2);
+        entry.dataSourceId = static_cast<std::int8_t>(columnOr<std::int32_t>(row, 3));
+        entry.payload = decoded(columnOr<Bytes>(row, 4), compressed);
+        return entry;
+    }
+
+    bool entryBatch(
+        std::int32_t first, std::int32_t last, std::int32_t limit, bool asStored, std::vector<DataEntry>& result)
+    {
+        result.clear();
+        SqliteQuery query(database,
+            "SELECT entryId, timestamp, type, dataSourceId, payload FROM data WHERE entryId BETWEEN :first AND :last "
+            "ORDER BY entryId LIMIT :limit;");
+        query.bindParameter(":first", first);
+        query.bindParameter(":last", last);
+        query.bindParameter(":limit", limit);
+        return forEachRow(
+            query, [&](const SqliteQuery& row) { result.push_back(entryFromRow(row, compressing && !asStored)); });
+    }
+
+    static constexpr const char* insertEntryStatement
+        = "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES "
+          "(:timestamp, :type, :dataSourceId, :length, :payload);";
+
+    // Runs insert (prepared from insertEntryStatement) for one entry, whose payload is encoded unless asStored.
+    bool insertEntry(SqliteQuery& insert, const DataEntry& entry, bool asStored)
+    {
+        Bytes blob;
+        const Bytes* stored = nullptr;
+        if (!encode(entry.payload, compressing && !asStored, blob, stored)) {
+            return false;
+        }
+        insert.bindParameter(":timestamp", entry.timestamp);
+        insert.bindParameter(":type", entry.type);
+        insert.bindParameter(":dataSourceId", static_cast<std::int32_t>(entry.dataSourceId));
+        insert.bindParameter(":length", static_cast<std::int64_t>(stored->size()));
+        insert.bindParameter(":payload", *stored, BindMode::Reference);
+        const bool inserted = insert.executeStep() == StepResult::Done;
+        if (!inserted) {
+            processForeignKeyError(entryWithoutSourceText);
+        }
+        // The statement must not keep pointing at the blob, which ends here.
+        insert.resetQuery();
+        return inserted;
+    }
+
+    bool insertEntries(const std::vector<DataEntry>& entries, bool asStored)
+    {
+        if (!database.executeSimpleQuery("BEGIN IMMEDIATE;")) {
+            processLastErrorCode();
+            return false;
+        }
+        bool stored = true;
+        {
+            SqliteQuery insert(database, insertEntryStatement);
+            for (const DataEntry& entry : entries) {
+                if (!insertEntry(insert, entry, asStored)) {
+                    stored = false;
+                    break;
+                }
+            }
+        }
+        if (stored && !database.executeSimpleQuery("COMMIT;")) {
+            processLastErrorCode();
+            stored = false;
+        }
+        if (!stored) {
+            database.executeSimpleQuery("ROLLBACK;");
+        }
+        return stored;
     }
 
     // Statements that change bookmarks bind the payload only where the file keeps payloads.
@@ -1108,24 +1179,8 @@ bool SqliteLogFile::addDataSourceProperty(const DataSourceProperty& property)
 bool SqliteLogFile::logData(const DataEntry& entry)
 {
     const Lock lock(d->mutex);
-    Bytes blob;
-    const Bytes* stored = nullptr;
-    if (!d->encode(entry.payload, d->compressing, blob, stored)) {
-        return false;
-    }
-    SqliteQuery query(d->database,
-        "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES "
-        "(:timestamp, :type, :dataSourceId, :length, :payload);");
-    query.bindParameter(":timestamp", entry.timestamp);
-    query.bindParameter(":type", entry.type);
-    query.bindParameter(":dataSourceId", static_cast<std::int32_t>(entry.dataSourceId));
-    query.bindParameter(":length", static_cast<std::int64_t>(stored->size()));
-    query.bindParameter(":payload", *stored, BindMode::Reference);
-    if (query.executeStep() == StepResult::Done) {
-        return true;
-    }
-    d->processForeignKeyError(entryWithoutSourceText);
-    return false;
+    SqliteQuery insert(d->database, SqliteLogFilePrivate::insertEntryStatement);
+    return d->insertEntry(insert, entry, false);
 }
 
 bool SqliteLogFile::addMetadata(const std::string& key, PropertyValue value)
@@ -1221,6 +1276,99 @@ std::string SqliteLogFile::getLastError() const
 {
     const Lock lock(d->mutex);
     return d->lastError;
+}
+
+bool SqliteLogFileAccess::storesPayloadsAlike(const SqliteLogFile& first, const SqliteLogFile& second)
+{
+    bool firstCompressing = false;
+    bool secondCompressing = false;
+    Compression::CompressionLevel firstLevel {};
+    Compression::CompressionLevel secondLevel {};
+    {
+        const Lock lock(first.d->mutex);
+        firstCompressing = first.d->compressing;
+        firstLevel = first.d->zlibLevel;
+    }
+    {
+        const Lock lock(second.d->mutex);
+        secondCompressing = second.d->compressing;
+        secondLevel = second.d->zlibLevel;
+    }
+    return firstCompressing == secondCompressing && (!firstCompressing || firstLevel == secondLevel);
+}
+
+bool SqliteLogFileAccess::readEntryBatch(const SqliteLogFile& file, std::int32_t firstEntryId, std::int32_t lastEntryId,
+    std::int32_t limit, bool asStored, std::vector<DataEntry>& entries)
+{
+    const Lock lock(file.d->mutex);
+    return file.d->entryBatch(firstEntryId, lastEntryId, limit, asStored, entries);
+}
+
+bool SqliteLogFileAccess::logEntries(SqliteLogFile& file, const std::vector<DataEntry>& entries, bool asStored)
+{
+    const Lock lock(file.d->mutex);
+    return file.d->insertEntries(entries, asStored);
+}
+
+SqliteLogFileAccess::BulkAppend::~BulkAppend()
+{
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+}
+
+bool SqliteLogFileAccess::beginBulkAppend(SqliteLogFile& file, BulkAppend& bulk)
+{
+    const Lock lock(file.d->mutex);
+    SqliteLogFile::SqliteLogFilePrivate& d = *file.d;
+    const auto read = [&](const std::string& pragma, std::string& value) {
+        SqliteQuery query(d.database, "PRAGMA " + pragma + ";");
+        if (query.executeStep() != StepResult::Row) {
+            return false;
+        }
+        const std::optional<std::int64_t> number = getValueFromColumn<std::int64_t>(query, 0);
+        value = number ? std::to_string(*number) : columnOr<std::string>(query, 0);
+        return !value.empty();
+    };
+    if (!read("journal_mode", bulk.journalMode) || !read("synchronous", bulk.synchronous)
+        || !d.database.executeSimpleQuery("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF;")) {
+        d.processLastErrorCode();
+        return false;
+    }
+    bulk.descriptor = ::open(d.filePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (bulk.descriptor < 0) {
+        d.lastError = ioErrorText;
+        return false;
+    }
+    return true;
+}
+
+void SqliteLogFileAccess::startWriteback(const BulkAppend& bulk)
+{
+    ::sync_file_range(bulk.descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+bool SqliteLogFileAccess::endBulkAppend(SqliteLogFile& file, const BulkAppend& bulk)
+{
+    const Lock lock(file.d->mutex);
+    SqliteLogFile::SqliteLogFilePrivate& d = *file.d;
+    const std::string modes[] = {"delete", "truncate", "persist", "memory", "wal", "off"};
+    const std::string levels[] = {"0", "1", "2", "3"};
+    if (std::find(std::begin(modes), std::end(modes), bulk.journalMode) == std::end(modes)
+        || std::find(std::begin(levels), std::end(levels), bulk.synchronous) == std::end(levels)) {
+        d.lastError = unknownErrorText;
+        return false;
+    }
+    if (!d.database.executeSimpleQuery(
+            "PRAGMA journal_mode = " + bulk.journalMode + "; PRAGMA synchronous = " + bulk.synchronous + ";")) {
+        d.processLastErrorCode();
+        return false;
+    }
+    if (::fsync(bulk.descriptor) != 0) {
+        d.lastError = ioErrorText;
+        return false;
+    }
+    return true;
 }
 
 } // namespace CorvaneNerith::Logging

@@ -90,6 +90,7 @@ public:
         std::int32_t limit, std::vector<DataEntry>& entries) const override;
 
 private:
+    friend class SqliteLogFileAccess;
     class SqliteLogFilePrivate;
     std::unique_ptr<SqliteLogFilePrivate> d;
 };

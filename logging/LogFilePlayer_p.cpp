@@ -1,0 +1,378 @@
+#include "logging/LogFilePlayer_p.h"
+
+#include "core/Algorithms.h"
+#include "logging/EntryIndexFilter.h"
+#include "logging/LogFileErrors.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace CorvaneNerith::Logging::Playback {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Nanoseconds = std::chrono::nanoseconds;
+
+// Far beyond any real wait, yet far from overflowing when waits and carries are added up: only time stamps out of
+// order or a speed near 0 come near it.
+constexpr Nanoseconds longestWait = std::chrono::hours(24 * 365);
+
+Nanoseconds bounded(Nanoseconds duration)
+{
+    return std::clamp(duration, -longestWait, longestWait);
+}
+
+} // namespace
+
+class LogFilePlayer::LogFilePlayerPrivate
+{
+public:
+    LogFilePlayerPrivate(std::unique_ptr<LogFileInterface> logFile,
+        const std::vector<CN_LogDataSourceType>& wantedTypes, const FrameCallback& callback, bool loopPlayback,
+        std::int32_t maximumDelay)
+        : file(std::move(logFile))
+        , frameCallback(callback)
+        , loop(loopPlayback)
+        , maximumFrameDelay(maximumDelay)
+    {
+        if (!file->tryGetDataSources(dataSources)) {
+            throw LogFileReadError(file->getLastError());
+        }
+        dataSources.erase(
+            std::remove_if(dataSources.begin(), dataSources.end(),
+                [&](const DataSource& source) { return !Algorithms::contains(wantedTypes, source.type); }),
+            dataSources.end());
+        EntryIndexFilter filter;
+        for (const DataSource& source : dataSources) {
+            filter.dataSourceIds.push_back(source.dataSourceId);
+        }
+        if (!file->tryGetEntryIndex(filter, frames) || !readBookmarks()) {
+            throw LogFileReadError(file->getLastError());
+        }
+    }
+
+    // The file's bookmarks with their frames; false, keeping the list as it was, when they cannot be read whole.
+    bool readBookmarks()
+    {
+        std::vector<Bookmark> stored;
+        if (!file->tryGetBookmarks(stored)) {
+            return false;
+        }
+        bookmarks.clear();
+        bookmarks.reserve(stored.size());
+        for (Bookmark& bookmark : stored) {
+            PlayerBookmark& added
+                = bookmarks.emplace_back(bookmark.entryId, std::move(bookmark.title), std::move(bookmark.comment));
+            if (!frames.empty()) {
+                const auto frame = std::lower_bound(frames.begin(), frames.end(), bookmark.entryId);
+                added.frameIndex = frame == frames.end() ? static_cast<std::int32_t>(frames.size()) - 1
+                                                         : static_cast<std::int32_t>(frame - frames.begin());
+            }
+        }
+        return true;
+    }
+
+    std::int32_t frameCount() const { return static_cast<std::int32_t>(frames.size()); }
+
+    // Moves to the next frame, wrapping to frame 0 with loop, and reads its entry. False at the end of the frames
+    // without loop (the position then stays at the frame count), without frames, or when the entry cannot be read
+    // (the previous entry then stays).
+    bool readNextFrame()
+    {
+        if (++currentFrame >= frameCount()) {
+            if (!loop) {
+                currentFrame = frameCount();
+                return false;
+            }
+            currentFrame = 0;
+            lastTimestamp = 0;
+        }
+        if (frames.empty()) {
+            return false;
+        }
+        std::optional<DataEntry> entry = file->readEntry(frames[static_cast<std::size_t>(currentFrame)]);
+        if (!entry) {
+            return false;
+        }
+        currentEntry = std::move(entry);
+        return true;
+    }
+
+    // The current entry for a callback; its payload moves out, since the entry is read again before it is used again.
+    DataEntry takeCurrentEntry()
+    {
+        DataEntry entry;
+        entry.entryId = currentEntry->entryId;
+        entry.dataSourceId = currentEntry->dataSourceId;
+        entry.type = currentEntry->type;
+        entry.timestamp = currentEntry->timestamp;
+        entry.payload = std::move(currentEntry->payload);
+        return entry;
+    }
+
+    void play()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (playing) {
+                return;
+            }
+            playing = true;
+        }
+        if (thread.joinable()) {
+            thread.join();
+        }
+        try {
+            thread = std::thread([this] { run(); });
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            playing = false;
+            throw;
+        }
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            playing = false;
+        }
+        condition.notify_all();
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+
+    bool isPlaying()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return playing;
+    }
+
+    void run() noexcept
+    {
+        try {
+            playFrames();
+        } catch (...) {
+            // Nobody could catch it on this thread: the run ends here as at the end of the frames.
+        }
+        try {
+            const std::lock_guard<std::mutex> lock(mutex);
+            playing = false;
+        } catch (...) {
+        }
+    }
+
+    // Waits and the carried overrun are kept to the nanosecond: rounded to whole milliseconds at each frame, the
+    // fractions that reading, waking and the callback take would add up to a drift of a millisecond per frame.
+    void playFrames()
+    {
+        Nanoseconds carry {0};
+        for (;;) {
+            const Clock::time_point readStart = Clock::now();
+            if (!readNextFrame()) {
+                return;
+            }
+            const std::int64_t gap = currentEntry->timestamp - lastTimestamp;
+            Nanoseconds delay = std::chrono::milliseconds(maximumFrameDelay);
+            if (gap < maximumFrameDelay) {
+                const float limit = std::chrono::duration<float, std::milli>(longestWait).count();
+                const float scaled = std::clamp(static_cast<float>(gap) / speed.load(), -limit, limit);
+                delay = bounded(std::chrono::milliseconds(std::lround(scaled)) - carry);
+            }
+            lastTimestamp = currentEntry->timestamp;
+            const Nanoseconds readTime = Clock::now() - readStart;
+
+            const Clock::time_point waitStart = Clock::now();
+            std::unique_lock<std::mutex> lock(mutex);
+            if (delay > Nanoseconds::zero()) {
+                const Clock::time_point deadline = Clock::now() + delay;
+                while (playing && condition.wait_until(lock, deadline) == std::cv_status::no_timeout) { }
+            }
+            const Nanoseconds overrun = (Clock::now() - waitStart) - delay + readTime;
+            const Clock::time_point callbackStart = Clock::now();
+            if (!playing) {
+                return;
+            }
+            lock.unlock();
+
+            if (!frameCallback) {
+                return;
+            }
+            frameCallback(currentFrame, takeCurrentEntry());
+            carry = bounded(overrun + (Clock::now() - callbackStart));
+        }
+    }
+
+    // Stops a running playback for the length of the work on this thread and starts it again afterwards, also when
+    // the work throws.
+    template <typename Work> auto whilePaused(Work&& work)
+    {
+        const bool wasPlaying = isPlaying();
+        stop();
+        try {
+            auto result = work();
+            if (wasPlaying) {
+                play();
+            }
+            return result;
+        } catch (...) {
+            if (wasPlaying) {
+                play();
+            }
+            throw;
+        }
+    }
+
+    // Released last: the thread and the entry read from it go first.
+    std::unique_ptr<LogFileInterface> file;
+    std::vector<DataSource> dataSources;
+    std::vector<PlayerBookmark> bookmarks;
+    // Entry ids, ascending; a frame's index is its position here.
+    std::vector<std::int32_t> frames;
+    const FrameCallback frameCallback;
+    std::atomic<bool> loop;
+    const std::int32_t maximumFrameDelay;
+    std::atomic<float> speed {1.0f};
+    // The playback thread's while it runs; the caller's thread's once it has been stopped.
+    std::int32_t currentFrame = 0;
+    std::optional<DataEntry> currentEntry;
+    std::int64_t lastTimestamp = 0;
+
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable condition;
+    // Guarded by mutex.
+    bool playing = false;
+};
+
+LogFilePlayer::LogFilePlayer(std::unique_ptr<LogFileInterface> file,
+    const std::vector<CN_LogDataSourceType>& wantedTypes, const FrameCallback& frameCallback, bool loop,
+    std::int32_t maximumFrameDelayMs)
+    : d(std::make_unique<LogFilePlayerPrivate>(std::move(file), wantedTypes, frameCallback, loop, maximumFrameDelayMs))
+{
+}
+
+LogFilePlayer::~LogFilePlayer()
+{
+    if (d) {
+        d->stop();
+    }
+}
+
+LogFilePlayer::LogFilePlayer(LogFilePlayer&& other) noexcept = default;
+
+LogFilePlayer& LogFilePlayer::operator=(LogFilePlayer&& other) noexcept
+{
+    if (this != &other) {
+        if (d) {
+            d->stop();
+        }
+        d = std::move(other.d);
+    }
+    return *this;
+}
+
+void LogFilePlayer::play()
+{
+    d->play();
+}
+
+void LogFilePlayer::stop()
+{
+    d->stop();
+}
+
+void LogFilePlayer::seek(std::int32_t frame, FrameCallback callback)
+{
+    d->whilePaused([&] {
+        if (frame < 0 || frame >= d->frameCount()) {
+            return false;
+        }
+        d->currentFrame = frame - 1;
+        if (!d->readNextFrame()) {
+            return false;
+        }
+        d->lastTimestamp = d->currentEntry->timestamp;
+        const FrameCallback& deliver = callback ? callback : d->frameCallback;
+        deliver(frame, d->takeCurrentEntry());
+        return true;
+    });
+}
+
+std::int32_t LogFilePlayer::getTotalPlayTime()
+{
+    return d->whilePaused([&] {
+        if (d->frames.empty()) {
+            return std::int32_t {0};
+        }
+        const std::int32_t remembered = d->currentFrame;
+        const auto timestampOfFrame = [&](std::int32_t frame) -> std::optional<std::int64_t> {
+            d->currentFrame = frame - 1;
+            return d->readNextFrame() ? std::optional<std::int64_t>(d->currentEntry->timestamp) : std::nullopt;
+        };
+        const std::optional<std::int64_t> first = timestampOfFrame(0);
+        const std::optional<std::int64_t> last = timestampOfFrame(d->frameCount() - 1);
+        d->currentFrame = remembered;
+        return first && last ? static_cast<std::int32_t>(*last - *first) : std::int32_t {0};
+    });
+}
+
+std::int32_t LogFilePlayer::getFrameCount() const
+{
+    return d->frameCount();
+}
+
+const std::vector<DataSource>& LogFilePlayer::getDataSources() const
+{
+    return d->dataSources;
+}
+
+const std::vector<PlayerBookmark>& LogFilePlayer::getBookmarks() const
+{
+    return d->bookmarks;
+}
+
+LogFileInterface& LogFilePlayer::getUnderlyingLogFile() const
+{
+    return *d->file;
+}
+
+void LogFilePlayer::setLoopPlayback(bool loop)
+{
+    d->loop = loop;
+}
+
+void LogFilePlayer::setPlaybackSpeedMultiplier(float speed)
+{
+    if (std::isfinite(speed) && speed > 0.0f) {
+        d->speed = speed;
+    }
+}
+
+void LogFilePlayer::addBookmark(std::int32_t entryId, const std::string& title, const std::string& comment)
+{
+    d->file->addBookmark({entryId, title, comment, {}});
+    d->readBookmarks();
+}
+
+void LogFilePlayer::updateBookmark(std::int32_t entryId, const std::string& title, const std::string& comment)
+{
+    d->file->updateBookmark({entryId, title, comment, {}});
+    d->readBookmarks();
+}
+
+void LogFilePlayer::removeBookmark(std::int32_t entryId)
+{
+    d->file->removeBookmark({entryId, {}, {}, {}});
+    d->readBookmarks();
+}
+
+} // namespace CorvaneNerith::Logging::Playback

@@ -1,0 +1,189 @@
+// Cloning a 200 MB recording, against copying the same file with std::filesystem::copy_file, at two compression levels
+// (source and clone alike): the time to a complete file, and the rise of the process's peak resident memory while
+// cloning, which must stay a small share of the file (entries are copied batch by batch).
+#include "core/CompressionFunctions.h"
+#include "logging/LogAlgorithms_p.h"
+#include "logging/SqliteLogFile.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sqlite3.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace CorvaneNerith;
+using namespace CorvaneNerith::Logging;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint64_t sourceBytes = 200ull * 1024 * 1024;
+
+class CloneFolder
+{
+public:
+    CloneFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "cn-clone-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        path = pattern;
+    }
+    ~CloneFolder() { fs::remove_all(path); }
+
+    fs::path path;
+};
+
+const CloneFolder& cloneFolder()
+{
+    static const CloneFolder instance;
+    return instance;
+}
+
+// A ping of 100 KB: speckle over a few bright arcs, compressible as real pings are.
+std::vector<std::byte> ping(std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<std::byte> bytes(100 * 1024);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::size_t range = i / 512;
+        const unsigned arc = range % 50 < 3 ? 200 : 0;
+        bytes[i] = static_cast<std::byte>(std::min<unsigned>(255, arc + random() % (64 / (1 + range / 40))));
+    }
+    return bytes;
+}
+
+// A recording of about 200 MB at the level, made once per level. The stored rows are written straight into the file
+// in one transaction: making the source is not what is measured.
+const fs::path& sourceAtLevel(std::int8_t level)
+{
+    static std::map<std::int8_t, fs::path> sources;
+    if (const auto found = sources.find(level); found != sources.end()) {
+        return found->second;
+    }
+    const fs::path path = cloneFolder().path / ("source" + std::to_string(level) + ".talvex");
+    {
+        SqliteLogFile log(path.string(), "UTC", "Recorder", "2.2.0", level, 0);
+        log.addDataSource(DataSource {1, CN_LogDataSourceType_Sonar, "sonar"});
+        log.addDataSourceProperty({1, "serialNumber", std::int32_t {1234}});
+        log.setThumbnail(ping(0));
+    }
+    std::vector<std::vector<std::byte>> stored;
+    for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+        stored.push_back(level == 0
+                ? ping(seed)
+                : Compression::compress(ping(seed), Compression::CompressionLevel::DefaultCompression));
+    }
+    sqlite3* database = nullptr;
+    sqlite3_open(path.c_str(), &database);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(database,
+        "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (?, 1, 1, ?, ?);", -1, &insert,
+        nullptr);
+    sqlite3_exec(database, "BEGIN;", nullptr, nullptr, nullptr);
+    std::uint64_t written = 0;
+    for (int i = 0; written < sourceBytes; ++i) {
+        const std::vector<std::byte>& payload = stored[static_cast<std::size_t>(i) % stored.size()];
+        sqlite3_bind_int64(insert, 1, 1700000000000 + 25 * i);
+        sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(payload.size()));
+        sqlite3_bind_blob64(insert, 3, payload.data(), payload.size(), SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        written += payload.size();
+        if (i % 400 == 0) {
+            const std::string bookmark = "INSERT INTO bookmarks VALUES (" + std::to_string(i + 1) + ", 'b', '', x'');";
+            sqlite3_exec(database, bookmark.c_str(), nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_exec(database, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_finalize(insert);
+    sqlite3_close(database);
+    return sources.emplace(level, path).first->second;
+}
+
+// A value of /proc/self/status in kB.
+std::int64_t statusKilobytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::atoll(line.c_str() + field.size() + 1);
+        }
+    }
+    return -1;
+}
+
+// Sets the peak resident size to the current one, so that the next peak is the work's own.
+void resetPeakResidentSize()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Times copy (which leaves a complete file at destination) and tracks the rise of the peak resident memory.
+template <typename Copy> void measureCopies(benchmark::State& state, std::int8_t level, Copy&& copy)
+{
+    const fs::path& source = sourceAtLevel(level);
+    const fs::path destination = cloneFolder().path / "copy.talvex";
+    std::int64_t largestRise = 0;
+    for (auto _ : state) {
+        fs::remove(destination);
+        resetPeakResidentSize();
+        const std::int64_t before = statusKilobytes("VmRSS");
+        const Clock::time_point start = Clock::now();
+        if (!copy(source, destination)) {
+            state.SkipWithError("the copy failed");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        largestRise = std::max(largestRise, statusKilobytes("VmHWM") - before);
+    }
+    fs::remove(destination);
+    const double fileBytes = static_cast<double>(fs::file_size(source));
+    state.counters["fileMB"] = fileBytes / (1024 * 1024);
+    state.counters["peakRssRiseMB"] = static_cast<double>(largestRise) / 1024;
+    state.counters["peakRssRiseShareOfFile"] = static_cast<double>(largestRise) * 1024 / fileBytes;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
+}
+
+// Opening the source, cloning and closing the clone: a complete file on disk.
+void BM_Clone200MB(benchmark::State& state)
+{
+    const auto level = static_cast<std::int8_t>(state.range(0));
+    measureCopies(state, level, [&](const fs::path& source, const fs::path& destination) {
+        const SqliteLogFile opened(source);
+        return Algorithms::clone(opened, destination.string(), "Lumora", "2.3.0", level) != nullptr;
+    });
+}
+BENCHMARK(BM_Clone200MB)->Arg(-1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_Clone200MB_Baseline(benchmark::State& state)
+{
+    const auto level = static_cast<std::int8_t>(state.range(0));
+    measureCopies(state, level,
+        [](const fs::path& source, const fs::path& destination) { return fs::copy_file(source, destination); });
+
+    // copy_file leaves its copy in the page cache, while a clone is on disk when it is reported: what writing such a
+    // copy to disk adds is shown beside it, untimed.
+    const fs::path synced = cloneFolder().path / "synced.talvex";
+    fs::remove(synced);
+    fs::copy_file(sourceAtLevel(level), synced);
+    const Clock::time_point start = Clock::now();
+    const int descriptor = ::open(synced.c_str(), O_RDONLY | O_CLOEXEC);
+    ::fsync(descriptor);
+    ::close(descriptor);
+    state.counters["fsyncMs"] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    fs::remove(synced);
+}
+BENCHMARK(BM_Clone200MB_Baseline)->Arg(-1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace
