@@ -59,6 +59,11 @@ bool CN_LogMetadata_GetDouble(CN_LogMetadata_p metadata, double* value)
     return getValue(metadata->value, value);
 }
 
+void CN_LogMetadata_GetKey(CN_LogMetadata_p metadata, const char** key)
+{
+    *key = metadata->key.c_str();
+}
+
 bool CN_LogMetadata_GetString(CN_LogMetadata_p metadata, const char** value)
 {
     return getText(metadata->value, value);

@@ -22,6 +22,8 @@ CN_LOGGING_EXPORT CN_LogMetadata_p CN_LogMetadata_CreateInt64(const char* key, i
 CN_LOGGING_EXPORT CN_LogMetadata_p CN_LogMetadata_CreateDouble(const char* key, double value);
 CN_LOGGING_EXPORT CN_LogMetadata_p CN_LogMetadata_CreateString(const char* key, const char* value);
 CN_LOGGING_EXPORT void CN_LogMetadata_Destroy(CN_LogMetadata_p metadata);
+/* The key, so that a caller of CN_LogFile_GetAllMetadata can tell the values apart; valid while the handle is. */
+CN_LOGGING_EXPORT void CN_LogMetadata_GetKey(CN_LogMetadata_p metadata, const char** key);
 /* False, writing nothing, when the value is of another kind; GetInt32 gives the low 32 bits. */
 CN_LOGGING_EXPORT bool CN_LogMetadata_GetInt32(CN_LogMetadata_p metadata, int32_t* value);
 CN_LOGGING_EXPORT bool CN_LogMetadata_GetInt64(CN_LogMetadata_p metadata, int64_t* value);

@@ -17,6 +17,11 @@ void CN_LogResource_Destroy(CN_LogResource_p resource)
     delete resource;
 }
 
+void CN_LogResource_GetName(CN_LogResource_p resource, const char** name)
+{
+    *name = resource->name.c_str();
+}
+
 void CN_LogResource_GetData(CN_LogResource_p resource, uint64_t* size, const void** data)
 {
     giveBytes(resource->data, size, data);

@@ -18,6 +18,8 @@ typedef struct CN_LogResource* CN_LogResource_p;
 CN_LOGGING_EXPORT CN_LogResource_p CN_LogResource_Create(const char* name, const void* data, uint64_t size);
 CN_LOGGING_EXPORT void CN_LogResource_Destroy(CN_LogResource_p resource);
 CN_LOGGING_EXPORT void CN_LogResource_GetData(CN_LogResource_p resource, uint64_t* size, const void** data);
+/* The name, so that a caller of CN_LogFile_GetAllResources can tell the resources apart; valid while the handle is. */
+CN_LOGGING_EXPORT void CN_LogResource_GetName(CN_LogResource_p resource, const char** name);
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,7 @@
 #include "logging/tests/ForwardingLogFile.h"
 #include "logging/tests/LogFileTesting.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -335,6 +336,14 @@ TEST_F(LogFileFlatTest, ReadingARecording)
     CN_LogResource_GetData(readResource, &size, &data);
     EXPECT_EQ(std::string(static_cast<const char*>(data), size), "image");
     EXPECT_EQ(metadata.handles.size(), 6u);
+    std::vector<std::string> keys;
+    for (CN_LogMetadata_p m : metadata.handles) {
+        CN_LogMetadata_GetKey(m, &text);
+        keys.emplace_back(text);
+    }
+    EXPECT_TRUE(std::find(keys.begin(), keys.end(), "logVersion") != keys.end());
+    CN_LogResource_GetName(readResource, &text);
+    EXPECT_STREQ(text, "thumbnail");
     ASSERT_EQ(bookmarks.handles.size(), 1u);
     CN_LogBookmark_GetPayload(bookmarks.handles[0], &size, &data);
     EXPECT_EQ(std::string(static_cast<const char*>(data), size), "xy");
