@@ -1,5 +1,6 @@
 // The blob functions beside zlib called directly on the same bytes, into a buffer sized once outside the loop.
 #include "core/CompressionFunctions.h"
+#include "core/testing/SonarLikeData.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -8,42 +9,17 @@
 #include <vector>
 #include <zlib.h>
 
+using namespace CorvaneNerith;
 using namespace CorvaneNerith::Compression;
 
 namespace {
 
 using Bytes = std::vector<std::byte>;
 
-// Sonar-like 8-bit intensities: speckle that fades with range, a few bright arcs (seabed, targets) across the beams.
-Bytes sonarImage(std::size_t size)
-{
-    constexpr std::size_t beams = 512;
-    const std::size_t ranges = size / beams;
-    std::mt19937 random(20240611);
-    std::exponential_distribution<double> speckle(1.0);
-    Bytes image(size);
-    for (std::size_t r = 0; r < ranges; ++r) {
-        const double fade = 60.0 * std::exp(-3.0 * static_cast<double>(r) / static_cast<double>(ranges));
-        for (std::size_t b = 0; b < beams; ++b) {
-            double value = fade * speckle(random);
-            const double seabed = 0.7 * ranges + 0.1 * ranges * std::sin(static_cast<double>(b) / 60.0);
-            const double distance = std::abs(static_cast<double>(r) - seabed);
-            if (distance < 4.0) {
-                value += 180.0 * (1.0 - distance / 4.0);
-            }
-            if (b > 200 && b < 230 && r > ranges / 3 && r < ranges / 3 + 3) {
-                value += 220.0;
-            }
-            image[r * beams + b] = static_cast<std::byte>(std::min(255.0, value));
-        }
-    }
-    return image;
-}
-
 const Bytes& image(std::size_t size)
 {
-    static const Bytes small = sonarImage(64 * 1024);
-    static const Bytes large = sonarImage(512 * 1024);
+    static const Bytes small = Testing::makeSonarLikePing(64 * 1024);
+    static const Bytes large = Testing::makeSonarLikePing(512 * 1024);
     return size == small.size() ? small : large;
 }
 

@@ -1,6 +1,7 @@
 // Inserting 64 KB payloads through SqliteQuery beside the same inserts through SQLite's C interface. Both replace a
 // fixed set of rows inside one transaction per iteration, so the file stays the same size however long it runs, and
 // both run with synchronous off so that the disk's flushes do not drown the difference.
+#include "core/testing/TemporaryFolder.h"
 #include "database/SqliteDatabase.h"
 #include "database/SqliteQuery.h"
 
@@ -33,31 +34,11 @@ std::vector<std::byte> payload()
     return bytes;
 }
 
-// A database file in a fresh temporary folder, removed at the end of the benchmark.
-class TemporaryDatabasePath
-{
-public:
-    TemporaryDatabasePath()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cn-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        folder = pattern;
-    }
-    ~TemporaryDatabasePath() { std::filesystem::remove_all(folder); }
-
-    std::string path() const { return (folder / "bench.db").string(); }
-
-private:
-    std::filesystem::path folder;
-};
-
 void BM_InsertBlob64KB(benchmark::State& state)
 {
-    const TemporaryDatabasePath file;
+    const CorvaneNerith::Testing::TemporaryFolder folder("cn-bench");
     const std::vector<std::byte> bytes = payload();
-    SqliteDatabase database(file.path(), SqliteDatabase::OpenMode::ReadWriteCreate);
+    SqliteDatabase database(folder.pathOf("bench.db"), SqliteDatabase::OpenMode::ReadWriteCreate);
     database.executeSimpleQuery(createTable);
     {
         SqliteQuery insert(database, insertRow);
@@ -80,10 +61,10 @@ void BM_InsertBlob64KB(benchmark::State& state)
 
 void BM_InsertBlob64KB_Baseline(benchmark::State& state)
 {
-    const TemporaryDatabasePath file;
+    const CorvaneNerith::Testing::TemporaryFolder folder("cn-bench");
     const std::vector<std::byte> bytes = payload();
     sqlite3* connection = nullptr;
-    sqlite3_open_v2(file.path().c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_open_v2(folder.pathOf("bench.db").c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     sqlite3_exec(connection, createTable, nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(connection, insertRow, -1, &insert, nullptr);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/testing/TemporaryFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <string>
 
 // A fresh folder under the system's temporary folder for each test, removed with everything in it afterwards.
@@ -13,12 +16,11 @@ class TemporaryFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cn-database-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        temporary = std::make_unique<CorvaneNerith::Testing::TemporaryFolder>("cn-database");
+        folder = temporary->getPath();
     }
 
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override { temporary.reset(); }
 
     std::string pathOf(const std::string& name) const { return (folder / name).string(); }
 
@@ -35,4 +37,7 @@ protected:
     }
 
     std::filesystem::path folder;
+
+private:
+    std::unique_ptr<CorvaneNerith::Testing::TemporaryFolder> temporary;
 };

@@ -2,6 +2,7 @@
 // (source and clone alike): the time to a complete file, and the rise of the process's peak resident memory while
 // cloning, which must stay a small share of the file (entries are copied batch by batch).
 #include "core/CompressionFunctions.h"
+#include "core/testing/TemporaryFolder.h"
 #include "logging/LogAlgorithms_p.h"
 #include "logging/SqliteLogFile.h"
 
@@ -28,25 +29,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t sourceBytes = 200ull * 1024 * 1024;
 
-class CloneFolder
+const Testing::TemporaryFolder& cloneFolder()
 {
-public:
-    CloneFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "cn-clone-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path = pattern;
-    }
-    ~CloneFolder() { fs::remove_all(path); }
-
-    fs::path path;
-};
-
-const CloneFolder& cloneFolder()
-{
-    static const CloneFolder instance;
+    static const Testing::TemporaryFolder instance("cn-clone-bench");
     return instance;
 }
 
@@ -71,7 +56,7 @@ const fs::path& sourceAtLevel(std::int8_t level)
     if (const auto found = sources.find(level); found != sources.end()) {
         return found->second;
     }
-    const fs::path path = cloneFolder().path / ("source" + std::to_string(level) + ".talvex");
+    const fs::path path = cloneFolder().getPath() / ("source" + std::to_string(level) + ".talvex");
     {
         SqliteLogFile log(path.string(), "UTC", "Recorder", "2.2.0", level, 0);
         log.addDataSource(DataSource {1, CN_LogDataSourceType_Sonar, "sonar"});
@@ -133,7 +118,7 @@ void resetPeakResidentSize()
 template <typename Copy> void measureCopies(benchmark::State& state, std::int8_t level, Copy&& copy)
 {
     const fs::path& source = sourceAtLevel(level);
-    const fs::path destination = cloneFolder().path / "copy.talvex";
+    const fs::path destination = cloneFolder().getPath() / "copy.talvex";
     std::int64_t largestRise = 0;
     for (auto _ : state) {
         fs::remove(destination);
@@ -174,7 +159,7 @@ void BM_Clone200MB_Baseline(benchmark::State& state)
 
     // copy_file leaves its copy in the page cache, while a clone is on disk when it is reported: what writing such a
     // copy to disk adds is shown beside it, untimed.
-    const fs::path synced = cloneFolder().path / "synced.talvex";
+    const fs::path synced = cloneFolder().getPath() / "synced.talvex";
     fs::remove(synced);
     fs::copy_file(sourceAtLevel(level), synced);
     const Clock::time_point start = Clock::now();

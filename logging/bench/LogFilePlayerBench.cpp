@@ -3,6 +3,7 @@
 //   error and the drift over the whole run, against a bare thread sleeping until the same 25 ms ticks;
 // - stop() in the middle of a 500 ms wait between frames, against waking and joining a bare thread that waits on a
 //   condition variable.
+#include "core/testing/TemporaryFolder.h"
 #include "logging/LogFilePlayer_p.h"
 #include "logging/SqliteLogFile.h"
 
@@ -23,6 +24,8 @@ using namespace CorvaneNerith::Logging;
 using Playback::LogFilePlayer;
 namespace fs = std::filesystem;
 
+using namespace CorvaneNerith;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -30,32 +33,16 @@ using Clock = std::chrono::steady_clock;
 constexpr int frameCount = 400;
 constexpr std::int64_t frameSpacingMs = 25;
 
-class PlaybackFolder
+const Testing::TemporaryFolder& playbackFolder()
 {
-public:
-    PlaybackFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "cn-player-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path = pattern;
-    }
-    ~PlaybackFolder() { fs::remove_all(path); }
-
-    fs::path path;
-};
-
-const PlaybackFolder& playbackFolder()
-{
-    static const PlaybackFolder instance;
+    static const Testing::TemporaryFolder instance("cn-player-bench");
     return instance;
 }
 
 // A recording as the application makes one: compressed pings of a sonar, with the given time stamps.
 fs::path recording(const std::string& name, const std::vector<std::int64_t>& timestamps)
 {
-    const fs::path path = playbackFolder().path / name;
+    const fs::path path = playbackFolder().getPath() / name;
     if (fs::exists(path)) {
         return path;
     }

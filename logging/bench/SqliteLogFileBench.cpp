@@ -4,6 +4,9 @@
 // - logData of a sonar-like ping at the levels the application offers, as a share of a 40 Hz sonar's 25 ms.
 #include "logging/SqliteLogFile.h"
 
+#include "core/testing/SonarLikeData.h"
+#include "core/testing/TemporaryFolder.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+using namespace CorvaneNerith;
 using namespace CorvaneNerith::Logging;
 namespace fs = std::filesystem;
 
@@ -26,28 +30,9 @@ using Bytes = std::vector<std::byte>;
 // The fastest ping rate a sonar offers.
 constexpr double fastestPingRate = 40.0;
 
-class TemporaryFolder
+const Testing::TemporaryFolder& folder()
 {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "cn-log-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path = pattern;
-    }
-    ~TemporaryFolder() { fs::remove_all(path); }
-
-    std::string fileFor(const std::string& name) const { return (path / name).string(); }
-
-private:
-    fs::path path;
-};
-
-const TemporaryFolder& folder()
-{
-    static const TemporaryFolder instance;
+    static const Testing::TemporaryFolder instance("cn-log-bench");
     return instance;
 }
 
@@ -61,32 +46,9 @@ Bytes noiseBytes(std::size_t size)
     return bytes;
 }
 
-// A ping of 512 beams: speckle that fades with range, a seabed arc and a target, as a sonar returns them.
-Bytes sonarPing(std::size_t size)
-{
-    constexpr std::size_t beams = 512;
-    const std::size_t ranges = size / beams;
-    std::mt19937 random(3);
-    std::exponential_distribution<double> speckle(1.0);
-    Bytes ping(size);
-    for (std::size_t r = 0; r < ranges; ++r) {
-        const double fade = 60.0 * std::exp(-3.0 * static_cast<double>(r) / static_cast<double>(ranges));
-        for (std::size_t b = 0; b < beams; ++b) {
-            double value = fade * speckle(random);
-            const double seabed = 0.7 * ranges + 0.1 * ranges * std::sin(static_cast<double>(b) / 60.0);
-            value += std::max(0.0, 180.0 * (1.0 - std::abs(static_cast<double>(r) - seabed) / 4.0));
-            if (b > 200 && b < 230 && r > ranges / 3 && r < ranges / 3 + 3) {
-                value += 220.0;
-            }
-            ping[r * beams + b] = static_cast<std::byte>(std::min(255.0, value));
-        }
-    }
-    return ping;
-}
-
 std::unique_ptr<SqliteLogFile> newLogFile(const std::string& name, std::int8_t level, DataSource& source)
 {
-    const std::string path = folder().fileFor(name);
+    const std::string path = folder().pathOf(name);
     fs::remove(path);
     auto log = std::make_unique<SqliteLogFile>(path, "UTC", "Bench", "1.0", level, 0);
     source = {-1, CN_LogDataSourceType_Sonar, "sonar"};
@@ -129,7 +91,7 @@ BENCHMARK(BM_LogData)->Arg(512 * 1024)->Iterations(400)->Unit(benchmark::kMicros
 void BM_LogData_Baseline(benchmark::State& state)
 {
     const Bytes payload = noiseBytes(static_cast<std::size_t>(state.range(0)));
-    const std::string path = folder().fileFor("baseline.db");
+    const std::string path = folder().pathOf("baseline.db");
     fs::remove(path);
     sqlite3* database = nullptr;
     sqlite3_open(path.c_str(), &database);
@@ -173,7 +135,7 @@ BENCHMARK(BM_LogData_Baseline)->Arg(512 * 1024)->Iterations(400)->Unit(benchmark
 // since recording runs on the sonar's own thread.
 void BM_LogDataSonarPing(benchmark::State& state)
 {
-    appendEntries(state, sonarPing(512 * 1024), static_cast<std::int8_t>(state.range(0)));
+    appendEntries(state, Testing::makeSonarLikePing(512 * 1024, 3), static_cast<std::int8_t>(state.range(0)));
 }
 BENCHMARK(BM_LogDataSonarPing)->Arg(-1)->Arg(1)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -185,7 +147,7 @@ const std::string& logFileWithEntries(int count)
     if (found != files.end()) {
         return found->second;
     }
-    const std::string path = folder().fileFor("entries" + std::to_string(count) + ".talvex");
+    const std::string path = folder().pathOf("entries" + std::to_string(count) + ".talvex");
     {
         SqliteLogFile log(path, "UTC", "Bench", "1.0", 0, 0);
         log.addDataSource(DataSource {1, CN_LogDataSourceType_Sonar, "sonar"});
