@@ -29,6 +29,7 @@ namespace {
 using NetworkTestSupport::Bytes;
 using NetworkTestSupport::Clock;
 using NetworkTestSupport::countThreads;
+using NetworkTestSupport::eventually;
 using NetworkTestSupport::FireType;
 using NetworkTestSupport::NetworkConfigType;
 
@@ -119,18 +120,6 @@ private:
     std::condition_variable arrived;
     std::vector<Message> messages;
 };
-
-template <typename Condition> bool eventually(Condition condition, std::chrono::milliseconds timeout = 5s)
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 class MainSocketThreadTest : public ::testing::Test
 {
