@@ -453,6 +453,8 @@ public:
     ImageCacheEntry* streamImage(const QImage& image, float x, float y, float w, float h);
     void evictBeyondLimits(std::size_t keep);
 
+    // Points the text and image programs at the bound buffer of (x, y, u, v) vertices.
+    void enableTexturedVertices();
     bool calculateTextGeometry(const std::string& text, unsigned char alignment);
     QMatrix4x4 calculateTextTransform(float x, float y, int rotation, bool raw);
     void drawLineBuffer(GLuint buffer, GLsizei count, GLenum mode, int width, const QColor& colour,
@@ -686,6 +688,16 @@ void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::evictBeyondLimits(std::siz
     }
 }
 
+void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::enableTexturedVertices()
+{
+    glEnableVertexAttribArray(PositionLocation);
+    glEnableVertexAttribArray(TextureCoordsLocation);
+    glVertexAttribPointer(
+        PositionLocation, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(TexturedVertex)), nullptr);
+    glVertexAttribPointer(TextureCoordsLocation, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(TexturedVertex)),
+        TextureCoordsOffset);
+}
+
 bool OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::calculateTextGeometry(
     const std::string& text, unsigned char alignment)
 {
@@ -810,12 +822,7 @@ void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::drawImageEntry(ImageCacheE
 
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
     imageProgram.bind();
-    glEnableVertexAttribArray(PositionLocation);
-    glEnableVertexAttribArray(TextureCoordsLocation);
-    glVertexAttribPointer(
-        PositionLocation, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(TexturedVertex)), nullptr);
-    glVertexAttribPointer(TextureCoordsLocation, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(TexturedVertex)),
-        TextureCoordsOffset);
+    enableTexturedVertices();
     {
         TextureOnUnitZero binding(*this, entry.texture);
         if (filter != entry.filter) {
@@ -916,12 +923,7 @@ void OpenGLWidgetPainter::drawText(
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(TexturedVertex)), vertices.data(),
         GL_STREAM_DRAW);
     d->textProgram.bind();
-    glEnableVertexAttribArray(PositionLocation);
-    glEnableVertexAttribArray(TextureCoordsLocation);
-    glVertexAttribPointer(
-        PositionLocation, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(TexturedVertex)), nullptr);
-    glVertexAttribPointer(TextureCoordsLocation, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(TexturedVertex)),
-        TextureCoordsOffset);
+    d->enableTexturedVertices();
     {
         TextureOnUnitZero binding(*this, d->fontTexture);
         glUniform1i(d->textAtlas, 0);
