@@ -24,7 +24,7 @@ namespace Utilities {
 // within the silence limit (3 s). `visibleSonarsChanged` hands its subscribers a snapshot of the whole map whenever
 // a sonar is heard for the first time, changes its availability or falls silent; an entry keeps the address,
 // model and firmware of the datagram that created it until it has timed out. A sonar whose model is not in the
-// specification table, or whose address no sonar can have (0.0.0.0/8, multicast, reserved), is never available.
+// model table, or whose address no sonar can have (0.0.0.0/8, multicast, reserved), is never available.
 //
 // Threads: the owner's thread creates the manager, starts listening, calls getSonar and getVisibleSonars, and
 // destroys it; the map is written and `visibleSonarsChanged` emitted on the listener's thread, without the

@@ -108,7 +108,7 @@ public:
     TalvexSonar(const TalvexSonar&) = delete;
     TalvexSonar& operator=(const TalvexSonar&) = delete;
 
-    // Clamped to the limits of the current frequency in the model's specification: below the minimum (or not a
+    // Clamped to the limits of the current frequency in the model table: below the minimum (or not a
     // number) gives the minimum, above the maximum the maximum. Changing the frequency later keeps the range.
     void setRange(double metres);
     double getRange() const;

@@ -49,7 +49,7 @@ enum class PingRate : std::uint8_t
     Rate2Hz = 4,
 };
 
-// The model (part) number from status datagrams and message headers; the model specification table names them.
+// The model (part) number from status datagrams and message headers; the model table names them.
 enum class ModelNumber : std::uint16_t
 {
 };
