@@ -29,8 +29,6 @@ public:
     SvgIconEnginePrivate(const SvgIconEnginePrivate& other)
         : SvgIconEnginePrivate()
     {
-        fileName = other.fileName;
-        loaded = other.loaded;
         if (other.handler) {
             handler = std::make_unique<SvgHandler>(*other.handler);
         }
@@ -46,9 +44,8 @@ public:
         }
     }
 
-    QString fileName;
-    bool loaded = false;
     std::unique_ptr<SvgLabel> colourLabel;
+    // Null while there is no picture: the icon then counts as null.
     std::unique_ptr<SvgHandler> handler;
     QSvgRenderer renderer;
     QByteArray rendererSource;
@@ -88,14 +85,11 @@ QPixmap SvgIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State 
 
 void SvgIconEngine::addFile(const QString& fileName, const QSize&, QIcon::Mode, QIcon::State)
 {
-    d->fileName = fileName;
     try {
         d->handler = std::make_unique<SvgHandler>(QFile(fileName));
-        d->loaded = true;
     } catch (const SvgFileError& error) {
         qDebug().noquote() << error.what() << fileName;
         d->handler.reset();
-        d->loaded = false;
     }
 }
 
@@ -110,7 +104,7 @@ void SvgIconEngine::virtual_hook(int id, void* data)
 {
     QIconEngine::virtual_hook(id, data);
     if (id == QIconEngine::IsNullHook) {
-        *static_cast<bool*>(data) = !d->loaded;
+        *static_cast<bool*>(data) = !d->handler;
     }
 }
 
