@@ -1,18 +1,15 @@
 #include "gui/SvgIconEngine.h"
 
-#include "gui/Helpers/Svg/SvgFileError.h"
-#include "gui/Helpers/Svg/SvgHandler.h"
+#include "gui/Helpers/Svg/SvgPicture.h"
 #include "gui/Widgets/Displays/SvgLabel.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
-#include <QSvgRenderer>
 
-using CorvaneNerith::GUI::Helpers::Svg::SvgFileError;
 using CorvaneNerith::GUI::Helpers::Svg::SvgHandler;
+using CorvaneNerith::GUI::Helpers::Svg::SvgPicture;
 using CorvaneNerith::GUI::Widgets::Displays::SvgLabel;
 
 class SvgIconEnginePrivate
@@ -29,27 +26,12 @@ public:
     SvgIconEnginePrivate(const SvgIconEnginePrivate& other)
         : SvgIconEnginePrivate()
     {
-        if (other.handler) {
-            handler = std::make_unique<SvgHandler>(*other.handler);
-        }
-    }
-
-    void loadRenderer(const QColor& colour)
-    {
-        const QByteArray source = handler->getSource(colour, colour);
-        if (!rendererLoaded || (!source.isSharedWith(rendererSource) && source != rendererSource)) {
-            renderer.load(source);
-            rendererSource = source;
-            rendererLoaded = true;
-        }
+        picture.copyFrom(other.picture);
     }
 
     std::unique_ptr<SvgLabel> colourLabel;
-    // Null while there is no picture: the icon then counts as null.
-    std::unique_ptr<SvgHandler> handler;
-    QSvgRenderer renderer;
-    QByteArray rendererSource;
-    bool rendererLoaded = false;
+    // Without a picture the icon counts as null.
+    SvgPicture picture;
 };
 
 SvgIconEngine::SvgIconEngine()
@@ -61,13 +43,13 @@ SvgIconEngine::~SvgIconEngine() = default;
 
 void SvgIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State)
 {
-    if (!d->handler) {
+    if (!d->picture.hasPicture()) {
         return;
     }
     const QColor colour = d->colourLabel->palette().brush(QPalette::Current, d->colourLabel->foregroundRole()).color();
-    d->loadRenderer(colour);
-    d->renderer.setAspectRatioMode(Qt::KeepAspectRatio);
-    d->renderer.render(painter, QRectF(rect));
+    QSvgRenderer& renderer = d->picture.prepareRenderer(colour, colour);
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    renderer.render(painter, QRectF(rect));
 }
 
 QPixmap SvgIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
@@ -85,11 +67,9 @@ QPixmap SvgIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State 
 
 void SvgIconEngine::addFile(const QString& fileName, const QSize&, QIcon::Mode, QIcon::State)
 {
-    try {
-        d->handler = std::make_unique<SvgHandler>(QFile(fileName));
-    } catch (const SvgFileError& error) {
-        qDebug().noquote() << error.what() << fileName;
-        d->handler.reset();
+    QFile file(fileName);
+    if (!d->picture.load(file)) {
+        d->picture.clear();
     }
 }
 
@@ -104,41 +84,31 @@ void SvgIconEngine::virtual_hook(int id, void* data)
 {
     QIconEngine::virtual_hook(id, data);
     if (id == QIconEngine::IsNullHook) {
-        *static_cast<bool*>(data) = !d->handler;
+        *static_cast<bool*>(data) = !d->picture.hasPicture();
     }
 }
 
 void SvgIconEngine::setStrokeColour(const QColor& colour, const std::string& elementId)
 {
-    if (d->handler) {
-        d->handler->setStrokeColour(colour, elementId);
-    }
+    d->picture.setOverride<const QColor&>(&SvgHandler::setStrokeColour, colour, elementId);
 }
 
 void SvgIconEngine::setFillColour(const QColor& colour, const std::string& elementId)
 {
-    if (d->handler) {
-        d->handler->setFillColour(colour, elementId);
-    }
+    d->picture.setOverride<const QColor&>(&SvgHandler::setFillColour, colour, elementId);
 }
 
 void SvgIconEngine::setOpacity(float opacity, const std::string& elementId)
 {
-    if (d->handler) {
-        d->handler->setOpacity(opacity, elementId);
-    }
+    d->picture.setOverride<float>(&SvgHandler::setOpacity, opacity, elementId);
 }
 
 void SvgIconEngine::setStrokeOpacity(float opacity, const std::string& elementId)
 {
-    if (d->handler) {
-        d->handler->setStrokeOpacity(opacity, elementId);
-    }
+    d->picture.setOverride<float>(&SvgHandler::setStrokeOpacity, opacity, elementId);
 }
 
 void SvgIconEngine::setFillOpacity(float opacity, const std::string& elementId)
 {
-    if (d->handler) {
-        d->handler->setFillOpacity(opacity, elementId);
-    }
+    d->picture.setOverride<float>(&SvgHandler::setFillOpacity, opacity, elementId);
 }

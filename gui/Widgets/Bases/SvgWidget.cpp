@@ -1,57 +1,34 @@
 #include "gui/Widgets/Bases/SvgWidget.h"
 
-#include "gui/Helpers/Svg/SvgFileError.h"
 #include "gui/Helpers/Svg/SvgHandler.h"
+#include "gui/Helpers/Svg/SvgPicture.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QPainter>
 #include <QRectF>
-#include <QSvgRenderer>
 #include <QWidget>
 
 namespace CorvaneNerith::GUI::Widgets::Bases {
 
-using Helpers::Svg::SvgFileError;
 using Helpers::Svg::SvgHandler;
+using Helpers::Svg::SvgPicture;
 
 class SvgWidget::SvgWidgetPrivate
 {
 public:
-    // Parsing a picture costs far more than drawing it: the renderer takes a text only when it differs from the
-    // one it holds, so repainting an unchanged picture only draws.
-    void loadRenderer(const QColor& stroke, const QColor& fill)
+    // Repaints the widget when it has a picture to show.
+    void repaint() const
     {
-        const QByteArray source = handler->getSource(stroke, fill);
-        if (!rendererLoaded || (!source.isSharedWith(rendererSource) && source != rendererSource)) {
-            renderer.load(source);
-            rendererSource = source;
-            rendererLoaded = true;
+        if (picture.hasPicture() && target != nullptr) {
+            target->update();
         }
     }
 
-    std::unique_ptr<SvgHandler> handler;
+    SvgPicture picture;
     QWidget* target = nullptr;
-    QSvgRenderer renderer;
-    QByteArray rendererSource;
-    bool rendererLoaded = false;
     HorizontalAlignment horizontalAlignment = HorizontalCentre;
     VerticalAlignment verticalAlignment = VerticalCentre;
 };
-
-namespace {
-
-std::unique_ptr<SvgHandler> readPicture(QFile& file)
-{
-    try {
-        return std::make_unique<SvgHandler>(file);
-    } catch (const SvgFileError& error) {
-        qDebug().noquote() << error.what() << file.fileName();
-        return nullptr;
-    }
-}
-
-} // namespace
 
 SvgWidget::SvgWidget(QWidget* target)
     : d(std::make_unique<SvgWidgetPrivate>())
@@ -62,10 +39,9 @@ SvgWidget::SvgWidget(QWidget* target)
 SvgWidget::SvgWidget(QWidget* target, QFile& file)
     : SvgWidget(target)
 {
-    d->handler = readPicture(file);
-    if (d->handler) {
+    if (d->picture.load(file)) {
         // Uncoloured for now, so that the picture's size is known; the first render applies the colours.
-        d->loadRenderer(QColor(), QColor());
+        d->picture.prepareRenderer(QColor(), QColor());
     }
 }
 
@@ -78,15 +54,11 @@ SvgWidget::~SvgWidget() = default;
 
 void SvgWidget::loadImage(QFile& file)
 {
-    std::unique_ptr<SvgHandler> handler = readPicture(file);
-    if (!handler) {
+    if (!d->picture.load(file)) {
         return;
     }
-    d->handler = std::move(handler);
-    d->loadRenderer(getDefaultStrokeColour(), getDefaultFillColour());
-    if (d->target != nullptr) {
-        d->target->update();
-    }
+    d->picture.prepareRenderer(getDefaultStrokeColour(), getDefaultFillColour());
+    d->repaint();
 }
 
 void SvgWidget::loadImage(QFile&& file)
@@ -96,7 +68,7 @@ void SvgWidget::loadImage(QFile&& file)
 
 QSize SvgWidget::getSvgSize() const
 {
-    return d->renderer.defaultSize();
+    return d->picture.getRenderer().defaultSize();
 }
 
 SvgWidget::HorizontalAlignment SvgWidget::getHorizontalAlignment() const
@@ -113,8 +85,8 @@ void SvgWidget::setHorizontalAlignment(HorizontalAlignment alignment)
 {
     const bool changed = alignment != d->horizontalAlignment;
     d->horizontalAlignment = alignment;
-    if (changed && d->handler && d->target != nullptr) {
-        d->target->update();
+    if (changed) {
+        d->repaint();
     }
 }
 
@@ -122,51 +94,44 @@ void SvgWidget::setVerticalAlignment(VerticalAlignment alignment)
 {
     const bool changed = alignment != d->verticalAlignment;
     d->verticalAlignment = alignment;
-    if (changed && d->handler && d->target != nullptr) {
-        d->target->update();
+    if (changed) {
+        d->repaint();
     }
 }
-
-namespace {
-
-template <typename Value>
-void setOverride(const std::unique_ptr<SvgHandler>& handler, QWidget* target,
-    void (SvgHandler::*setter)(Value, const std::string&), Value value, const std::string& id)
-{
-    if (!handler) {
-        return;
-    }
-    (handler.get()->*setter)(value, id);
-    if (handler->sourceChanged() && target != nullptr) {
-        target->update();
-    }
-}
-
-} // namespace
 
 void SvgWidget::setStrokeColour(const QColor& colour, const std::string& elementId)
 {
-    setOverride<const QColor&>(d->handler, d->target, &SvgHandler::setStrokeColour, colour, elementId);
+    if (d->picture.setOverride<const QColor&>(&SvgHandler::setStrokeColour, colour, elementId)) {
+        d->repaint();
+    }
 }
 
 void SvgWidget::setFillColour(const QColor& colour, const std::string& elementId)
 {
-    setOverride<const QColor&>(d->handler, d->target, &SvgHandler::setFillColour, colour, elementId);
+    if (d->picture.setOverride<const QColor&>(&SvgHandler::setFillColour, colour, elementId)) {
+        d->repaint();
+    }
 }
 
 void SvgWidget::setOpacity(float opacity, const std::string& elementId)
 {
-    setOverride<float>(d->handler, d->target, &SvgHandler::setOpacity, opacity, elementId);
+    if (d->picture.setOverride<float>(&SvgHandler::setOpacity, opacity, elementId)) {
+        d->repaint();
+    }
 }
 
 void SvgWidget::setStrokeOpacity(float opacity, const std::string& elementId)
 {
-    setOverride<float>(d->handler, d->target, &SvgHandler::setStrokeOpacity, opacity, elementId);
+    if (d->picture.setOverride<float>(&SvgHandler::setStrokeOpacity, opacity, elementId)) {
+        d->repaint();
+    }
 }
 
 void SvgWidget::setFillOpacity(float opacity, const std::string& elementId)
 {
-    setOverride<float>(d->handler, d->target, &SvgHandler::setFillOpacity, opacity, elementId);
+    if (d->picture.setOverride<float>(&SvgHandler::setFillOpacity, opacity, elementId)) {
+        d->repaint();
+    }
 }
 
 void SvgWidget::applyTo(SvgWidget* other) const
@@ -174,21 +139,19 @@ void SvgWidget::applyTo(SvgWidget* other) const
     if (other == nullptr || other == this) {
         return;
     }
-    other->d->handler = d->handler ? std::make_unique<SvgHandler>(*d->handler) : nullptr;
+    other->d->picture.copyFrom(d->picture);
     other->d->horizontalAlignment = d->horizontalAlignment;
     other->d->verticalAlignment = d->verticalAlignment;
-    if (other->d->handler && other->d->target != nullptr) {
-        other->d->target->update();
-    }
+    other->d->repaint();
 }
 
 void SvgWidget::renderSvg(QPainter* painter, const QRectF& rectangle)
 {
-    if (!d->handler) {
+    if (!d->picture.hasPicture()) {
         return;
     }
-    d->loadRenderer(getDefaultStrokeColour(), getDefaultFillColour());
-    if (!d->renderer.isValid()) {
+    QSvgRenderer& renderer = d->picture.prepareRenderer(getDefaultStrokeColour(), getDefaultFillColour());
+    if (!renderer.isValid()) {
         return;
     }
     const QSize box(static_cast<int>(rectangle.width()), static_cast<int>(rectangle.height()));
@@ -205,7 +168,7 @@ void SvgWidget::renderSvg(QPainter* painter, const QRectF& rectangle)
     };
     const qreal x = rectangle.x() + offset(d->horizontalAlignment, rectangle.width(), picture.width());
     const qreal y = rectangle.y() + offset(d->verticalAlignment, rectangle.height(), picture.height());
-    d->renderer.render(painter, QRectF(x, y, picture.width(), picture.height()));
+    renderer.render(painter, QRectF(x, y, picture.width(), picture.height()));
 }
 
 } // namespace CorvaneNerith::GUI::Widgets::Bases
