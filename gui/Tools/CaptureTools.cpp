@@ -15,8 +15,8 @@ namespace {
 
 constexpr int edgeDistance = 40;
 
-// Each stamp keeps one never-shown logo widget between calls. Widgets must not outlive the application object:
-// the widget goes when the application does, and the next stamp makes a new one.
+// Each stamp keeps one never-shown logo widget, on a transparent background, between calls. Widgets must not outlive
+// the application object: the widget goes when the application does, and the next stamp makes a new one.
 template <typename Logo> Logo*& keptLogo()
 {
     static Logo* logo = nullptr;
@@ -34,6 +34,8 @@ template <typename Logo> Logo& getKeptLogo()
     Logo*& logo = keptLogo<Logo>();
     if (logo == nullptr) {
         logo = new Logo(nullptr);
+        // Set once: setting a style sheet polishes the widget again.
+        logo->setStyleSheet(QStringLiteral("background: transparent;"));
         qAddPostRoutine(&destroyKeptLogo<Logo>);
     }
     return *logo;
@@ -71,19 +73,12 @@ void stamp(
     painter.drawPixmap(QRect(position, logoSize), logo.grab());
 }
 
-template <typename Logo> Logo& prepareLogo()
-{
-    Logo& logo = getKeptLogo<Logo>();
-    logo.setStyleSheet(QStringLiteral("background: transparent;"));
-    return logo;
-}
-
 } // namespace
 
 void CaptureTools::addCorvaneLogo(
     QPaintDevice& device, const QColor& first, const QColor& second, Corner corner, Size size)
 {
-    auto& logo = prepareLogo<Widgets::Displays::CorvaneLogo>();
+    auto& logo = getKeptLogo<Widgets::Displays::CorvaneLogo>();
     logo.setCAndCorvaneColour(first);
     logo.setNAndNerithColour(second);
     stamp(device, logo, corner, size);
@@ -91,14 +86,14 @@ void CaptureTools::addCorvaneLogo(
 
 void CaptureTools::addTalvexLogo(QPaintDevice& device, const QColor& colour, Corner corner, Size size)
 {
-    auto& logo = prepareLogo<Widgets::Displays::TalvexLogo>();
+    auto& logo = getKeptLogo<Widgets::Displays::TalvexLogo>();
     logo.setColour(colour);
     stamp(device, logo, corner, size);
 }
 
 void CaptureTools::addOndrelLogo(QPaintDevice& device, const QColor& colour, Corner corner, Size size)
 {
-    auto& logo = prepareLogo<Widgets::Displays::OndrelLogo>();
+    auto& logo = getKeptLogo<Widgets::Displays::OndrelLogo>();
     logo.setColour(colour);
     stamp(device, logo, corner, size);
 }
