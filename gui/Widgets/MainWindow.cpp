@@ -7,19 +7,19 @@ namespace CorvaneNerith::GUI::Widgets {
 using Helpers::Widgets::ToastDisplayManager;
 using Notifications::Toast;
 
-namespace {
-
-const int defaultToastMinimumWidth = 400;
-const int defaultToastMaximumWidth = QWIDGETSIZE_MAX;
-
-} // namespace
-
 class MainWindow::MainWindowPrivate
 {
 public:
     explicit MainWindowPrivate(QWidget& window)
         : toasts(window)
     {
+    }
+
+    // The toast while it is shown; null when the manager refused it.
+    Toast* display(std::unique_ptr<Toast> toast, int durationMs)
+    {
+        Toast* shown = toast.get();
+        return toasts.displayToast(std::move(toast), durationMs) ? shown : nullptr;
     }
 
     ToastDisplayManager toasts;
@@ -40,18 +40,14 @@ Toast* MainWindow::newToast(Toast::Type type, const QString& text, int durationM
 {
     auto toast = std::make_unique<Toast>(
         this, type, d->location, text, button, buttonText, closeButton, minimumWidth, maximumWidth);
-    Toast* shown = toast.get();
-    if (!d->toasts.displayToast(std::move(toast), durationMs)) {
-        return nullptr;
-    }
-    return shown;
+    return d->display(std::move(toast), durationMs);
 }
 
 Toast* MainWindow::newToast(Toast::Type type, const QString& text, int durationMs, Toast::AffirmativeButton button,
     const QString& buttonText, bool closeButton)
 {
-    return newToast(
-        type, text, durationMs, button, buttonText, closeButton, defaultToastMinimumWidth, defaultToastMaximumWidth);
+    auto toast = std::make_unique<Toast>(this, type, d->location, text, button, buttonText, closeButton);
+    return d->display(std::move(toast), durationMs);
 }
 
 Toast* MainWindow::newToast(Toast::Type type, const std::string& text, int durationMs, Toast::AffirmativeButton button,
