@@ -70,23 +70,12 @@ public:
         const float s = std::sin(theta);
         const float c = std::cos(theta);
         const float displacement = pitchUnitsPerDegree * pitch;
-        faceOffsetX = scaleX * displacement * s;
-        faceOffsetY = scaleY * displacement * c;
-        face->setPos(face->pos() + QPointF(faceOffsetX - previousFaceOffsetX, faceOffsetY - previousFaceOffsetY));
-        previousFaceOffsetX = faceOffsetX;
-        previousFaceOffsetY = faceOffsetY;
+        const float offsetX = scaleX * displacement * s;
+        const float offsetY = scaleY * displacement * c;
+        face->setPos(face->pos() + QPointF(offsetX - faceOffsetX, offsetY - faceOffsetY));
+        faceOffsetX = offsetX;
+        faceOffsetY = offsetY;
         scene->update();
-    }
-
-    // Back to level flight without moving anything yet; the next update moves the layers.
-    void reset()
-    {
-        roll = 0;
-        pitch = 0;
-        faceOffsetX = 0;
-        previousFaceOffsetX = 0;
-        faceOffsetY = 0;
-        previousFaceOffsetY = 0;
     }
 
     QGraphicsScene* scene;
@@ -96,10 +85,9 @@ public:
     QGraphicsSvgItem* caseItem = nullptr;
     float roll = 0;
     float pitch = 0;
+    // How far the pitch has moved the face from its place.
     float faceOffsetX = 0;
-    float previousFaceOffsetX = 0;
     float faceOffsetY = 0;
-    float previousFaceOffsetY = 0;
     float scaleX = 1;
     float scaleY = 1;
 
