@@ -44,8 +44,6 @@ void VncHandshakeHandler::connectToServer(const VncClientWidget::ServerConfig& c
     wipePassword();
     password = config.password;
     securityTypeCount = 255;
-    securityResult = 0xFFFFFFFF;
-    reasonLength = 0;
     reasonLengthRead = false;
     reason.clear();
     reasonBytesLeft = 0;
@@ -156,8 +154,7 @@ void VncHandshakeHandler::handleSecurityResult()
     stopWaiting();
     char bytes[4];
     socket->read(bytes, 4);
-    securityResult = readBigEndian32(bytes);
-    if (securityResult != 0) {
+    if (readBigEndian32(bytes) != 0) {
         waitFor(&VncHandshakeHandler::handleReasonString);
         handleReasonString();
         return;
@@ -174,9 +171,8 @@ void VncHandshakeHandler::handleReasonString()
         }
         char bytes[4];
         socket->read(bytes, 4);
-        reasonLength = readBigEndian32(bytes);
+        reasonBytesLeft = readBigEndian32(bytes);
         reasonLengthRead = true;
-        reasonBytesLeft = reasonLength;
         reason.clear();
     }
     // Read as it comes, so that a long reason needs no buffer of its announced size.

@@ -53,8 +53,6 @@ private:
     QTcpSocket* socket;
     std::string password;
     std::uint8_t securityTypeCount = 255;
-    std::uint32_t securityResult = 0xFFFFFFFF;
-    std::uint32_t reasonLength = 0;
     // A zero-length reason is legal, so whether the length has arrived cannot be told from its value.
     bool reasonLengthRead = false;
     std::string reason;
