@@ -229,7 +229,6 @@ public:
     QMetaObject::Connection readConnection;
 
     std::uint8_t messageType = noMessage;
-    QByteArray buffer;
     QImage framebuffer;
     ConnectionConfig connectionConfig;
     bool automaticUpdates = true;
@@ -309,8 +308,8 @@ void VncClientWidget::VncClientWidgetPrivate::handleInitialisation()
         if (socket.bytesAvailable() < serverInitLength) {
             return;
         }
-        buffer = socket.read(serverInitLength);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.constData());
+        unsigned char bytes[serverInitLength];
+        socket.read(reinterpret_cast<char*>(bytes), serverInitLength);
         ConnectionConfig config;
         config.framebufferWidth = readBigEndian16(bytes);
         config.framebufferHeight = readBigEndian16(bytes + 2);
@@ -326,7 +325,6 @@ void VncClientWidget::VncClientWidgetPrivate::handleInitialisation()
         config.greenShift = bytes[15];
         config.blueShift = bytes[16];
         nameBytesLeft = readBigEndian32(bytes + 20);
-        buffer.clear();
 
         if (config.bitsPerPixel != 8 && config.bitsPerPixel != 16 && config.bitsPerPixel != 32) {
             refuse("the server's pixels are neither 8, 16 nor 32 bits");
@@ -443,7 +441,6 @@ bool VncClientWidget::VncClientWidgetPrivate::handleFramebufferUpdate()
             currentRectangle.height = readBigEndian16(header + 6);
             currentRectangle.encoding = readBigEndian32(header + 8);
             infoRead = true;
-            buffer.clear();
             if (currentRectangle.encoding != rawEncoding) {
                 // Without knowing the encoding the rectangle's length is unknown, so the stream cannot go on.
                 std::cerr << "FB update rejected due to corrupt data" << std::endl;
@@ -624,7 +621,6 @@ void VncClientWidget::VncClientWidgetPrivate::refuse(const char* why)
 
 void VncClientWidget::VncClientWidgetPrivate::resetParser()
 {
-    buffer.clear();
     messageType = noMessage;
     rectangleCount = 0;
     infoRead = false;
