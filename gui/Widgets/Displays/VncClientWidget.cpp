@@ -1,5 +1,6 @@
 #include "gui/Widgets/Displays/VncClientWidget.h"
 
+#include "gui/Widgets/Displays/RfbStream.h"
 #include "gui/Widgets/Displays/VncHandshakeHandler.h"
 
 #include <QDebug>
@@ -44,16 +45,8 @@ struct FramebufferRectangle
     std::uint32_t encoding = 0;
 };
 
-std::uint16_t readBigEndian16(const unsigned char* bytes)
-{
-    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
-}
-
-std::uint32_t readBigEndian32(const unsigned char* bytes)
-{
-    return (std::uint32_t {bytes[0]} << 24) | (std::uint32_t {bytes[1]} << 16) | (std::uint32_t {bytes[2]} << 8)
-        | bytes[3];
-}
+using RfbStream::readBigEndian16;
+using RfbStream::readBigEndian32;
 
 void appendBigEndian16(QByteArray& message, std::uint16_t value)
 {
@@ -338,19 +331,7 @@ void VncClientWidget::VncClientWidgetPrivate::handleInitialisation()
         connectionConfig = config;
         serverInitHeaderRead = true;
     }
-    // The name is read as it comes; only its first part is kept.
-    while (nameBytesLeft > 0 && socket.bytesAvailable() > 0) {
-        char chunk[4096];
-        const qint64 got
-            = socket.read(chunk, static_cast<qint64>(std::min<std::uint64_t>(nameBytesLeft, sizeof chunk)));
-        if (got <= 0) {
-            return;
-        }
-        nameBytesLeft -= static_cast<std::uint64_t>(got);
-        std::string& name = connectionConfig.name;
-        name.append(chunk, std::min(maximumNameLength - name.size(), static_cast<std::size_t>(got)));
-    }
-    if (nameBytesLeft > 0) {
+    if (!RfbStream::readCappedText(socket, nameBytesLeft, connectionConfig.name, maximumNameLength)) {
         return;
     }
     disconnect(readConnection);

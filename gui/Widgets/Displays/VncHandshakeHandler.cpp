@@ -2,6 +2,7 @@
 
 #include "core/Algorithms.h"
 #include "gui/DES.h"
+#include "gui/Widgets/Displays/RfbStream.h"
 
 #include <QTcpSocket>
 #include <algorithm>
@@ -18,12 +19,6 @@ constexpr std::uint8_t securityNone = 1;
 constexpr std::uint8_t securityVncAuthentication = 2;
 // Longer reasons are read to their end but only this much is kept.
 constexpr std::size_t maximumReasonLength = 4096;
-
-std::uint32_t readBigEndian32(const char* bytes)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    return (std::uint32_t {b[0]} << 24) | (std::uint32_t {b[1]} << 16) | (std::uint32_t {b[2]} << 8) | b[3];
-}
 
 } // namespace
 
@@ -152,9 +147,9 @@ void VncHandshakeHandler::handleSecurityResult()
         return;
     }
     stopWaiting();
-    char bytes[4];
-    socket->read(bytes, 4);
-    if (readBigEndian32(bytes) != 0) {
+    unsigned char bytes[4];
+    socket->read(reinterpret_cast<char*>(bytes), 4);
+    if (RfbStream::readBigEndian32(bytes) != 0) {
         waitFor(&VncHandshakeHandler::handleReasonString);
         handleReasonString();
         return;
@@ -169,25 +164,13 @@ void VncHandshakeHandler::handleReasonString()
         if (socket->bytesAvailable() < 4) {
             return;
         }
-        char bytes[4];
-        socket->read(bytes, 4);
-        reasonBytesLeft = readBigEndian32(bytes);
+        unsigned char bytes[4];
+        socket->read(reinterpret_cast<char*>(bytes), 4);
+        reasonBytesLeft = RfbStream::readBigEndian32(bytes);
         reasonLengthRead = true;
         reason.clear();
     }
-    // Read as it comes, so that a long reason needs no buffer of its announced size.
-    while (reasonBytesLeft > 0 && socket->bytesAvailable() > 0) {
-        char chunk[4096];
-        const qint64 wanted = static_cast<qint64>(std::min<std::uint64_t>(reasonBytesLeft, sizeof chunk));
-        const qint64 got = socket->read(chunk, wanted);
-        if (got <= 0) {
-            break;
-        }
-        reasonBytesLeft -= static_cast<std::uint64_t>(got);
-        const std::size_t room = maximumReasonLength - reason.size();
-        reason.append(chunk, std::min<std::size_t>(room, static_cast<std::size_t>(got)));
-    }
-    if (reasonBytesLeft > 0) {
+    if (!RfbStream::readCappedText(*socket, reasonBytesLeft, reason, maximumReasonLength)) {
         return;
     }
     stopWaiting();
