@@ -211,6 +211,8 @@ public:
     void sendKeyEvent(std::uint32_t keysym, bool down);
     void sendPointerEvent(std::uint8_t mask, const QPointF& position);
     bool isForwardingInput() const { return initialised && inputForwarding; }
+    void forwardPointer(const QMouseEvent& event);
+    void forwardKey(const QKeyEvent& event, bool down);
     void refuse(const char* why);
     void resetParser();
 
@@ -594,6 +596,26 @@ void VncClientWidget::VncClientWidgetPrivate::sendPointerEvent(std::uint8_t mask
     socket.write(message);
 }
 
+// The buttons held after the event go with it: a release sends those still held (usually none), and a move keeps
+// drags on the remote screen drags.
+void VncClientWidget::VncClientWidgetPrivate::forwardPointer(const QMouseEvent& event)
+{
+    if (isForwardingInput()) {
+        sendPointerEvent(buttonMask(event.buttons()), event.localPos());
+    }
+}
+
+void VncClientWidget::VncClientWidgetPrivate::forwardKey(const QKeyEvent& event, bool down)
+{
+    if (!isForwardingInput()) {
+        return;
+    }
+    const std::uint32_t keysym = translateRfbKey(event.key(), event.modifiers() != Qt::NoModifier);
+    if (keysym != 0) {
+        sendKeyEvent(keysym, down);
+    }
+}
+
 void VncClientWidget::VncClientWidgetPrivate::refuse(const char* why)
 {
     qDebug() << "VncClientWidget: closing the connection:" << why;
@@ -687,48 +709,28 @@ void VncClientWidget::setInputForwarding(bool enabled)
 void VncClientWidget::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::OtherFocusReason);
-    if (d->isForwardingInput()) {
-        d->sendPointerEvent(buttonMask(event->buttons()), event->localPos());
-    }
+    d->forwardPointer(*event);
 }
 
 void VncClientWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    // The buttons still held after this release; usually none.
-    if (d->isForwardingInput()) {
-        d->sendPointerEvent(buttonMask(event->buttons()), event->localPos());
-    }
+    d->forwardPointer(*event);
 }
 
 void VncClientWidget::mouseMoveEvent(QMouseEvent* event)
 {
     setFocus(Qt::OtherFocusReason);
-    // The held buttons go with every move, so that drags on the remote screen stay drags.
-    if (d->isForwardingInput()) {
-        d->sendPointerEvent(buttonMask(event->buttons()), event->localPos());
-    }
+    d->forwardPointer(*event);
 }
 
 void VncClientWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (!d->isForwardingInput()) {
-        return;
-    }
-    const std::uint32_t keysym = translateRfbKey(event->key(), event->modifiers() != Qt::NoModifier);
-    if (keysym != 0) {
-        d->sendKeyEvent(keysym, true);
-    }
+    d->forwardKey(*event, true);
 }
 
 void VncClientWidget::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!d->isForwardingInput()) {
-        return;
-    }
-    const std::uint32_t keysym = translateRfbKey(event->key(), event->modifiers() != Qt::NoModifier);
-    if (keysym != 0) {
-        d->sendKeyEvent(keysym, false);
-    }
+    d->forwardKey(*event, false);
 }
 
 void VncClientWidget::paintEvent(QPaintEvent*)
