@@ -367,6 +367,15 @@ void applyFilter(QOpenGLFunctions& gl, ImageFilter filter)
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnification);
 }
 
+// Every texture the painter makes: filtered by scale until a draw names a filter, clamped at its edges. Applies to the
+// bound texture.
+void applyNewTextureParameters(QOpenGLFunctions& gl)
+{
+    applyFilter(gl, ImageFilter::ByScale);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 // When the image lies along the pixel axes its scale is the same everywhere, so GL's choice is known beforehand:
 // naming that filter for both cases spares the rasteriser the choice at every pixel, and nearest is far cheaper than
 // linear. At one texel per pixel the choice hangs on rounding, and the two filters agree only where pixel centres fall
@@ -612,9 +621,7 @@ GLuint OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::uploadTexture(const QIma
     GLuint texture = 0;
     glGenTextures(1, &texture);
     TextureOnUnitZero binding(*this, texture);
-    applyFilter(*this, ImageFilter::ByScale);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    applyNewTextureParameters(*this);
     UploadPixels(image).upload(*this, false);
     return texture;
 }
@@ -655,10 +662,8 @@ OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::streamImage(const QImage& image
     }
     TextureOnUnitZero binding(*this, entry.texture);
     if (fresh) {
-        applyFilter(*this, ImageFilter::ByScale);
+        applyNewTextureParameters(*this);
         entry.filter = ImageFilter::ByScale;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     // The driver picks the storage's layout by the format the pixels first came in; refilling it in another format
     // would convert every pixel.
