@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEvent>
 #include <QTest>
 
 namespace CorvaneNerith::GUI::Testing {
@@ -11,15 +8,7 @@ namespace CorvaneNerith::GUI::Testing {
 // generous on purpose: it only bounds a failing test, a passing one returns as soon as the condition holds.
 template <typename Condition> bool waitUntil(Condition condition, int limitMs = 5000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limitMs) {
-            return condition();
-        }
-        QTest::qWait(5);
-    }
-    return true;
+    return QTest::qWaitFor(condition, limitMs);
 }
 
 } // namespace CorvaneNerith::GUI::Testing
