@@ -18,6 +18,20 @@ inline bool sendPointer(QWidget* widget, QEvent::Type type, const QPoint& global
     return QApplication::sendEvent(widget, &event);
 }
 
+// The same with the pointer at a position in the widget's own coordinates.
+inline bool sendPointerAt(QWidget& widget, QEvent::Type type, const QPoint& local,
+    Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton)
+{
+    return sendPointer(&widget, type, widget.mapToGlobal(local), button, held);
+}
+
+// A press and release of the left button at a position in the widget's own coordinates.
+inline void clickAt(QWidget& widget, const QPoint& local)
+{
+    sendPointerAt(widget, QEvent::MouseButtonPress, local);
+    sendPointerAt(widget, QEvent::MouseButtonRelease, local, Qt::LeftButton, Qt::NoButton);
+}
+
 // Press at the start, move through each step, release at the end.
 inline void dragBy(QWidget* widget, const QPoint& start, std::initializer_list<QPoint> moves)
 {

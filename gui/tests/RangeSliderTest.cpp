@@ -2,61 +2,48 @@
 
 #include "gui/Theming/ThemeManager.h"
 #include "gui/testing/ImageProbe.h"
+#include "gui/testing/PointerEvents.h"
+#include "gui/testing/SliderProbe.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyleFactory>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 
+using CorvaneNerith::GUI::Testing::sendPointerAt;
+using CorvaneNerith::GUI::Testing::SliderProbe;
 using CorvaneNerith::GUI::Theming::ThemeManager;
 using CorvaneNerith::GUI::Widgets::Controls::RangeSlider;
 using Mode = RangeSlider::HandleMovementMode;
 
 namespace {
 
-// A horizontal slider over 0..100 that can tell where the style draws a handle for a value.
-class ProbedSlider : public RangeSlider
+// A horizontal slider over 0..100.
+class ProbedSlider : public SliderProbe<RangeSlider>
 {
 public:
     ProbedSlider()
-        : RangeSlider(Qt::Horizontal)
+        : SliderProbe(Qt::Horizontal)
     {
         setRange(0, 100);
         resize(220, 30);
     }
-
-    QPoint handleCentre(int value) const
-    {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        option.sliderPosition = value;
-        option.sliderValue = value;
-        return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this).center();
-    }
 };
-
-void send(QWidget& widget, QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, point, widget.mapToGlobal(point), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &event);
-}
 
 // Presses the handle drawn at the first value, moves through the handle places of the others, and lets go.
 void drag(ProbedSlider& slider, int from, std::initializer_list<int> through)
 {
-    send(slider, QEvent::MouseButtonPress, slider.handleCentre(from), Qt::LeftButton, Qt::LeftButton);
+    sendPointerAt(slider, QEvent::MouseButtonPress, slider.handleCentre(from), Qt::LeftButton, Qt::LeftButton);
     for (int value : through) {
-        send(slider, QEvent::MouseMove, slider.handleCentre(value), Qt::NoButton, Qt::LeftButton);
+        sendPointerAt(slider, QEvent::MouseMove, slider.handleCentre(value), Qt::NoButton, Qt::LeftButton);
     }
     const QPoint end = slider.handleCentre(through.size() > 0 ? *(through.end() - 1) : from);
-    send(slider, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    sendPointerAt(slider, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
 }
 
 TEST(RangeSlider, SpanIsOrderedBoundedAndAnnouncedOnce)
@@ -176,12 +163,13 @@ TEST(RangeSlider, DraggingTooFarAwayReturnsTheHandleToWhereItWasPressed)
     ProbedSlider slider;
     slider.setStyle(&style);
     slider.setSpan(20, 80);
-    send(slider, QEvent::MouseButtonPress, slider.handleCentre(20), Qt::LeftButton, Qt::LeftButton);
-    send(slider, QEvent::MouseMove, slider.handleCentre(50), Qt::NoButton, Qt::LeftButton);
+    sendPointerAt(slider, QEvent::MouseButtonPress, slider.handleCentre(20), Qt::LeftButton, Qt::LeftButton);
+    sendPointerAt(slider, QEvent::MouseMove, slider.handleCentre(50), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(slider.getLowerValue(), 50);
-    send(slider, QEvent::MouseMove, slider.handleCentre(60) + QPoint(0, 100), Qt::NoButton, Qt::LeftButton);
+    sendPointerAt(slider, QEvent::MouseMove, slider.handleCentre(60) + QPoint(0, 100), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(slider.getLowerValue(), 20);
-    send(slider, QEvent::MouseButtonRelease, slider.handleCentre(60) + QPoint(0, 100), Qt::LeftButton, Qt::NoButton);
+    sendPointerAt(
+        slider, QEvent::MouseButtonRelease, slider.handleCentre(60) + QPoint(0, 100), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(slider.getLowerValue(), 20);
     EXPECT_EQ(slider.getUpperValue(), 80);
 }
@@ -193,14 +181,14 @@ TEST(RangeSlider, WithoutTrackingTheValuesFollowOnRelease)
     slider.setSpan(20, 80);
     QSignalSpy positions(&slider, &RangeSlider::lowerPositionChanged);
     QSignalSpy values(&slider, &RangeSlider::lowerValueChanged);
-    send(slider, QEvent::MouseButtonPress, slider.handleCentre(20), Qt::LeftButton, Qt::LeftButton);
-    send(slider, QEvent::MouseMove, slider.handleCentre(35), Qt::NoButton, Qt::LeftButton);
+    sendPointerAt(slider, QEvent::MouseButtonPress, slider.handleCentre(20), Qt::LeftButton, Qt::LeftButton);
+    sendPointerAt(slider, QEvent::MouseMove, slider.handleCentre(35), Qt::NoButton, Qt::LeftButton);
     ASSERT_GE(positions.count(), 1);
     EXPECT_EQ(positions.last().at(0).toInt(), 35);
     EXPECT_EQ(slider.getLowerPosition(), 35);
     EXPECT_EQ(slider.getLowerValue(), 20);
     EXPECT_EQ(values.count(), 0);
-    send(slider, QEvent::MouseButtonRelease, slider.handleCentre(35), Qt::LeftButton, Qt::NoButton);
+    sendPointerAt(slider, QEvent::MouseButtonRelease, slider.handleCentre(35), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(slider.getLowerValue(), 35);
     ASSERT_EQ(values.count(), 1);
     EXPECT_EQ(values.at(0).at(0).toInt(), 35);
@@ -211,20 +199,21 @@ TEST(RangeSlider, PressesWithAnotherButtonHeldOrOnAnEmptyRangeAreIgnored)
     ProbedSlider slider;
     slider.setSpan(20, 80);
     QSignalSpy pressed(&slider, &RangeSlider::sliderPressed);
-    send(slider, QEvent::MouseButtonPress, slider.handleCentre(20), Qt::LeftButton, Qt::LeftButton | Qt::RightButton);
+    sendPointerAt(
+        slider, QEvent::MouseButtonPress, slider.handleCentre(20), Qt::LeftButton, Qt::LeftButton | Qt::RightButton);
     EXPECT_EQ(pressed.count(), 0);
     EXPECT_FALSE(slider.isSliderDown());
 
     slider.setRange(5, 5);
-    send(slider, QEvent::MouseButtonPress, slider.handleCentre(5), Qt::LeftButton, Qt::LeftButton);
+    sendPointerAt(slider, QEvent::MouseButtonPress, slider.handleCentre(5), Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(pressed.count(), 0);
     EXPECT_FALSE(slider.isSliderDown());
 
     // A press on the groove away from both handles moves nothing.
     slider.setRange(0, 100);
     slider.setSpan(20, 80);
-    send(slider, QEvent::MouseButtonPress, slider.handleCentre(50), Qt::LeftButton, Qt::LeftButton);
-    send(slider, QEvent::MouseButtonRelease, slider.handleCentre(50), Qt::LeftButton, Qt::NoButton);
+    sendPointerAt(slider, QEvent::MouseButtonPress, slider.handleCentre(50), Qt::LeftButton, Qt::LeftButton);
+    sendPointerAt(slider, QEvent::MouseButtonRelease, slider.handleCentre(50), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(pressed.count(), 0);
     EXPECT_EQ(slider.getLowerValue(), 20);
     EXPECT_EQ(slider.getUpperValue(), 80);

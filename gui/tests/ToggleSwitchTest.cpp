@@ -1,17 +1,21 @@
 #include "gui/Widgets/Controls/ToggleSwitch.h"
 
-#include <QMouseEvent>
+#include "gui/testing/PointerEvents.h"
+#include "gui/testing/SliderProbe.h"
+
 #include <QSignalSpy>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
+using CorvaneNerith::GUI::Testing::clickAt;
+using CorvaneNerith::GUI::Testing::sendPointerAt;
+using CorvaneNerith::GUI::Testing::SliderProbe;
 using CorvaneNerith::GUI::Widgets::Controls::ToggleSwitch;
 
 namespace {
 
 // A horizontal switch, wide enough to drag its handle to any value.
-class ProbedSwitch : public ToggleSwitch
+class ProbedSwitch : public SliderProbe<ToggleSwitch>
 {
 public:
     ProbedSwitch()
@@ -21,36 +25,20 @@ public:
         resize(300, 24);
     }
 
-    QPoint handleCentre(int value) const
-    {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        option.sliderPosition = value;
-        option.sliderValue = value;
-        return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this).center();
-    }
-
     bool widgetIsEnabled() const { return QWidget::isEnabled(); }
 };
 
-void send(QWidget& widget, QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, point, widget.mapToGlobal(point), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &event);
-}
-
 void click(ProbedSwitch& toggle)
 {
-    const QPoint handle = toggle.handleCentre(toggle.value());
-    send(toggle, QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
-    send(toggle, QEvent::MouseButtonRelease, handle, Qt::LeftButton, Qt::NoButton);
+    clickAt(toggle, toggle.handleCentre(toggle.value()));
 }
 
 void dragTo(ProbedSwitch& toggle, int value)
 {
-    send(toggle, QEvent::MouseButtonPress, toggle.handleCentre(toggle.value()), Qt::LeftButton, Qt::LeftButton);
-    send(toggle, QEvent::MouseMove, toggle.handleCentre(value), Qt::NoButton, Qt::LeftButton);
-    send(toggle, QEvent::MouseButtonRelease, toggle.handleCentre(value), Qt::LeftButton, Qt::NoButton);
+    sendPointerAt(
+        toggle, QEvent::MouseButtonPress, toggle.handleCentre(toggle.value()), Qt::LeftButton, Qt::LeftButton);
+    sendPointerAt(toggle, QEvent::MouseMove, toggle.handleCentre(value), Qt::NoButton, Qt::LeftButton);
+    sendPointerAt(toggle, QEvent::MouseButtonRelease, toggle.handleCentre(value), Qt::LeftButton, Qt::NoButton);
 }
 
 bool settlesAt(ProbedSwitch& toggle, int value)

@@ -1,22 +1,14 @@
 #include "gui/Widgets/Displays/PelloriVncClientWidget.h"
 
+#include "gui/testing/PointerEvents.h"
 #include "gui/tests/rfb/ScriptedRfbServer.h"
 
-#include <QCoreApplication>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 
+using CorvaneNerith::GUI::Testing::clickAt;
 using CorvaneNerith::GUI::Widgets::Displays::PelloriVncClientWidget;
 
 namespace {
-
-void click(QWidget& widget, QPoint position)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, position, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, position, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &release);
-}
 
 QByteArray keyClick(std::uint32_t keysym)
 {
@@ -64,7 +56,7 @@ TEST(PelloriVncClientWidget, ClicksOnTheSoftButtonsPressTheirFunctionKeys)
     ConsoleFixture fixture;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.position.x()) + "," + std::to_string(c.position.y()));
-        click(fixture.widget, c.position);
+        clickAt(fixture.widget, c.position);
         fixture.widget.pressConsoleButton(static_cast<PelloriVncClientWidget::ConsoleButton>(Qt::Key_F12));
         // No pointer event goes with the click, only the key.
         const QByteArray expected = (c.keysym ? keyClick(c.keysym) : QByteArray()) + marker;
@@ -83,7 +75,7 @@ TEST(PelloriVncClientWidget, NothingIsSentWithoutForwardingOrBeforeInitialisatio
 {
     ConsoleFixture fixture;
     fixture.widget.setInputForwarding(false);
-    click(fixture.widget, {90, 70});
+    clickAt(fixture.widget, {90, 70});
     fixture.widget.pressConsoleButton(PelloriVncClientWidget::F2);
     fixture.widget.setInputForwarding(true);
     fixture.widget.pressConsoleButton(static_cast<PelloriVncClientWidget::ConsoleButton>(Qt::Key_F12));
@@ -96,7 +88,7 @@ TEST(PelloriVncClientWidget, NothingIsSentWithoutForwardingOrBeforeInitialisatio
     server.send("RFB 003.008\n");
     EXPECT_EQ(server.receive(12), QByteArray("RFB 003.008\n"));
     // Connected, but the handshake is still going on.
-    click(widget, {90, 70});
+    clickAt(widget, {90, 70});
     server.send(QByteArray("\x01\x01", 2));
     EXPECT_EQ(server.receive(1), QByteArray("\x01"));
 }

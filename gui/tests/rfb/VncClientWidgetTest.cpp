@@ -1,18 +1,19 @@
 #include "gui/Widgets/Displays/VncClientWidget.h"
 
 #include "gui/DES.h"
+#include "gui/testing/KeyEvents.h"
+#include "gui/testing/PointerEvents.h"
 #include "gui/tests/rfb/ScriptedRfbServer.h"
 
-#include <QCoreApplication>
 #include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
+using CorvaneNerith::GUI::Testing::sendKey;
+using CorvaneNerith::GUI::Testing::sendPointerAt;
 using CorvaneNerith::GUI::Widgets::Displays::VncClientWidget;
 
 namespace {
@@ -252,18 +253,6 @@ TEST(VncClientWidget, ServerMessagesOtherThanRawUpdates)
 
 namespace {
 
-void sendKey(QWidget& widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QKeyEvent event(type, key, modifiers);
-    QCoreApplication::sendEvent(&widget, &event);
-}
-
-void sendMouse(QWidget& widget, QEvent::Type type, QPoint position, Qt::MouseButton button, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, position, button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &event);
-}
-
 // A key the tests send last, so that whatever came before it (or nothing) shows in the bytes received.
 constexpr int sentinelKey = Qt::Key_F12;
 const QByteArray sentinel = Rfb::keyEvent(true, 0xFFC9);
@@ -331,7 +320,7 @@ TEST(VncClientWidget, PointerPositionsScaleToTheScreenAndClampAtItsEdges)
     ConnectedWidget fixture(Rfb::serverInit(1024, 768), QSize(512, 384));
     fixture.widget.stopFrameBufferUpdate();
     for (const Step& step : steps) {
-        sendMouse(fixture.widget, step.type, step.position, step.button, step.held);
+        sendPointerAt(fixture.widget, step.type, step.position, step.button, step.held);
         EXPECT_EQ(fixture.server.receive(6).toHex(), step.expected.toHex());
     }
 }
@@ -344,7 +333,7 @@ TEST(VncClientWidget, NothingIsForwardedBeforeInitialisationOrWhileForwardingIsO
     widget.connectToServer({"127.0.0.1", server.getPort(), {}});
     server.send("RFB 003.008\n");
     sendKey(widget, QEvent::KeyPress, Qt::Key_A);
-    sendMouse(widget, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    sendPointerAt(widget, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
     widget.tryRefreshScreen();
     EXPECT_EQ(server.receive(12), QByteArray("RFB 003.008\n"));
     server.send(QByteArray("\x01\x01", 2));
@@ -358,8 +347,8 @@ TEST(VncClientWidget, NothingIsForwardedBeforeInitialisationOrWhileForwardingIsO
     widget.stopFrameBufferUpdate();
     widget.setInputForwarding(false);
     sendKey(widget, QEvent::KeyPress, Qt::Key_A);
-    sendMouse(widget, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(widget, QEvent::MouseMove, {6, 6}, Qt::NoButton, Qt::LeftButton);
+    sendPointerAt(widget, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    sendPointerAt(widget, QEvent::MouseMove, {6, 6}, Qt::NoButton, Qt::LeftButton);
     widget.setInputForwarding(true);
     sendKey(widget, QEvent::KeyPress, sentinelKey);
     EXPECT_EQ(server.receive(8).toHex(), sentinel.toHex());

@@ -2,18 +2,20 @@
 #include "gui/Widgets/Displays/PelloriVncClientWidget.h"
 #include "gui/Widgets/Displays/VncClientWidget.h"
 #include "gui/Widgets/Displays/VncHandshakeHandler.h"
+#include "gui/testing/KeyEvents.h"
+#include "gui/testing/PointerEvents.h"
 #include "gui/tests/rfb/RealVncServers.h"
 
-#include <QCoreApplication>
 #include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
 
+using CorvaneNerith::GUI::Testing::clickAt;
+using CorvaneNerith::GUI::Testing::sendKey;
+using CorvaneNerith::GUI::Testing::sendPointerAt;
 using CorvaneNerith::GUI::Widgets::Displays::PelloriVncClientWidget;
 using CorvaneNerith::GUI::Widgets::Displays::VncClientWidget;
 using CorvaneNerith::GUI::Widgets::Displays::VncHandshakeHandler;
@@ -27,18 +29,6 @@ bool connectWidget(VncClientWidget& widget, const XvncServer& server, const std:
     QSignalSpy connections(&widget, &VncClientWidget::connected);
     widget.connectToServer({"127.0.0.1", server.getPort(), password});
     return QTest::qWaitFor([&] { return connections.count() == 1; }, timeoutMs);
-}
-
-void sendMouse(QWidget& widget, QEvent::Type type, QPoint position, Qt::MouseButton button, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, position, button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &event);
-}
-
-void sendKey(QWidget& widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers)
-{
-    QKeyEvent event(type, key, modifiers);
-    QCoreApplication::sendEvent(&widget, &event);
 }
 
 bool waitForPointer(XDisplayProbe& probe, QPoint expected)
@@ -89,7 +79,7 @@ TEST(VncClientWidgetXvnc, ConnectsWithEachSecurityTypeAndLearnsTheScreenSize)
         ASSERT_TRUE(connectWidget(widget, server, c.clientPassword)) << server.getLog().toStdString();
         EXPECT_TRUE(widget.isConnectedToServer());
         // The widget's bottom right pixel is the screen's second last column and row: the size arrived.
-        sendMouse(widget, QEvent::MouseMove, {511, 299}, Qt::NoButton, Qt::NoButton);
+        sendPointerAt(widget, QEvent::MouseMove, {511, 299}, Qt::NoButton, Qt::NoButton);
         EXPECT_TRUE(waitForPointer(probe, {1022, 598}));
     }
 }
@@ -183,14 +173,14 @@ TEST(VncClientWidgetXvnc, PointerAndKeysReachTheServer)
     widget.resize(512, 300);
     ASSERT_TRUE(connectWidget(widget, server));
 
-    sendMouse(widget, QEvent::MouseButtonPress, {256, 150}, Qt::LeftButton, Qt::LeftButton);
+    sendPointerAt(widget, QEvent::MouseButtonPress, {256, 150}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(waitForPointer(probe, {512, 300}));
     // Dragged out of the widget: the pointer stops at the screen's edge.
-    sendMouse(widget, QEvent::MouseMove, {-40, 900}, Qt::NoButton, Qt::LeftButton);
+    sendPointerAt(widget, QEvent::MouseMove, {-40, 900}, Qt::NoButton, Qt::LeftButton);
     EXPECT_TRUE(waitForPointer(probe, {0, 599}));
-    sendMouse(widget, QEvent::MouseButtonRelease, {-40, 900}, Qt::LeftButton, Qt::NoButton);
+    sendPointerAt(widget, QEvent::MouseButtonRelease, {-40, 900}, Qt::LeftButton, Qt::NoButton);
     // Back over the root window, which gets the keys (focus follows the pointer on a bare server).
-    sendMouse(widget, QEvent::MouseMove, {100, 100}, Qt::NoButton, Qt::NoButton);
+    sendPointerAt(widget, QEvent::MouseMove, {100, 100}, Qt::NoButton, Qt::NoButton);
     EXPECT_TRUE(waitForPointer(probe, {200, 200}));
 
     struct Key
@@ -237,8 +227,7 @@ TEST(PelloriVncClientWidgetXvnc, ConsoleButtonsArriveAsFunctionKeys)
     // F1 at (180, 140), nothing in the middle band, F8 at (1000, 590), then F10 without the mouse.
     const QPoint clicks[] = {{90, 70}, {256, 150}, {500, 295}};
     for (QPoint position : clicks) {
-        sendMouse(widget, QEvent::MouseButtonPress, position, Qt::LeftButton, Qt::LeftButton);
-        sendMouse(widget, QEvent::MouseButtonRelease, position, Qt::LeftButton, Qt::NoButton);
+        clickAt(widget, position);
     }
     widget.pressConsoleButton(PelloriVncClientWidget::F10);
     const std::vector<unsigned long> expected {0xFFBE, 0xFFC5, 0xFFC7};
