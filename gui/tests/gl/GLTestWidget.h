@@ -70,9 +70,9 @@ protected:
 };
 
 // A shown top-level view of the given size with its context and painter ready.
-inline std::unique_ptr<GLTestWidget> makeShownWidget(int width, int height)
+template <typename View = GLTestWidget> std::unique_ptr<View> makeShownWidget(int width, int height)
 {
-    auto widget = std::make_unique<GLTestWidget>();
+    auto widget = std::make_unique<View>();
     widget->resize(width, height);
     widget->show();
     if (!QTest::qWaitForWindowExposed(widget.get())) {
@@ -81,6 +81,35 @@ inline std::unique_ptr<GLTestWidget> makeShownWidget(int width, int height)
     // Rendering once makes sure the context exists even where exposure comes before initialisation.
     widget->grabFramebuffer();
     return widget;
+}
+
+// Puts the view into the window, covering it, and shows the window; false when the window does not come up. A view
+// moved into another window gets a new context there.
+inline bool showInWindow(QWidget& window, QWidget& view, const QSize& size)
+{
+    window.resize(size);
+    if (view.parentWidget() != &window) {
+        view.setParent(&window);
+    }
+    view.setGeometry(QRect(QPoint(0, 0), size));
+    view.show();
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+// Red, green, blue and white quadrants from the top left: any turn or mirror of the picture shows in its corners.
+inline QImage makeQuadrants(int width, int height, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2;
+            const bool lower = y >= height / 2;
+            image.setPixel(x, y,
+                lower ? (right ? qRgb(255, 255, 255) : qRgb(0, 0, 255)) : (right ? qRgb(0, 255, 0) : qRgb(255, 0, 0)));
+        }
+    }
+    return image.convertToFormat(format);
 }
 
 // The smallest rectangle holding every pixel that is not black.

@@ -41,20 +41,6 @@ protected:
     std::unique_ptr<GLTestWidget> widget;
 };
 
-QImage makeQuadrants(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const bool right = x >= width / 2;
-            const bool lower = y >= height / 2;
-            image.setPixel(x, y,
-                lower ? (right ? qRgb(255, 255, 255) : qRgb(0, 0, 255)) : (right ? qRgb(0, 255, 0) : qRgb(255, 0, 0)));
-        }
-    }
-    return image;
-}
-
 } // namespace
 
 // --- Text ---------------------------------------------------------------------------------------------------------

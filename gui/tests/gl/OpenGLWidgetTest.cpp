@@ -154,15 +154,12 @@ TEST(OpenGLWidget, NewContextReplacesThePainterAndRunsInitialiseAgain)
     WarningRecorder warnings;
     std::vector<int> fontIndices;
     QWidget firstWindow;
-    firstWindow.resize(200, 100);
     auto* widget = new GLTestWidget(&firstWindow);
-    widget->setGeometry(0, 0, 200, 100);
     widget->onInitialise = [&](GLTestWidget&, OpenGLWidgetPainter& painter) {
         fontIndices.push_back(painter.addFont(QFont("DejaVu Sans", 20), Qt::yellow));
         painter.setFont(fontIndices.back());
     };
-    firstWindow.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&firstWindow));
+    ASSERT_TRUE(showInWindow(firstWindow, *widget, {200, 100}));
     const auto drawLabel
         = [](GLTestWidget&, OpenGLWidgetPainter& painter) { painter.drawText(0, 0, 0, "Range", 0x14, true); };
     const QImage before = widget->render(drawLabel);
@@ -171,12 +168,7 @@ TEST(OpenGLWidget, NewContextReplacesThePainterAndRunsInitialiseAgain)
 
     // Moving the view into another window gives it a new context.
     QWidget secondWindow;
-    secondWindow.resize(200, 100);
-    widget->setParent(&secondWindow);
-    widget->setGeometry(0, 0, 200, 100);
-    widget->show();
-    secondWindow.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&secondWindow));
+    ASSERT_TRUE(showInWindow(secondWindow, *widget, {200, 100}));
     const QImage after = widget->render(drawLabel);
 
     EXPECT_EQ(widget->initialiseCount, 2);

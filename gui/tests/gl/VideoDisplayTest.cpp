@@ -1,6 +1,7 @@
 #include "gui/Widgets/Displays/VideoDisplay.h"
 
 #include "gui/Widgets/Displays/SvgLabel.h"
+#include "gui/testing/ImageProbe.h"
 #include "gui/tests/gl/GLTestWidget.h"
 
 #include <QFile>
@@ -23,52 +24,14 @@ const QRgb Blue = qRgb(0, 0, 255);
 const QRgb White = qRgb(255, 255, 255);
 const QRgb Black = qRgb(0, 0, 0);
 
-std::unique_ptr<VideoDisplay> makeShownDisplay(int width, int height)
-{
-    auto display = std::make_unique<VideoDisplay>();
-    display->resize(width, height);
-    display->show();
-    if (!QTest::qWaitForWindowExposed(display.get())) {
-        return nullptr;
-    }
-    return display;
-}
-
 QImage grab(VideoDisplay& display)
 {
     return display.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
 }
 
-QRect boundsWhere(const QImage& image, const std::function<bool(QRgb)>& selected)
-{
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (selected(image.pixel(x, y) | 0xFF000000u)) {
-                bounds |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return bounds;
-}
-
 QRect boundsOf(const QImage& image, QRgb colour)
 {
-    return boundsWhere(image, [colour](QRgb pixel) { return pixel == colour; });
-}
-
-// Red, green, blue and white quadrants: any turn or mirror of the frame shows in its corners.
-QImage makeQuadrants(int width, int height, QImage::Format format)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const bool right = x >= width / 2;
-            const bool lower = y >= height / 2;
-            image.setPixel(x, y, lower ? (right ? White : Blue) : (right ? Green : Red));
-        }
-    }
-    return image.convertToFormat(format);
+    return GUI::Testing::boundsOf(image, [colour](const QColor& pixel) { return pixel.rgb() == colour; });
 }
 
 // Black with a white block over the middle quarter of each side.
@@ -174,7 +137,7 @@ TEST(VideoDisplay, FrameIsFittedOrStretchedAndTurnedUpsideDown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto display = makeShownDisplay(c.widget.width(), c.widget.height());
+        auto display = makeShownWidget<VideoDisplay>(c.widget.width(), c.widget.height());
         ASSERT_TRUE(display);
         display->setBackgroundColour(QColor::fromRgb(background));
         display->setAspectRatioMode(c.mode);
@@ -182,7 +145,7 @@ TEST(VideoDisplay, FrameIsFittedOrStretchedAndTurnedUpsideDown)
         display->showFrame(makeQuadrants(c.frame.width(), c.frame.height(), c.format));
         const QImage image = grab(*display);
 
-        const QRect drawn = boundsWhere(image, [&](QRgb pixel) { return pixel != background; });
+        const QRect drawn = boundsOf(image, [&](const QColor& pixel) { return pixel.rgb() != background; });
         EXPECT_TRUE(sameRect(drawn, c.drawn, 1));
         if (c.drawn.left() > 1) {
             EXPECT_EQ(image.pixel(c.drawn.left() / 2, c.widget.height() / 2), background);
@@ -208,11 +171,8 @@ TEST(VideoDisplay, FrameIsFittedOrStretchedAndTurnedUpsideDown)
 TEST(VideoDisplay, FrameFollowsTheModeInEveryContext)
 {
     QWidget firstWindow;
-    firstWindow.resize(800, 400);
     auto* display = new VideoDisplay(&firstWindow);
-    display->setGeometry(0, 0, 800, 400);
-    firstWindow.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&firstWindow));
+    ASSERT_TRUE(showInWindow(firstWindow, *display, {800, 400}));
     const QImage frame = makeQuadrants(640, 480, QImage::Format_RGB32);
     display->showFrame(frame);
     EXPECT_TRUE(sameRect(litBounds(grab(*display)), QRect(134, 0, 533, 400), 1));
@@ -220,12 +180,7 @@ TEST(VideoDisplay, FrameFollowsTheModeInEveryContext)
     EXPECT_TRUE(sameRect(litBounds(grab(*display)), QRect(0, 0, 800, 400), 1));
 
     QWidget secondWindow;
-    secondWindow.resize(800, 400);
-    display->setParent(&secondWindow);
-    display->setGeometry(0, 0, 800, 400);
-    display->show();
-    secondWindow.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&secondWindow));
+    ASSERT_TRUE(showInWindow(secondWindow, *display, {800, 400}));
     EXPECT_TRUE(sameRect(litBounds(grab(*display)), QRect(0, 0, 800, 400), 1));
     display->setAspectRatioMode(VideoDisplay::Fit);
     EXPECT_TRUE(sameRect(litBounds(grab(*display)), QRect(134, 0, 533, 400), 1));
@@ -266,7 +221,7 @@ TEST(VideoDisplay, CoveringFrameReplacesEveryPixelAndUncoveredPartsShowTheBackgr
             {160, 90}},
         {"no camera", [](VideoDisplay& display) { display.showNoCamera(); }, {2, 2}},
     };
-    auto display = makeShownDisplay(320, 180);
+    auto display = makeShownWidget<VideoDisplay>(320, 180);
     ASSERT_TRUE(display);
     display->setBackgroundColour(QColor::fromRgb(background));
     for (const Case& c : cases) {
@@ -301,7 +256,7 @@ TEST(VideoDisplay, CrosshairArmsAreEquallyLongOnScreen)
         {"full", VideoDisplay::Full, 200, 400},
         {"an unknown style is full", static_cast<VideoDisplay::CrosshairStyle>(9), 200, 400},
     };
-    auto display = makeShownDisplay(800, 400);
+    auto display = makeShownWidget<VideoDisplay>(800, 400);
     ASSERT_TRUE(display);
     QImage frame(320, 160, QImage::Format_RGB32);
     frame.fill(Black);
@@ -337,7 +292,7 @@ TEST(VideoDisplay, ZoomAndTurnMoveThePictureButNotTheCrosshair)
         {"zoom 2 upside down", 2.0f, true, QRect(200, 100, 400, 200)},
         {"zoom 0.5", 0.5f, false, QRect(350, 175, 100, 50)},
     };
-    auto display = makeShownDisplay(800, 400);
+    auto display = makeShownWidget<VideoDisplay>(800, 400);
     ASSERT_TRUE(display);
     display->setAspectRatioMode(VideoDisplay::Stretch);
     display->setCrosshairStyle(VideoDisplay::Large);
@@ -349,7 +304,7 @@ TEST(VideoDisplay, ZoomAndTurnMoveThePictureButNotTheCrosshair)
         display->setUpsideDown(c.upsideDown);
         const QImage image = grab(*display);
         // The crosshair is drawn over the block: find the block by its corners' colour as well.
-        const QRect block = boundsWhere(image, [](QRgb pixel) { return pixel == White; });
+        const QRect block = boundsOf(image, White);
         EXPECT_TRUE(sameRect(block, c.block, 1));
         EXPECT_TRUE(sameRect(boundsOf(image, Red), QRect(QPoint(300, 100), QPoint(499, 299)), 1));
     }
@@ -357,7 +312,7 @@ TEST(VideoDisplay, ZoomAndTurnMoveThePictureButNotTheCrosshair)
 
 TEST(VideoDisplay, CrosshairColourIsUsedFromTheNextFrame)
 {
-    auto display = makeShownDisplay(400, 200);
+    auto display = makeShownWidget<VideoDisplay>(400, 200);
     ASSERT_TRUE(display);
     QImage frame(40, 20, QImage::Format_RGB32);
     frame.fill(Black);
@@ -387,7 +342,7 @@ TEST(VideoDisplay, NoCameraPictureIsACentredSquareAThirdOfTheWidth)
     const std::vector<Case> cases = {{{300, 300}, 100}, {{600, 300}, 200}, {{300, 600}, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.widget.width()) + " x " + std::to_string(c.widget.height()));
-        auto display = makeShownDisplay(c.widget.width(), c.widget.height());
+        auto display = makeShownWidget<VideoDisplay>(c.widget.width(), c.widget.height());
         ASSERT_TRUE(display);
         const QImage image = grab(*display);
         const QRect picture = litBounds(image);
@@ -400,7 +355,7 @@ TEST(VideoDisplay, NoCameraPictureIsACentredSquareAThirdOfTheWidth)
 
 TEST(VideoDisplay, NoCameraPictureStandsInUntilAFrameComes)
 {
-    auto display = makeShownDisplay(300, 300);
+    auto display = makeShownWidget<VideoDisplay>(300, 300);
     ASSERT_TRUE(display);
     QImage red(64, 48, QImage::Format_RGB32);
     red.fill(Red);
@@ -456,7 +411,7 @@ TEST(VideoDisplay, NoCameraPictureIsRenderedAnewForANewSize)
 
 TEST(VideoDisplay, UpsideDownTurnsTheNoCameraPicture)
 {
-    auto display = makeShownDisplay(300, 300);
+    auto display = makeShownWidget<VideoDisplay>(300, 300);
     ASSERT_TRUE(display);
     const QImage upright = grab(*display);
     display->setUpsideDown(true);
