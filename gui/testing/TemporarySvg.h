@@ -1,30 +1,17 @@
 #pragma once
 
-#include <QByteArray>
-#include <QFile>
-#include <QString>
-#include <QTemporaryDir>
+#include "gui/testing/TemporaryTextFile.h"
 
 namespace CorvaneNerith::GUI::Testing {
 
 // An SVG text written to a file of its own in a temporary folder, removed with the object.
-class TemporarySvg
+class TemporarySvg : public TemporaryTextFile
 {
 public:
     explicit TemporarySvg(const QByteArray& text)
-        : path(folder.filePath("picture.svg"))
+        : TemporaryTextFile(text, QStringLiteral("picture.svg"))
     {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(text);
     }
-
-    QString getPath() const { return path; }
-    QFile file() const { return QFile(path); }
-
-private:
-    QTemporaryDir folder;
-    QString path;
 };
 
 } // namespace CorvaneNerith::GUI::Testing

@@ -1,6 +1,6 @@
 #include "gui/Theming/StylesheetParser.h"
 #include "gui/Theming/ThemeManager.h"
-#include "gui/testing/TemporarySvg.h"
+#include "gui/testing/TemporaryTextFile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,31 +9,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
+using CorvaneNerith::GUI::Testing::TemporaryTextFile;
 using CorvaneNerith::GUI::Theming::StylesheetParser;
 using CorvaneNerith::GUI::Theming::ThemeManager;
 
 namespace {
-
-class TextFile
-{
-public:
-    explicit TextFile(const QByteArray& text)
-        : path(folder.filePath("file.txt"))
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(text);
-    }
-    QFile file() const { return QFile(path); }
-
-private:
-    QTemporaryDir folder;
-    QString path;
-};
 
 QString themeFile(int theme)
 {
@@ -44,7 +27,7 @@ QString themeFile(int theme)
 QString expand(const QByteArray& sheet, int theme)
 {
     StylesheetParser parser;
-    TextFile file(sheet);
+    TemporaryTextFile file(sheet);
     parser.loadStylesheet(file.file());
     parser.loadTheme(QFile(themeFile(theme)));
     return parser.getCss();
@@ -76,8 +59,8 @@ TEST(StylesheetParser, ReplacesVariablesAndTheirAlphaForms)
 TEST(StylesheetParser, ThemeLinesAreTakenAsWritten)
 {
     StylesheetParser parser;
-    TextFile sheet("a: @x[50%]; b: @x; c: @word[1]");
-    TextFile theme("@x: #4C4C4C; \n@word: green;\nlonely\n\n@x2:#ffffff;\n");
+    TemporaryTextFile sheet("a: @x[50%]; b: @x; c: @word[1]");
+    TemporaryTextFile theme("@x: #4C4C4C; \n@word: green;\nlonely\n\n@x2:#ffffff;\n");
     ASSERT_TRUE(parser.loadStylesheet(sheet.file()));
     ASSERT_TRUE(parser.loadTheme(theme.file()));
     // The blank after the ";" is the removed last character, so the ";" stays and the value is no colour.
@@ -96,12 +79,12 @@ TEST(StylesheetParser, FailedLoadsChangeNothingAndVariablesOutliveTheSheet)
     EXPECT_EQ(parser.getCss(), "");
     EXPECT_EQ(parser.getThemeColour("@accent"), QColor(Qt::black));
 
-    TextFile first("x { color: @accent; }");
-    TextFile second(" y { color: @primaryForeground; }");
+    TemporaryTextFile first("x { color: @accent; }");
+    TemporaryTextFile second(" y { color: @primaryForeground; }");
     parser.loadStylesheet(first.file());
     parser.loadStylesheet(second.file());
     parser.loadTheme(QFile(themeFile(1)));
-    TextFile partial("@accent: #010203;\n");
+    TemporaryTextFile partial("@accent: #010203;\n");
     parser.loadTheme(partial.file());
     EXPECT_EQ(parser.getCss(), "x { color: #010203; } y { color: #555555; }");
 
@@ -205,7 +188,7 @@ TEST_F(ThemeManagerTest, NewManagerHasStyledTheApplicationInTheDarkTheme)
 TEST_F(ThemeManagerTest, SupplementalSheetsWaitForTheNextTheme)
 {
     ThemeManager manager(qApp);
-    TextFile extra("\nQLabel#extra { color: @accent; }");
+    TemporaryTextFile extra("\nQLabel#extra { color: @accent; }");
     manager.addSupplementalStylesheet(extra.file());
     EXPECT_EQ(qApp->styleSheet(), baseSheetIn(0));
 
