@@ -1,30 +1,22 @@
 // Frames of overlay drawing through the OpenGL painter, each beside a baseline drawn another way on the same view.
 // A frame ends with glFinish, so the driver's rendering is part of the time.
 #include "gui/Widgets/Bases/OpenGLWidget.h"
+#include "gui/bench/BenchSupport.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+using CorvaneNerith::GUI::Bench::runEventsUntil;
 using CorvaneNerith::GUI::Widgets::Bases::OpenGLWidget;
 using CorvaneNerith::GUI::Widgets::Bases::OpenGLWidgetPainter;
 
 namespace {
-
-// The oldest context the system runs on; Mesa reads this when it makes the first context.
-const bool strictGl21Requested = [] {
-    setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 0);
-    setenv("MESA_GLSL_VERSION_OVERRIDE", "120", 0);
-    return true;
-}();
 
 constexpr int ViewWidth = 1280;
 constexpr int ViewHeight = 720;
@@ -51,11 +43,7 @@ BenchView* getView(benchmark::State& state)
         auto* created = new BenchView;
         created->resize(ViewWidth, ViewHeight);
         created->show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!created->isValid() && waited.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
+        runEventsUntil([created] { return created->isValid(); });
         return created;
     }();
     if (!view->isValid()) {

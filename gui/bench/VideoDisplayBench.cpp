@@ -3,23 +3,15 @@
 // display's own overhead (clearing, placing, drawing the textured quad, the crosshair). Both end with glFinish, so the
 // driver's work is timed.
 #include "gui/Widgets/Displays/VideoDisplay.h"
+#include "gui/bench/BenchSupport.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
+using CorvaneNerith::GUI::Bench::runEventsUntil;
 using CorvaneNerith::GUI::Widgets::Displays::VideoDisplay;
 
 namespace {
-
-// The oldest context the system runs on; Mesa reads this when it makes the first context.
-const bool strictGl21Requested = [] {
-    setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 0);
-    setenv("MESA_GLSL_VERSION_OVERRIDE", "120", 0);
-    return true;
-}();
 
 constexpr int FrameWidth = 1920;
 constexpr int FrameHeight = 1080;
@@ -47,12 +39,7 @@ BenchDisplay* getDisplay(benchmark::State& state)
     }();
     const QSize size(static_cast<int>(state.range(1)), static_cast<int>(state.range(1)) * 9 / 16);
     display->resize(size);
-    QElapsedTimer waited;
-    waited.start();
-    while ((!display->isValid() || display->size() != size) && waited.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    if (!display->isValid() || display->size() != size) {
+    if (!runEventsUntil([&] { return display->isValid() && display->size() == size; })) {
         state.SkipWithError("no OpenGL view of the size asked for (is DISPLAY set?)");
         return nullptr;
     }

@@ -1,8 +1,7 @@
 // Remote framebuffer client: handling Raw updates and repainting, each against a baseline in the same program.
 #include "gui/Widgets/Displays/VncClientWidget.h"
+#include "gui/bench/BenchSupport.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+using CorvaneNerith::GUI::Bench::runEventsUntil;
 using CorvaneNerith::GUI::Widgets::Displays::VncClientWidget;
 
 namespace {
@@ -19,19 +19,6 @@ namespace {
 constexpr int screenWidth = 1024;
 constexpr int screenHeight = 600;
 constexpr int pixelBytes = screenWidth * screenHeight * 4;
-
-template <typename Condition> bool runEventsUntil(Condition condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 10000) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 QByteArray bigEndian16(int value)
 {
