@@ -1,6 +1,7 @@
 // Remote framebuffer client: handling Raw updates and repainting, each against a baseline in the same program.
 #include "gui/Widgets/Displays/VncClientWidget.h"
 #include "gui/bench/BenchSupport.h"
+#include "gui/testing/RfbMessages.h"
 
 #include <QImage>
 #include <QTcpServer>
@@ -13,6 +14,7 @@
 
 using CorvaneNerith::GUI::Bench::runEventsUntil;
 using CorvaneNerith::GUI::Widgets::Displays::VncClientWidget;
+namespace Rfb = CorvaneNerith::GUI::Testing::Rfb;
 
 namespace {
 
@@ -20,19 +22,10 @@ constexpr int screenWidth = 1024;
 constexpr int screenHeight = 600;
 constexpr int pixelBytes = screenWidth * screenHeight * 4;
 
-QByteArray bigEndian16(int value)
+// An update of one Raw rectangle whose every byte is the fill.
+QByteArray rawUpdate(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height, char fill)
 {
-    QByteArray bytes;
-    bytes.append(static_cast<char>((value >> 8) & 0xFF));
-    bytes.append(static_cast<char>(value & 0xFF));
-    return bytes;
-}
-
-QByteArray rawUpdate(int x, int y, int width, int height, char fill)
-{
-    QByteArray message = QByteArray(2, '\0') + bigEndian16(1);
-    message += bigEndian16(x) + bigEndian16(y) + bigEndian16(width) + bigEndian16(height) + QByteArray(4, '\0');
-    return message + QByteArray(width * height * 4, fill);
+    return Rfb::updateHeader(1) + Rfb::rectangleHeader(x, y, width, height) + QByteArray(width * height * 4, fill);
 }
 
 // A loopback peer that accepts one connection, writes what it is given and drops whatever the client sends.
@@ -81,9 +74,7 @@ struct ConnectedWidget
         peer.take(1);
         peer.write(QByteArray(4, '\0'));
         peer.take(1);
-        QByteArray serverInit = bigEndian16(screenWidth) + bigEndian16(screenHeight);
-        serverInit += QByteArray::fromHex("2018000100ff00ff00ff100800000000") + QByteArray(4, '\0');
-        peer.write(serverInit);
+        peer.write(Rfb::serverInit(screenWidth, screenHeight, Rfb::rgb32, ""));
         peer.take(10);
         widget.stopFrameBufferUpdate();
     }
