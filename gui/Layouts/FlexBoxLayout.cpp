@@ -55,9 +55,7 @@ public:
         }
         const QMargins margins = layout->contentsMargins();
         const QRect inner = rect.marginsRemoved(margins);
-        const QRect placed = orientation == Qt::Horizontal ? calculateHorizontalLayout(inner, apply)
-                                                           : calculateVerticalLayout(inner, apply);
-        cachedGeometry = placed.marginsAdded(margins);
+        cachedGeometry = calculateFlow(inner, apply).marginsAdded(margins);
         dirty = false;
         return cachedGeometry;
     }
@@ -72,58 +70,42 @@ private:
         return largest;
     }
 
-    // Rows left to right, top to bottom. The first item of a row is placed even when it is too wide.
-    QRect calculateHorizontalLayout(const QRect& rect, bool apply) const
+    // Items follow one another along the orientation, a new line (row or column) starting when the next item no
+    // longer fits; the first item of a line is placed even when it is too long. Rows go left to right and top to
+    // bottom, columns top to bottom and left to right. Worked out in flow coordinates, x along a line and y across
+    // the lines: the widget's own for rows, swapped for columns.
+    QRect calculateFlow(const QRect& rect, bool apply) const
     {
-        QRect result(rect.topLeft(), QSize(0, 0));
-        int x = rect.x();
-        int y = rect.y();
-        int lineHeight = 0;
-        const QSize uniform = itemLayoutType == UniformSize ? uniformCellSize() : QSize();
-        for (QLayoutItem* item : items) {
-            const QSize hint = item->sizeHint();
-            const QSize cell = itemLayoutType == UniformSize ? uniform : hint;
-            int itemX = x;
-            if (x + cell.width() > rect.x() + rect.width() - 1 && lineHeight != 0) {
-                y += lineHeight + verticalSpacing;
-                lineHeight = 0;
-                itemX = rect.x();
-            }
-            x = itemX + cell.width() + horizontalSpacing;
-            const QRect itemRect = alignRect(QRect(QPoint(itemX, y), cell), hint, itemAlignment);
-            result = result.united(itemRect);
-            if (apply) {
-                item->setGeometry(itemRect);
-            }
-            lineHeight = std::max(lineHeight, cell.height());
-        }
-        return result;
-    }
+        const bool rows = orientation == Qt::Horizontal;
+        // Swapping the axes is its own inverse: the same calls map into flow coordinates and back.
+        const auto swapped = [rows](const auto& value) { return rows ? value : value.transposed(); };
+        const int spacingAlong = rows ? horizontalSpacing : verticalSpacing;
+        const int spacingAcross = rows ? verticalSpacing : horizontalSpacing;
+        const QPoint start = swapped(rect.topLeft());
+        const QSize area = swapped(rect.size());
 
-    // Columns top to bottom, left to right.
-    QRect calculateVerticalLayout(const QRect& rect, bool apply) const
-    {
         QRect result(rect.topLeft(), QSize(0, 0));
-        int x = rect.x();
-        int y = rect.y();
-        int columnWidth = 0;
+        int along = start.x();
+        int across = start.y();
+        int lineThickness = 0;
         const QSize uniform = itemLayoutType == UniformSize ? uniformCellSize() : QSize();
         for (QLayoutItem* item : items) {
             const QSize hint = item->sizeHint();
             const QSize cell = itemLayoutType == UniformSize ? uniform : hint;
-            int itemY = y;
-            if (y + cell.height() > rect.y() + rect.height() - 1 && columnWidth != 0) {
-                x += columnWidth + horizontalSpacing;
-                columnWidth = 0;
-                itemY = rect.y();
+            const QSize flowCell = swapped(cell);
+            int itemAlong = along;
+            if (along + flowCell.width() > start.x() + area.width() - 1 && lineThickness != 0) {
+                across += lineThickness + spacingAcross;
+                lineThickness = 0;
+                itemAlong = start.x();
             }
-            y = itemY + cell.height() + verticalSpacing;
-            const QRect itemRect = alignRect(QRect(QPoint(x, itemY), cell), hint, itemAlignment);
+            along = itemAlong + flowCell.width() + spacingAlong;
+            const QRect itemRect = alignRect(QRect(swapped(QPoint(itemAlong, across)), cell), hint, itemAlignment);
             result = result.united(itemRect);
             if (apply) {
                 item->setGeometry(itemRect);
             }
-            columnWidth = std::max(columnWidth, cell.width());
+            lineThickness = std::max(lineThickness, flowCell.height());
         }
         return result;
     }
