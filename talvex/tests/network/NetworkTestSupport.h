@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/testing/Eventually.h"
 #include "talvex/ConnectionManager.h"
 #include "talvex/StatusSocketThread.h"
 #include "talvex/TalvexSonar.h"
@@ -51,17 +52,7 @@ inline SimulatedSonar::Identity makeIdentity(
     return identity;
 }
 
-template <typename Condition> bool eventually(Condition condition, std::chrono::milliseconds timeout = 5s)
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using ::CorvaneNerith::Testing::eventually;
 
 inline std::size_t countThreads()
 {
