@@ -66,6 +66,13 @@ inline std::size_t countThreads()
     return count;
 }
 
+// Whether the threads of this process come to `count` within a second. A thread stays listed for a moment after its
+// join has returned, while the kernel finishes its exit; one that still runs never drops out.
+inline bool threadCountComesTo(std::size_t count)
+{
+    return eventually([&] { return countThreads() == count; }, 1s);
+}
+
 // Every map the connection manager announced, in order.
 class MapRecorder
 {
