@@ -1373,4 +1373,9 @@ bool SqliteLogFileAccess::endBulkAppend(SqliteLogFile& file, const BulkAppend& b
     return true;
 }
 
+void SqliteLogFileAccess::removeDatabaseFiles(const std::filesystem::path& path)
+{
+    Logging::removeDatabaseFiles(path);
+}
+
 } // namespace CorvaneNerith::Logging
