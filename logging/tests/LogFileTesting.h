@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/testing/Bytes.h"
 #include "database/SqliteDatabase.h"
 #include "database/SqliteQuery.h"
 #include "database/tests/TemporaryFolder.h"
@@ -28,14 +29,7 @@ using Bytes = std::vector<std::byte>;
 using namespace CorvaneNerith;
 using Logging::SqliteLogFile;
 
-inline Bytes bytesOf(const std::string& text)
-{
-    Bytes bytes(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes[i] = static_cast<std::byte>(text[i]);
-    }
-    return bytes;
-}
+using Testing::bytesOf;
 
 // Reproducible bytes of any size; repetitive enough to compress, varied enough not to vanish.
 inline Bytes patternBytes(std::size_t size, std::uint32_t seed)
