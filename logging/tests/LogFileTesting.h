@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/testing/Bytes.h"
+#include "core/testing/TemporaryFolderTest.h"
 #include "database/SqliteDatabase.h"
 #include "database/SqliteQuery.h"
-#include "database/tests/TemporaryFolder.h"
 #include "logging/SqliteLogFile.h"
 
 #include <algorithm>
@@ -11,9 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,12 +41,6 @@ inline Bytes patternBytes(std::size_t size, std::uint32_t seed)
         bytes[i] = static_cast<std::byte>((i % 64 < 48) ? (i / 64) & 0x0f : state & 0xff);
     }
     return bytes;
-}
-
-inline std::string fileContent(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // The first value of the first row of sql, as SQLite holds it.
