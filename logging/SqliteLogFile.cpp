@@ -928,14 +928,7 @@ SqliteLogFile::~SqliteLogFile() = default;
 
 SqliteLogFile::SqliteLogFile(SqliteLogFile&& other) noexcept = default;
 
-SqliteLogFile& SqliteLogFile::operator=(SqliteLogFile&& other) noexcept
-{
-    if (this != &other) {
-        d.reset();
-        d = std::move(other.d);
-    }
-    return *this;
-}
+SqliteLogFile& SqliteLogFile::operator=(SqliteLogFile&& other) noexcept = default;
 
 bool SqliteLogFile::isResourceCompressionSupported() const
 {
