@@ -71,12 +71,6 @@ public:
         return found->second.info;
     }
 
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        visibleSonars.clear();
-    }
-
     std::unique_ptr<Status::StatusSocketThread> listener;
 
 private:
@@ -169,7 +163,6 @@ ConnectionManager::ConnectionManager(const Status::StatusSocketThread::Timing& t
 ConnectionManager::~ConnectionManager()
 {
     d->listener->stopListening();
-    d->clear();
     d->listener.reset();
 }
 
