@@ -73,14 +73,7 @@ SqliteDatabase::~SqliteDatabase() = default;
 
 SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept = default;
 
-SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept
-{
-    if (this != &other) {
-        d.reset();
-        d = std::move(other.d);
-    }
-    return *this;
-}
+SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept = default;
 
 bool SqliteDatabase::executeSimpleQuery(const std::string& sql)
 {

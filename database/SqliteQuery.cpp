@@ -50,14 +50,7 @@ SqliteQuery::~SqliteQuery() = default;
 
 SqliteQuery::SqliteQuery(SqliteQuery&& other) noexcept = default;
 
-SqliteQuery& SqliteQuery::operator=(SqliteQuery&& other) noexcept
-{
-    if (this != &other) {
-        d.reset();
-        d = std::move(other.d);
-    }
-    return *this;
-}
+SqliteQuery& SqliteQuery::operator=(SqliteQuery&& other) noexcept = default;
 
 bool SqliteQuery::bindParameter(const std::string& parameterName, std::int32_t value)
 {

@@ -63,10 +63,7 @@ public:
             return;
         }
         file.reset();
-        std::error_code ignored;
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-            std::filesystem::remove(std::filesystem::path(path.native() + suffix), ignored);
-        }
+        SqliteLogFileAccess::removeDatabaseFiles(path);
     }
 
     NewFile(const NewFile&) = delete;

@@ -7,6 +7,7 @@
 #include "logging/SqliteLogFile.h"
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 using namespace CorvaneNerith::Logging;
@@ -57,19 +58,19 @@ bool entryIdResult(CN_LogFile_p file, std::int32_t id, int32_t* out, CN_LogError
     return populateErrorOnFailure(id != -1, file, error);
 }
 
+template <typename Add> bool add(CN_LogFile_p file, CN_LogError_p* error, Add&& add)
+{
+    return guarded(error, false, [&] { return populateErrorOnFailure(add(*file->file), file, error); });
+}
+
 // The three additions that only a writable handle takes.
-template <typename Add> bool addToWritable(CN_LogFile_p file, const char* refusal, CN_LogError_p* error, Add&& add)
+template <typename Add> bool addToWritable(CN_LogFile_p file, const char* refusal, CN_LogError_p* error, Add&& addition)
 {
     if (!file->writable) {
         storeError(error, refusal);
         return false;
     }
-    return guarded(error, false, [&] { return populateErrorOnFailure(add(*file->file), file, error); });
-}
-
-template <typename Add> bool add(CN_LogFile_p file, CN_LogError_p* error, Add&& add)
-{
-    return guarded(error, false, [&] { return populateErrorOnFailure(add(*file->file), file, error); });
+    return add(file, error, std::forward<Add>(addition));
 }
 
 } // namespace

@@ -105,17 +105,8 @@ public:
         return true;
     }
 
-    // The current entry for a callback; its payload moves out, since the entry is read again before it is used again.
-    DataEntry takeCurrentEntry()
-    {
-        DataEntry entry;
-        entry.entryId = currentEntry->entryId;
-        entry.dataSourceId = currentEntry->dataSourceId;
-        entry.type = currentEntry->type;
-        entry.timestamp = currentEntry->timestamp;
-        entry.payload = std::move(currentEntry->payload);
-        return entry;
-    }
+    // The current entry for a callback, moved out: the entry is read again before it is used again.
+    DataEntry takeCurrentEntry() { return std::move(*currentEntry); }
 
     void play()
     {

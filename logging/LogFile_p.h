@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/Helpers.h"
 #include "logging/LogError.h"
 #include "logging/LogFile.h"
 #include "logging/LogFileInterface.h"
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -71,19 +73,14 @@ std::vector<std::byte> copyOf(const void* data, std::uint64_t size);
 void giveBytes(const std::vector<std::byte>& bytes, std::uint64_t* size, const void** data) noexcept;
 
 // The value's alternative T, written through out; false, writing nothing, for another kind. std::int32_t reads the
-// low 32 bits of the 64-bit integer, which is what every integer read from a file holds.
+// low 32 bits of the 64-bit integer, which is what every integer read from a file holds, as every typed read does.
 template <typename T> bool getValue(const PropertyValue& value, T* out) noexcept
 {
-    if constexpr (std::is_same_v<T, std::int32_t>) {
-        if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-            *out = static_cast<std::int32_t>(static_cast<std::uint32_t>(*integer));
-            return true;
-        }
-    } else if (const auto* held = std::get_if<T>(&value)) {
+    const std::optional<T> held = Database::Detail::takeAs<T>(value);
+    if (held) {
         *out = *held;
-        return true;
     }
-    return false;
+    return held.has_value();
 }
 
 bool getText(const PropertyValue& value, const char** out) noexcept;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <unistd.h>
@@ -295,6 +296,7 @@ public:
     // the file keeps it in write-ahead mode; its last close then ends it the same way.
     ~SqliteLogFilePrivate()
     {
+        insert.reset();
         try {
             if (journalMode() == "wal") {
                 database.executeSimpleQuery("PRAGMA journal_mode = DELETE;");
@@ -781,29 +783,31 @@ public:
             query, [&](const SqliteQuery& row) { result.push_back(entryFromRow(row, compressing && !asStored)); });
     }
 
-    static constexpr const char* insertEntryStatement
-        = "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES "
-          "(:timestamp, :type, :dataSourceId, :length, :payload);";
-
-    // Runs insert (prepared from insertEntryStatement) for one entry, whose payload is encoded unless asStored.
-    bool insertEntry(SqliteQuery& insert, const DataEntry& entry, bool asStored)
+    // Appends one entry, whose payload is encoded unless asStored. The statement is prepared once and kept, since
+    // appending is what a recording does for every ping.
+    bool insertEntry(const DataEntry& entry, bool asStored)
     {
+        if (!insert) {
+            insert.emplace(database,
+                "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES "
+                "(:timestamp, :type, :dataSourceId, :length, :payload);");
+        }
         Bytes blob;
         const Bytes* stored = nullptr;
         if (!encode(entry.payload, compressing && !asStored, blob, stored)) {
             return false;
         }
-        insert.bindParameter(":timestamp", entry.timestamp);
-        insert.bindParameter(":type", entry.type);
-        insert.bindParameter(":dataSourceId", static_cast<std::int32_t>(entry.dataSourceId));
-        insert.bindParameter(":length", static_cast<std::int64_t>(stored->size()));
-        insert.bindParameter(":payload", *stored, BindMode::Reference);
-        const bool inserted = insert.executeStep() == StepResult::Done;
+        insert->bindParameter(":timestamp", entry.timestamp);
+        insert->bindParameter(":type", entry.type);
+        insert->bindParameter(":dataSourceId", static_cast<std::int32_t>(entry.dataSourceId));
+        insert->bindParameter(":length", static_cast<std::int64_t>(stored->size()));
+        insert->bindParameter(":payload", *stored, BindMode::Reference);
+        const bool inserted = insert->executeStep() == StepResult::Done;
         if (!inserted) {
             processForeignKeyError(entryWithoutSourceText);
         }
-        // The statement must not keep pointing at the blob, which ends here.
-        insert.resetQuery();
+        // Every parameter is bound again before the next step: the payload's bytes end here.
+        insert->resetQuery();
         return inserted;
     }
 
@@ -814,13 +818,10 @@ public:
             return false;
         }
         bool stored = true;
-        {
-            SqliteQuery insert(database, insertEntryStatement);
-            for (const DataEntry& entry : entries) {
-                if (!insertEntry(insert, entry, asStored)) {
-                    stored = false;
-                    break;
-                }
+        for (const DataEntry& entry : entries) {
+            if (!insertEntry(entry, asStored)) {
+                stored = false;
+                break;
             }
         }
         if (stored && !database.executeSimpleQuery("COMMIT;")) {
@@ -851,6 +852,8 @@ public:
 
     // Declared first: the statements of an operation are finalized before the connection closes.
     SqliteDatabase database;
+    // The entry insertion, once an entry has been appended.
+    std::optional<SqliteQuery> insert;
     std::filesystem::path filePath;
     bool newFile = false;
     // Whether payloads are stored as blobs, and the level that makes them.
@@ -925,14 +928,7 @@ SqliteLogFile::~SqliteLogFile() = default;
 
 SqliteLogFile::SqliteLogFile(SqliteLogFile&& other) noexcept = default;
 
-SqliteLogFile& SqliteLogFile::operator=(SqliteLogFile&& other) noexcept
-{
-    if (this != &other) {
-        d.reset();
-        d = std::move(other.d);
-    }
-    return *this;
-}
+SqliteLogFile& SqliteLogFile::operator=(SqliteLogFile&& other) noexcept = default;
 
 bool SqliteLogFile::isResourceCompressionSupported() const
 {
@@ -1179,8 +1175,7 @@ bool SqliteLogFile::addDataSourceProperty(const DataSourceProperty& property)
 bool SqliteLogFile::logData(const DataEntry& entry)
 {
     const Lock lock(d->mutex);
-    SqliteQuery insert(d->database, SqliteLogFilePrivate::insertEntryStatement);
-    return d->insertEntry(insert, entry, false);
+    return d->insertEntry(entry, false);
 }
 
 bool SqliteLogFile::addMetadata(const std::string& key, PropertyValue value)
@@ -1369,6 +1364,11 @@ bool SqliteLogFileAccess::endBulkAppend(SqliteLogFile& file, const BulkAppend& b
         return false;
     }
     return true;
+}
+
+void SqliteLogFileAccess::removeDatabaseFiles(const std::filesystem::path& path)
+{
+    Logging::removeDatabaseFiles(path);
 }
 
 } // namespace CorvaneNerith::Logging

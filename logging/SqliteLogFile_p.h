@@ -3,6 +3,7 @@
 #include "logging/LogRecords.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
     static void startWriteback(const BulkAppend& bulk);
     // Puts the journal back and writes the whole file to disk; false, with the text set, when that fails.
     static bool endBulkAppend(SqliteLogFile& file, const BulkAppend& bulk);
+
+    // Removes the database at path with the files SQLite may keep beside it, ignoring what is not there.
+    static void removeDatabaseFiles(const std::filesystem::path& path);
 };
 
 } // namespace CorvaneNerith::Logging

@@ -18,15 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void emitMap(const Signal<const ConnectionManager::SonarMap&>& signal, const ConnectionManager::SonarMap& map)
-{
-    try {
-        signal(map);
-    } catch (...) {
-        // A subscriber's failure must not end discovery.
-    }
-}
-
 } // namespace
 
 class ConnectionManager::ConnectionManagerPrivate
@@ -78,12 +69,6 @@ public:
             return std::nullopt;
         }
         return found->second.info;
-    }
-
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        visibleSonars.clear();
     }
 
     std::unique_ptr<Status::StatusSocketThread> listener;
@@ -165,12 +150,12 @@ ConnectionManager::ConnectionManager(const Status::StatusSocketThread::Timing& t
     // First among the listener's subscribers: the map is up to date before any sonar handles the same datagram.
     connectLambda(d->listener->newStatusMessage, [this](Status::Message message) {
         if (auto changed = d->handleStatus(message)) {
-            emitMap(visibleSonarsChanged, *changed);
+            emitSafely(visibleSonarsChanged, *changed);
         }
     });
     connectLambda(d->listener->tick, [this] {
         if (auto changed = d->handleTick()) {
-            emitMap(visibleSonarsChanged, *changed);
+            emitSafely(visibleSonarsChanged, *changed);
         }
     });
 }
@@ -178,7 +163,6 @@ ConnectionManager::ConnectionManager(const Status::StatusSocketThread::Timing& t
 ConnectionManager::~ConnectionManager()
 {
     d->listener->stopListening();
-    d->clear();
     d->listener.reset();
 }
 

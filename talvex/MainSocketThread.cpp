@@ -247,15 +247,15 @@ private:
         const auto type = MessageType {LittleEndian::readU16(bytes.data() + WireLayout::Header::MessageType)};
         switch (type) {
         case MessageType::NetworkConfig:
-            emit(q.newNetworkConfigMessage, bytes);
+            emitSafely(q.newNetworkConfigMessage, bytes);
             break;
         case MessageType::Type128:
-            emit(q.newType128Message, bytes);
+            emitSafely(q.newType128Message, bytes);
             break;
         case MessageType::PingResult: {
             const auto version = LittleEndian::readU16(bytes.data() + WireLayout::Header::MessageVersion);
-            emit(MessageParsing::getPingResultLayoutVersion(version) == 2 ? q.newSimplePingResultV2
-                                                                          : q.newSimplePingResult,
+            emitSafely(MessageParsing::getPingResultLayoutVersion(version) == 2 ? q.newSimplePingResultV2
+                                                                                : q.newSimplePingResult,
                 bytes);
             if (pingOnReceive.load()) {
                 pingFromThread();
@@ -264,15 +264,6 @@ private:
         }
         default:
             break;
-        }
-    }
-
-    // Subscribers run on this thread: one that throws loses its message, never the connection.
-    static void emit(const Signal<const std::vector<std::byte>&>& signal, const std::vector<std::byte>& bytes)
-    {
-        try {
-            signal(bytes);
-        } catch (...) {
         }
     }
 

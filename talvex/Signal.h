@@ -41,8 +41,8 @@ namespace CorvaneNerith {
 ///
 /// Failures. A subscriber that throws ends the emission: later subscribers are not called and the exception
 /// reaches the emitter. Code that emits on a thread of its own (socket and status threads, players) must catch
-/// around each emission, so that a failing subscriber never ends the process. An empty subscriber is refused when
-/// it connects, on the caller's thread.
+/// around each emission (`emitSafely`), so that a failing subscriber never ends the process. An empty subscriber is
+/// refused when it connects, on the caller's thread.
 ///
 /// A signal must outlive its own emissions: a subscriber must not destroy the signal that is calling it.
 template <typename... Args> class Signal
@@ -395,5 +395,15 @@ private:
     std::uint64_t nextTicket = 0; // guarded by waitMutex
     std::uint64_t servedTicket = 0; // guarded by waitMutex
 };
+
+/// Emits on a thread of the library's own (socket, status and watchdog threads): a subscriber that throws loses that
+/// one notification, and the thread and the other notifications go on.
+template <typename... Args, typename... Values> void emitSafely(const Signal<Args...>& signal, Values&&... values)
+{
+    try {
+        signal(std::forward<Values>(values)...);
+    } catch (...) {
+    }
+}
 
 } // namespace CorvaneNerith

@@ -140,7 +140,7 @@ private:
             const auto now = Clock::now();
             if (now - lastTick >= timing.tickInterval) {
                 lastTick = now;
-                emitTick();
+                emitSafely(q.tick);
             }
             sleepOneCycle();
         }
@@ -156,21 +156,9 @@ private:
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Received::Nothing : Received::Failure;
         }
         if (message.hasMagic()) {
-            try {
-                q.newStatusMessage(message);
-            } catch (...) {
-                // A subscriber's failure must not silence discovery and every watchdog.
-            }
+            emitSafely(q.newStatusMessage, message);
         }
         return Received::Datagram;
-    }
-
-    void emitTick()
-    {
-        try {
-            q.tick();
-        } catch (...) {
-        }
     }
 
     // Returns early only when listening stops.

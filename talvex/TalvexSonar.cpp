@@ -23,16 +23,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::byte>;
 
-// Notifications emitted on the library's own threads: a subscriber that throws loses that one notification, and
-// the thread (and the subscribers of the other notifications) go on.
-template <typename... Args, typename... Values> void emitSafely(const Signal<Args...>& signal, Values&&... values)
-{
-    try {
-        signal(std::forward<Values>(values)...);
-    } catch (...) {
-    }
-}
-
 // Refuses, with DHCP off, what the sonar could not take: such a change would strand it, and one with address and
 // mask 0 would even read as a request for the current settings. Address and mask have the first octet most
 // significant.

@@ -3,9 +3,7 @@
 #include "core/testing/SonarLikeData.h"
 
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 #include <zlib.h>
 

@@ -1,5 +1,7 @@
 #include "core/CompressionFunctions.h"
 
+#include "core/testing/Bytes.h"
+
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
@@ -8,29 +10,12 @@
 #include <zlib.h>
 
 using namespace CorvaneNerith::Compression;
+using CorvaneNerith::Testing::bytesOf;
+using CorvaneNerith::Testing::randomBytes;
 
 namespace {
 
 using Bytes = std::vector<std::byte>;
-
-Bytes bytesOf(const std::string& text)
-{
-    Bytes bytes(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes[i] = static_cast<std::byte>(text[i]);
-    }
-    return bytes;
-}
-
-Bytes randomBytes(std::size_t size, std::uint32_t seed)
-{
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (auto& b : bytes) {
-        b = static_cast<std::byte>(random());
-    }
-    return bytes;
-}
 
 // Compressible like a sonar image: a slowly varying ramp with some noise.
 Bytes imageLikeBytes(std::size_t size)

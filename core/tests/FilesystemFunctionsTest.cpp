@@ -1,8 +1,8 @@
 #include "core/FilesystemFunctions.h"
 
-#include <cstdlib>
+#include "core/testing/TemporaryFolderTest.h"
+
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -34,25 +34,10 @@ TEST(FilesystemFunctionsTest, AppendTextToFilename)
     }
 }
 
-class MakeUniqueFilePathTest : public ::testing::Test
+class MakeUniqueFilePathTest : public TemporaryFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "cn-filesystem-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-
-    void TearDown() override
-    {
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(folder);
-    }
-
-    void touch(const std::string& name) { std::ofstream(folder / name) << "x"; }
-
-    fs::path folder;
+    void touch(const std::string& name) { writeFile(name, "x"); }
 };
 
 TEST_F(MakeUniqueFilePathTest, FreePathIsKept)

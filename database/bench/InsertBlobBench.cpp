@@ -1,15 +1,13 @@
 // Inserting 64 KB payloads through SqliteQuery beside the same inserts through SQLite's C interface. Both replace a
 // fixed set of rows inside one transaction per iteration, so the file stays the same size however long it runs, and
 // both run with synchronous off so that the disk's flushes do not drown the difference.
+#include "core/testing/Bytes.h"
 #include "core/testing/TemporaryFolder.h"
 #include "database/SqliteDatabase.h"
 #include "database/SqliteQuery.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -24,20 +22,10 @@ const char* const createTable = "PRAGMA synchronous = OFF;"
                                 "CREATE TABLE data(id INTEGER PRIMARY KEY, timestamp INTEGER, payload BLOB);";
 const char* const insertRow = "INSERT OR REPLACE INTO data(id, timestamp, payload) VALUES (:id, :timestamp, :payload)";
 
-std::vector<std::byte> payload()
-{
-    std::mt19937 random(11);
-    std::vector<std::byte> bytes(payloadSize);
-    for (auto& b : bytes) {
-        b = static_cast<std::byte>(random());
-    }
-    return bytes;
-}
-
 void BM_InsertBlob64KB(benchmark::State& state)
 {
     const CorvaneNerith::Testing::TemporaryFolder folder("cn-bench");
-    const std::vector<std::byte> bytes = payload();
+    const std::vector<std::byte> bytes = CorvaneNerith::Testing::randomBytes(payloadSize, 11);
     SqliteDatabase database(folder.pathOf("bench.db"), SqliteDatabase::OpenMode::ReadWriteCreate);
     database.executeSimpleQuery(createTable);
     {
@@ -62,9 +50,10 @@ void BM_InsertBlob64KB(benchmark::State& state)
 void BM_InsertBlob64KB_Baseline(benchmark::State& state)
 {
     const CorvaneNerith::Testing::TemporaryFolder folder("cn-bench");
-    const std::vector<std::byte> bytes = payload();
+    const std::vector<std::byte> bytes = CorvaneNerith::Testing::randomBytes(payloadSize, 11);
     sqlite3* connection = nullptr;
-    sqlite3_open_v2(folder.pathOf("bench.db").c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_open_v2(
+        folder.pathOf("bench.db").c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     sqlite3_exec(connection, createTable, nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(connection, insertRow, -1, &insert, nullptr);

@@ -1,7 +1,7 @@
 #include "database/SqliteDatabase.h"
 
+#include "core/testing/TemporaryFolderTest.h"
 #include "database/SqliteQuery.h"
-#include "database/tests/TemporaryFolder.h"
 
 #include <filesystem>
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
 #include "database/SqliteQuery.h"
 
+#include "core/testing/TemporaryFolderTest.h"
 #include "database/SqliteDatabase.h"
-#include "database/tests/TemporaryFolder.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,6 +2,7 @@
 // (source and clone alike): the time to a complete file, and the rise of the process's peak resident memory while
 // cloning, which must stay a small share of the file (entries are copied batch by batch).
 #include "core/CompressionFunctions.h"
+#include "core/testing/SonarLikeData.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/LogAlgorithms_p.h"
 #include "logging/SqliteLogFile.h"
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <sqlite3.h>
 #include <string>
 #include <unistd.h>
@@ -35,17 +35,10 @@ const Testing::TemporaryFolder& cloneFolder()
     return instance;
 }
 
-// A ping of 100 KB: speckle over a few bright arcs, compressible as real pings are.
+// A ping of 100 KB, compressible as real pings are.
 std::vector<std::byte> ping(std::uint32_t seed)
 {
-    std::mt19937 random(seed);
-    std::vector<std::byte> bytes(100 * 1024);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::size_t range = i / 512;
-        const unsigned arc = range % 50 < 3 ? 200 : 0;
-        bytes[i] = static_cast<std::byte>(std::min<unsigned>(255, arc + random() % (64 / (1 + range / 40))));
-    }
-    return bytes;
+    return Testing::makeSonarLikePing(100 * 1024, seed);
 }
 
 // A recording of about 200 MB at the level, made once per level. The stored rows are written straight into the file

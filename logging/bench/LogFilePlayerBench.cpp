@@ -3,6 +3,7 @@
 //   error and the drift over the whole run, against a bare thread sleeping until the same 25 ms ticks;
 // - stop() in the middle of a 500 ms wait between frames, against waking and joining a bare thread that waits on a
 //   condition variable.
+#include "core/testing/SonarLikeData.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/LogFilePlayer_p.h"
 #include "logging/SqliteLogFile.h"
@@ -12,10 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,13 +48,9 @@ fs::path recording(const std::string& name, const std::vector<std::int64_t>& tim
     SqliteLogFile log(path.string(), "UTC", "Bench", "1.0", -1, 0);
     DataSource sonar {-1, CN_LogDataSourceType_Sonar, "sonar"};
     log.addDataSource(sonar);
-    std::mt19937 random(5);
-    std::vector<std::byte> ping(64 * 1024);
     for (std::size_t i = 0; i < timestamps.size(); ++i) {
-        for (std::size_t b = 0; b < ping.size(); ++b) {
-            ping[b] = static_cast<std::byte>((b / 512 + i) % 32 + random() % 8);
-        }
-        log.logData({0, sonar.dataSourceId, 1, ping, timestamps[i]});
+        log.logData({0, sonar.dataSourceId, 1, Testing::makeSonarLikePing(64 * 1024, static_cast<std::uint32_t>(i)),
+            timestamps[i]});
     }
     return path;
 }

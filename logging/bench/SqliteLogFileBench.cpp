@@ -2,15 +2,13 @@
 // - logData against plain SQLite inserts of the same rows in one transaction (no per-row commit, no journal choice);
 // - readEntry and opening at 100 000 entries against the same at 1 000 entries;
 // - logData of a sonar-like ping at the levels the application offers, as a share of a 40 Hz sonar's 25 ms.
-#include "logging/SqliteLogFile.h"
-
+#include "core/testing/Bytes.h"
 #include "core/testing/SonarLikeData.h"
 #include "core/testing/TemporaryFolder.h"
+#include "logging/SqliteLogFile.h"
 
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -34,16 +32,6 @@ const Testing::TemporaryFolder& folder()
 {
     static const Testing::TemporaryFolder instance("cn-log-bench");
     return instance;
-}
-
-Bytes noiseBytes(std::size_t size)
-{
-    std::mt19937 random(7);
-    Bytes bytes(size);
-    for (auto& b : bytes) {
-        b = static_cast<std::byte>(random());
-    }
-    return bytes;
 }
 
 std::unique_ptr<SqliteLogFile> newLogFile(const std::string& name, std::int8_t level, DataSource& source)
@@ -83,14 +71,14 @@ void appendEntries(benchmark::State& state, const Bytes& payload, std::int8_t le
 // Level 0: the cost of storing, not of compressing. Noise, so that nothing in the path can shortcut the bytes.
 void BM_LogData(benchmark::State& state)
 {
-    appendEntries(state, noiseBytes(static_cast<std::size_t>(state.range(0))), 0);
+    appendEntries(state, Testing::randomBytes(static_cast<std::size_t>(state.range(0)), 7), 0);
 }
 BENCHMARK(BM_LogData)->Arg(64 * 1024)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LogData)->Arg(512 * 1024)->Iterations(400)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_LogData_Baseline(benchmark::State& state)
 {
-    const Bytes payload = noiseBytes(static_cast<std::size_t>(state.range(0)));
+    const Bytes payload = Testing::randomBytes(static_cast<std::size_t>(state.range(0)), 7);
     const std::string path = folder().pathOf("baseline.db");
     fs::remove(path);
     sqlite3* database = nullptr;
@@ -159,7 +147,7 @@ const std::string& logFileWithEntries(int count)
     sqlite3_prepare_v2(database,
         "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (?, 1, 1, ?, ?);", -1, &insert,
         nullptr);
-    const Bytes payload = noiseBytes(4096);
+    const Bytes payload = Testing::randomBytes(4096, 7);
     sqlite3_exec(database, "BEGIN;", nullptr, nullptr, nullptr);
     for (int i = 1; i <= count; ++i) {
         sqlite3_bind_int64(insert, 1, 1700000000000 + 25 * i);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/testing/Bytes.h"
+#include "core/testing/TemporaryFolderTest.h"
 #include "database/SqliteDatabase.h"
 #include "database/SqliteQuery.h"
-#include "database/tests/TemporaryFolder.h"
 #include "logging/SqliteLogFile.h"
 
 #include <algorithm>
@@ -10,9 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,14 +27,7 @@ using Bytes = std::vector<std::byte>;
 using namespace CorvaneNerith;
 using Logging::SqliteLogFile;
 
-inline Bytes bytesOf(const std::string& text)
-{
-    Bytes bytes(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes[i] = static_cast<std::byte>(text[i]);
-    }
-    return bytes;
-}
+using Testing::bytesOf;
 
 // Reproducible bytes of any size; repetitive enough to compress, varied enough not to vanish.
 inline Bytes patternBytes(std::size_t size, std::uint32_t seed)
@@ -49,12 +41,6 @@ inline Bytes patternBytes(std::size_t size, std::uint32_t seed)
         bytes[i] = static_cast<std::byte>((i % 64 < 48) ? (i / 64) & 0x0f : state & 0xff);
     }
     return bytes;
-}
-
-inline std::string fileContent(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // The first value of the first row of sql, as SQLite holds it.

@@ -43,7 +43,7 @@ std::vector<std::string> schemaOf(const std::string& path)
 // Bytes 18 and 19 of the header are 1 for a rollback journal and 2 for write-ahead mode.
 int journalVersionInHeader(const std::string& path)
 {
-    const std::string content = fileContent(path);
+    const std::string content = readFile(path);
     return content.size() > 19 && content[18] == content[19] ? content[18] : -1;
 }
 

@@ -272,7 +272,7 @@ TEST_F(SqliteLogFileReadingTest, DamagedPagesAreReportedNotHidden)
     }
     const auto leaf = std::get<std::int64_t>(*queryValue(
         path, "SELECT pageno FROM dbstat WHERE name = 'data' AND pagetype = 'leaf' ORDER BY path LIMIT 1 OFFSET 3;"));
-    std::string content = fileContent(path);
+    std::string content = readFile(path);
     content[static_cast<std::size_t>(leaf - 1) * 4096] = '\x00';
     writeFile("damaged.talvex", content);
 

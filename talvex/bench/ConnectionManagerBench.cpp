@@ -4,6 +4,7 @@
 // - time from the first status datagram of a new sonar to `visibleSonarsChanged`, against a plain blocking socket
 //   receiving the same datagram; reported against the listener's 10 ms cycle.
 #include "talvex/ConnectionManager.h"
+#include "talvex/testing/PingResultWriter.h"
 #include "talvex/testing/SimulatedSonar.h"
 
 #include <algorithm>
@@ -132,9 +133,7 @@ public:
 
     void send(std::uint32_t serialNumber)
     {
-        for (int i = 0; i < 4; ++i) {
-            datagram[16 + i] = static_cast<std::byte>(serialNumber >> (8 * i));
-        }
+        Testing::putU32(datagram, 16, serialNumber);
         if (::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&destination),
                 sizeof destination)
             != static_cast<ssize_t>(datagram.size())) {
@@ -276,14 +275,10 @@ public:
             throw std::runtime_error("cannot bind the status port");
         }
         thread = std::thread([this, &arrivals] {
-            std::byte buffer[142];
+            Bytes buffer(142);
             while (!stopping.load()) {
-                if (::recv(fd, buffer, sizeof buffer, 0) >= 20) {
-                    std::uint32_t serialNumber = 0;
-                    for (int i = 3; i >= 0; --i) {
-                        serialNumber = (serialNumber << 8) | std::to_integer<std::uint32_t>(buffer[16 + i]);
-                    }
-                    arrivals.arrived(serialNumber);
+                if (::recv(fd, buffer.data(), buffer.size(), 0) >= 20) {
+                    arrivals.arrived(static_cast<std::uint32_t>(Testing::getBytes(buffer, 16, 4)));
                 }
             }
         });

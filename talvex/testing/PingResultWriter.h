@@ -37,6 +37,7 @@ struct PingResultContent
     std::vector<std::uint8_t> image; // written right after the bearings, as sent (packed when 4-bit)
 };
 
+// Little-endian fields of `width` bytes at any offset; an offset beyond the message throws std::out_of_range.
 inline void putBytes(std::vector<std::byte>& message, std::size_t offset, std::uint64_t value, int width)
 {
     for (int i = 0; i < width; ++i) {
@@ -60,6 +61,21 @@ inline void putF64(std::vector<std::byte>& m, std::size_t offset, double v)
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     putBytes(m, offset, bits, 8);
+}
+inline std::uint64_t getBytes(const std::vector<std::byte>& message, std::size_t offset, int width)
+{
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) {
+        value = (value << 8) | std::to_integer<std::uint8_t>(message.at(offset + i));
+    }
+    return value;
+}
+inline double getF64(const std::vector<std::byte>& message, std::size_t offset)
+{
+    const std::uint64_t bits = getBytes(message, offset, 8);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 inline std::size_t fixedPartSize(PingLayout layout)

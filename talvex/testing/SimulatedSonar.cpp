@@ -36,23 +36,6 @@ constexpr std::uint32_t NetworkConfigPayload = 12;
 constexpr std::uint32_t LargestCommandPayload = 1u << 20;
 constexpr std::size_t StatusDatagramSize = 142;
 
-std::uint64_t getBytes(const std::vector<std::byte>& message, std::size_t offset, int width)
-{
-    std::uint64_t value = 0;
-    for (int i = width - 1; i >= 0; --i) {
-        value = (value << 8) | std::to_integer<std::uint8_t>(message.at(offset + i));
-    }
-    return value;
-}
-
-double getF64(const std::vector<std::byte>& message, std::size_t offset)
-{
-    const std::uint64_t bits = getBytes(message, offset, 8);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 std::uint32_t parseDottedQuad(const std::string& text)
 {
     in_addr address {};

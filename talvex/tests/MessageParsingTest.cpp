@@ -267,8 +267,7 @@ TEST(MessageParsing, MalformedPingResultsAreRefused)
         Spoil spoil;
     };
     const auto imageOffset = [](const std::vector<std::byte>& m, PingLayout layout) {
-        const std::size_t at = Testing::imageOffsetField(layout);
-        return std::to_integer<std::uint32_t>(m[at]) | std::to_integer<std::uint32_t>(m[at + 1]) << 8;
+        return static_cast<std::uint32_t>(Testing::getBytes(m, Testing::imageOffsetField(layout), 4));
     };
     const Case cases[] = {
         {"shorter than the header", [](auto& m, auto) { m.resize(15); }},

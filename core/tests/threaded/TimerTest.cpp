@@ -1,5 +1,7 @@
 #include "core/Timer.h"
 
+#include "core/testing/Eventually.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -61,14 +63,7 @@ private:
 
 bool waitUntilStopped(const Timer& timer)
 {
-    const auto deadline = Clock::now() + patience;
-    while (timer.isRunning()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return CorvaneNerith::Testing::eventually([&] { return !timer.isRunning(); }, patience);
 }
 
 } // namespace

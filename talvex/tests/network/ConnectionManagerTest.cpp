@@ -294,7 +294,7 @@ TEST_F(ConnectionManagerTest, GetSonarReturnsNothingWhenTheSonarRefusesAndKeepsT
 
     const std::size_t threadsBefore = countThreads();
     EXPECT_EQ(manager->getSonar(32024), nullptr);
-    EXPECT_EQ(countThreads(), threadsBefore);
+    EXPECT_TRUE(threadCountComesTo(threadsBefore)) << countThreads();
     EXPECT_EQ(manager->getVisibleSonars().count(32024), 1u);
 
     // Once it accepts again, the same entry connects.

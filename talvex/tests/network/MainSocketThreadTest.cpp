@@ -32,6 +32,7 @@ using NetworkTestSupport::countThreads;
 using NetworkTestSupport::eventually;
 using NetworkTestSupport::FireType;
 using NetworkTestSupport::NetworkConfigType;
+using NetworkTestSupport::threadCountComesTo;
 
 Bytes concatenate(const Bytes& first, const Bytes& second)
 {
@@ -210,7 +211,7 @@ TEST_P(MainSocketThreadUnreachable, ThrowsConnectionErrorAfterTheTimeOutAndLeave
     const auto elapsed = Clock::now() - start;
     EXPECT_GE(elapsed, 2050ms);
     EXPECT_LT(elapsed, 4s);
-    EXPECT_EQ(countThreads(), threadsBefore);
+    EXPECT_TRUE(threadCountComesTo(threadsBefore)) << countThreads();
 }
 
 INSTANTIATE_TEST_SUITE_P(Connecting, MainSocketThreadUnreachable,
@@ -628,7 +629,7 @@ TEST_F(MainSocketThreadTest, DestroyingTheChannelClosesTheConnectionAndEndsItsTh
     ASSERT_TRUE(sonar.waitForMessages(10, FireType));
     channel.reset();
     EXPECT_TRUE(sonar.waitForDisconnection());
-    EXPECT_EQ(countThreads(), threadsBefore);
+    EXPECT_TRUE(threadCountComesTo(threadsBefore)) << countThreads();
 }
 
 // An idle connection waits for the socket or the queue instead of polling: it uses next to no processor time.

@@ -1,4 +1,5 @@
 #include "talvex/MainSocketThread_p.h"
+#include "talvex/testing/PingResultWriter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -133,9 +134,7 @@ TEST_P(MessageFramerGarbage, DropsEverythingReceivedAndStartsAgain)
 Bytes headerAnnouncing(std::uint32_t payloadSize)
 {
     Bytes header = makeMessage(35, 0, 0);
-    for (int i = 0; i < 4; ++i) {
-        header[10 + i] = std::byte {static_cast<std::uint8_t>(payloadSize >> (8 * i))};
-    }
+    CorvaneNerith::Talvex::Testing::putU32(header, 10, payloadSize);
     return header;
 }
 

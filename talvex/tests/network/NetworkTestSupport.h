@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/testing/Eventually.h"
 #include "talvex/ConnectionManager.h"
 #include "talvex/StatusSocketThread.h"
 #include "talvex/TalvexSonar.h"
@@ -51,17 +52,7 @@ inline SimulatedSonar::Identity makeIdentity(
     return identity;
 }
 
-template <typename Condition> bool eventually(Condition condition, std::chrono::milliseconds timeout = 5s)
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using ::CorvaneNerith::Testing::eventually;
 
 inline std::size_t countThreads()
 {
@@ -73,6 +64,13 @@ inline std::size_t countThreads()
         ::closedir(tasks);
     }
     return count;
+}
+
+// Whether the threads of this process come to `count` within a second. A thread stays listed for a moment after its
+// join has returned, while the kernel finishes its exit; one that still runs never drops out.
+inline bool threadCountComesTo(std::size_t count)
+{
+    return eventually([&] { return countThreads() == count; }, 1s);
 }
 
 // Every map the connection manager announced, in order.

@@ -2,9 +2,12 @@
 
 #include "talvex/tests/network/NetworkTestSupport.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <stdexcept>
+#include <string>
+#include <unistd.h>
 
 using namespace CorvaneNerith::Talvex;
 using namespace CorvaneNerith::Talvex::NetworkTestSupport;
@@ -232,7 +235,7 @@ TEST(StatusSocketThreadTest, StopsPromptlyAndListensAgainWhenRestarted)
     listener.stopListening();
     EXPECT_LT(Clock::now() - stopping, 1s);
     EXPECT_FALSE(listener.isListening());
-    EXPECT_EQ(countThreads(), threadsBefore);
+    EXPECT_TRUE(threadCountComesTo(threadsBefore)) << countThreads();
 
     const std::size_t heardWhileListening = heard.getMessages().size();
     sonar.sendStatusDatagram(sonar.makeStatusDatagram());
@@ -246,7 +249,9 @@ TEST(StatusSocketThreadTest, StopsPromptlyAndListensAgainWhenRestarted)
 TEST(StatusSocketThreadTest, DestroyingStopsTheThreadAndANeverStartedListenerGoesAtOnce)
 {
     // A sanitizer's runtime starts a thread of its own with the program's first thread.
-    std::thread([] {}).join();
+    pid_t first = 0;
+    std::thread([&] { first = ::gettid(); }).join();
+    ASSERT_TRUE(eventually([&] { return !std::filesystem::exists("/proc/self/task/" + std::to_string(first)); }));
     const std::size_t threadsBefore = countThreads();
     {
         const auto start = Clock::now();
@@ -260,7 +265,7 @@ TEST(StatusSocketThreadTest, DestroyingStopsTheThreadAndANeverStartedListenerGoe
         listening.startListening();
         EXPECT_EQ(countThreads(), threadsBefore + 1);
     }
-    EXPECT_EQ(countThreads(), threadsBefore);
+    EXPECT_TRUE(threadCountComesTo(threadsBefore)) << countThreads();
 }
 
 // Address reuse: every listener on the computer hears the same broadcast.

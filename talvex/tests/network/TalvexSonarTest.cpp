@@ -638,7 +638,7 @@ TEST_F(TalvexSonarTest, DestroyingTheSonarWhileItImagesStopsEverything)
     ASSERT_TRUE(events->waitFor(Kind::NewInternalTemperature, 2));
     const std::size_t threadsBefore = countThreads();
     sonar.reset();
-    EXPECT_EQ(countThreads(), threadsBefore - 1);
+    EXPECT_TRUE(threadCountComesTo(threadsBefore - 1)) << countThreads();
     EXPECT_TRUE(simulated.waitForDisconnection());
 }
 

@@ -1,3 +1,4 @@
+#include "core/testing/Eventually.h"
 #include "talvex/Signal.h"
 
 #include <atomic>
@@ -13,18 +14,6 @@ using CorvaneNerith::Signal;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Waits for a condition that another thread brings about; false when it never comes.
-template <typename Condition> bool waitUntil(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // What a subscriber uses, owned by the thread that subscribes: plain fields on purpose, so that a subscriber
 // running after its disconnect returned shows up as a data race or a use after free under the sanitizers, and as
@@ -94,7 +83,8 @@ TEST(SignalConcurrencyTest, DisconnectOnAnotherThreadWaitsForTheRunningSubscribe
     EXPECT_GE(probe->calls, 1);
     probe.reset(); // whatever the subscriber used may go now
     const int emissionsAtDisconnect = emissions.load();
-    EXPECT_TRUE(waitUntil([&] { return emissions.load() > emissionsAtDisconnect + 100; }));
+    EXPECT_TRUE(
+        CorvaneNerith::Testing::eventually([&] { return emissions.load() > emissionsAtDisconnect + 100; }, 20s));
     stop.store(true);
     emitter.join();
     EXPECT_EQ(lateCalls.load(), 0);

@@ -2,7 +2,6 @@
 
 #include "core/testing/TemporaryFolder.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -10,13 +9,20 @@
 #include <memory>
 #include <string>
 
+// Everything the file at path holds; empty when it cannot be read.
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 // A fresh folder under the system's temporary folder for each test, removed with everything in it afterwards.
 class TemporaryFolderTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        temporary = std::make_unique<CorvaneNerith::Testing::TemporaryFolder>("cn-database");
+        temporary = std::make_unique<CorvaneNerith::Testing::TemporaryFolder>();
         folder = temporary->getPath();
     }
 
@@ -28,12 +34,6 @@ protected:
     {
         std::ofstream(folder / name, std::ios::binary) << content;
         return pathOf(name);
-    }
-
-    static std::string readFile(const std::string& path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
     std::filesystem::path folder;
