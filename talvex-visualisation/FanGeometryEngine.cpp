@@ -8,6 +8,7 @@
 #include "talvex-visualisation/Palettes/StandardPalettes.h"
 #include "talvex/TalvexImage.h"
 
+#include <QFile>
 #include <QOpenGLContext>
 #include <QtDebug>
 
@@ -25,10 +26,22 @@ constexpr const char* DefaultVertexShaderPath = ":/corvane-talvex-visualisation/
 constexpr const char* DefaultFragmentShaderPath
     = ":/corvane-talvex-visualisation/shaders/fan-image/FragmentShader.glsl";
 
-std::unique_ptr<QOpenGLShader> compileShader(QOpenGLShader::ShaderType type, const QString& path)
+// Compiles a shader file; `definition` goes in right after its version line.
+std::unique_ptr<QOpenGLShader> compileShader(
+    QOpenGLShader::ShaderType type, const QString& path, const QByteArray& definition = {})
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Fan image shader" << path << "could not be read";
+        return nullptr;
+    }
+    QByteArray source = file.readAll();
+    if (!definition.isEmpty()) {
+        const int lineEnd = source.indexOf('\n');
+        source.insert(lineEnd < 0 ? source.size() : lineEnd + 1, definition);
+    }
     auto shader = std::make_unique<QOpenGLShader>(type);
-    if (!shader->compileSourceFile(path)) {
+    if (!shader->compileSourceCode(source)) {
         qWarning().noquote() << "Fan image shader" << path << "did not compile:" << shader->log();
         return nullptr;
     }
@@ -52,33 +65,43 @@ bool FanGeometryEngine::initFanImageShaders()
 {
     initializeOpenGLFunctions();
     getMaxTextureSize();
+    // Filtering the samples once per image spares every fragment the filter's taps; the other program draws the
+    // filter per fragment, as the shader states it.
+    return buildProgram(prefilteredProgram, true) && buildProgram(perFragmentProgram, false);
+}
+
+bool FanGeometryEngine::buildProgram(FanProgram& target, bool forPrefilteredSamples)
+{
     // A program made in an earlier context cannot be linked again in this one.
-    program = std::make_unique<QOpenGLShaderProgram>();
-    vertexShader = compileShader(QOpenGLShader::Vertex, vertexShaderPath);
-    if (!vertexShader) {
+    target.program = std::make_unique<QOpenGLShaderProgram>();
+    target.vertexShader = compileShader(QOpenGLShader::Vertex, vertexShaderPath);
+    if (!target.vertexShader) {
         return false;
     }
-    fragmentShader = compileShader(QOpenGLShader::Fragment, fragmentShaderPath);
-    if (!fragmentShader) {
+    target.fragmentShader = compileShader(QOpenGLShader::Fragment, fragmentShaderPath,
+        forPrefilteredSamples ? QByteArray("#define PREFILTERED_INTENSITIES\n") : QByteArray());
+    if (!target.fragmentShader) {
         return false;
     }
-    program->addShader(vertexShader.get());
-    program->addShader(fragmentShader.get());
-    program->bindAttributeLocation("aPosition", PositionLocation);
-    program->bindAttributeLocation("aTextureCoords", TextureCoordsLocation);
-    if (!program->link()) {
-        qWarning().noquote() << "Fan image shaders did not link:" << program->log();
+    QOpenGLShaderProgram& program = *target.program;
+    program.addShader(target.vertexShader.get());
+    program.addShader(target.fragmentShader.get());
+    program.bindAttributeLocation("aPosition", PositionLocation);
+    program.bindAttributeLocation("aTextureCoords", TextureCoordsLocation);
+    if (!program.link()) {
+        qWarning().noquote() << "Fan image shaders did not link:" << program.log();
         return false;
     }
-    uniforms.palettes = program->uniformLocation("palettes");
-    uniforms.intensities = program->uniformLocation("intensities");
-    uniforms.chosenPalette = program->uniformLocation("chosenPalette");
-    uniforms.projection = program->uniformLocation("projection");
-    uniforms.spread = program->uniformLocation("Spread");
-    uniforms.kernelSize = program->uniformLocation("KernelSize");
-    uniforms.texelSize = program->uniformLocation("TexelSize");
-    uniforms.upperThreshold = program->uniformLocation("UpperThreshold");
-    uniforms.lowerThreshold = program->uniformLocation("LowerThreshold");
+    UniformLocations& uniforms = target.uniforms;
+    uniforms.palettes = program.uniformLocation("palettes");
+    uniforms.intensities = program.uniformLocation("intensities");
+    uniforms.chosenPalette = program.uniformLocation("chosenPalette");
+    uniforms.projection = program.uniformLocation("projection");
+    uniforms.spread = program.uniformLocation("Spread");
+    uniforms.kernelSize = program.uniformLocation("KernelSize");
+    uniforms.texelSize = program.uniformLocation("TexelSize");
+    uniforms.upperThreshold = program.uniformLocation("UpperThreshold");
+    uniforms.lowerThreshold = program.uniformLocation("LowerThreshold");
     return true;
 }
 
@@ -332,9 +355,12 @@ void FanGeometryEngine::drawFanImage(const QMatrix4x4& projection)
         uploadIntensities();
         newImage = false;
     }
-    if (!program || !program->isLinked() || !intensityTexture.isCreated()) {
+    FanProgram& fan = prefiltered ? prefilteredProgram : perFragmentProgram;
+    if (!fan.program || !fan.program->isLinked() || !intensityTexture.isCreated()) {
         return;
     }
+    QOpenGLShaderProgram* program = fan.program.get();
+    const UniformLocations& uniforms = fan.uniforms;
     if (meshUploadPending) {
         uploadMesh();
     }
@@ -394,9 +420,11 @@ void FanGeometryEngine::destroy()
     }
     intensityTexture.destroy(*this);
     vertexBuffer.destroy();
-    program.reset();
-    vertexShader.reset();
-    fragmentShader.reset();
+    for (FanProgram* fan : {&prefilteredProgram, &perFragmentProgram}) {
+        fan->program.reset();
+        fan->vertexShader.reset();
+        fan->fragmentShader.reset();
+    }
     // Initialised again in another context, the engine uploads its image and mesh anew.
     newImage = !samples.empty();
     meshUploadPending = true;

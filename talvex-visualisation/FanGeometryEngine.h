@@ -55,8 +55,9 @@ public:
     FanGeometryEngine(const FanGeometryEngine&) = delete;
     FanGeometryEngine& operator=(const FanGeometryEngine&) = delete;
 
-    // Compiles and links the fan-image shaders (replacing earlier ones). False, with the GL log on the debug
-    // output, as soon as a shader does not compile or the program does not link.
+    // Compiles and links the fan-image shaders (replacing earlier ones), once for samples filtered per image and
+    // once filtering per fragment. False, with the GL log on the debug output, as soon as a shader does not compile
+    // or a program does not link.
     bool initFanImageShaders();
     // The palette image, then the fire and aqua ramps.
     void initPalettes();
@@ -128,9 +129,31 @@ private:
     void uploadMesh();
     int getMaxTextureSize();
 
-    std::unique_ptr<QOpenGLShaderProgram> program;
-    std::unique_ptr<QOpenGLShader> vertexShader;
-    std::unique_ptr<QOpenGLShader> fragmentShader;
+    struct UniformLocations
+    {
+        int palettes = -1;
+        int intensities = -1;
+        int chosenPalette = -1;
+        int projection = -1;
+        int spread = -1;
+        int kernelSize = -1;
+        int texelSize = -1;
+        int upperThreshold = -1;
+        int lowerThreshold = -1;
+    };
+    // The fan-image shaders linked into one program, with where its uniforms are.
+    struct FanProgram
+    {
+        std::unique_ptr<QOpenGLShaderProgram> program;
+        std::unique_ptr<QOpenGLShader> vertexShader;
+        std::unique_ptr<QOpenGLShader> fragmentShader;
+        UniformLocations uniforms;
+    };
+    bool buildProgram(FanProgram& target, bool forPrefilteredSamples);
+
+    // The program that draws samples filtered once per image, and the one that filters per fragment.
+    FanProgram prefilteredProgram;
+    FanProgram perFragmentProgram;
     int despeckleLevel = 0;
     float clampLevel = 0.0f;
     Geometry::IntensityThresholds thresholds;
@@ -169,18 +192,6 @@ private:
     int maxTextureSize = 0; // 0 until a context has told it
     QString vertexShaderPath;
     QString fragmentShaderPath;
-    struct UniformLocations
-    {
-        int palettes = -1;
-        int intensities = -1;
-        int chosenPalette = -1;
-        int projection = -1;
-        int spread = -1;
-        int kernelSize = -1;
-        int texelSize = -1;
-        int upperThreshold = -1;
-        int lowerThreshold = -1;
-    } uniforms;
 };
 
 } // namespace CorvaneNerith::Talvex::Visualisation

@@ -1,7 +1,8 @@
 #version 120
 
 // One fan fragment: the intensity at the fragment (or a Gaussian de-speckle around it), clamped to the automatic
-// thresholds, looked up in the chosen palette's row.
+// thresholds, looked up in the chosen palette's row. Compiled with PREFILTERED_INTENSITIES defined, it leaves the
+// de-speckle to the samples, filtered once per image, and spends no per-fragment work on it.
 
 uniform sampler2D palettes;
 uniform sampler2D intensities;
@@ -20,6 +21,10 @@ const float E = 2.71828;
 void main()
 {
     vec4 intensity;
+#ifdef PREFILTERED_INTENSITIES
+    // The samples were filtered once per image before the upload: the texel is the result.
+    intensity = texture2D(intensities, textureCoords);
+#else
     if (KernelSize == 0) {
         intensity = texture2D(intensities, textureCoords);
     } else {
@@ -38,6 +43,7 @@ void main()
         }
         intensity = sum / weights;
     }
+#endif
     float value = clamp(intensity.r, LowerThreshold, UpperThreshold);
     gl_FragColor = texture2D(palettes, vec2(value, chosenPalette));
 }
