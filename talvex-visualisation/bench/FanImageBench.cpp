@@ -1,11 +1,10 @@
 // One sonar image through the fan display, on a hidden 1920 × 1080 view: what each ping costs the operator's screen.
 // Every frame ends with glFinish, so the driver's rendering is part of the time. The baseline draws the same bytes
 // and the same mesh in the same context with nothing but a palette look-up: the least any fan display could do.
-#include "talvex-visualisation/FanDisplay.h"
-
 #include "core/Units/Metres.h"
 #include "core/testing/SonarLikeData.h"
 #include "gui/bench/BenchSupport.h"
+#include "talvex-visualisation/FanDisplay.h"
 
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
@@ -93,15 +92,30 @@ void setSizes(benchmark::State& state, int beams, int lines)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(beams) * lines);
 }
 
+// The display and two images of the benchmark's size (beams, range lines); no display without a context.
+struct Run
+{
+    explicit Run(benchmark::State& state)
+        : display(getDisplay(state))
+        , beams(static_cast<int>(state.range(0)))
+        , lines(static_cast<int>(state.range(1)))
+        , images(makeImages(beams, lines))
+    {
+    }
+    BenchFanDisplay* display;
+    int beams;
+    int lines;
+    std::vector<TalvexImage> images;
+};
+
 void runFanImage(benchmark::State& state, int despeckle)
 {
-    BenchFanDisplay* display = getDisplay(state);
+    const Run run(state);
+    BenchFanDisplay* display = run.display;
     if (display == nullptr) {
         return;
     }
-    const int beams = static_cast<int>(state.range(0));
-    const int lines = static_cast<int>(state.range(1));
-    const std::vector<TalvexImage> images = makeImages(beams, lines);
+    const std::vector<TalvexImage>& images = run.images;
     display->setDespeckleLevel(despeckle);
     std::size_t next = 0;
     for (auto _ : state) {
@@ -110,7 +124,7 @@ void runFanImage(benchmark::State& state, int despeckle)
         display->paintNow();
     }
     display->setDespeckleLevel(0);
-    setSizes(state, beams, lines);
+    setSizes(state, run.beams, run.lines);
 }
 
 void BM_FanImage(benchmark::State& state)
@@ -126,17 +140,16 @@ void BM_FanImageDespeckle15(benchmark::State& state)
 // The CPU part of an image: checks, the copy and the automatic thresholds (no drawing).
 void BM_FanImageIntake(benchmark::State& state)
 {
-    BenchFanDisplay* display = getDisplay(state);
-    if (display == nullptr) {
+    const Run run(state);
+    if (run.display == nullptr) {
         return;
     }
-    const std::vector<TalvexImage> images = makeImages(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::size_t next = 0;
     for (auto _ : state) {
-        display->newImageReceived(images[next]);
+        run.display->newImageReceived(run.images[next]);
         next ^= 1;
     }
-    setSizes(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    setSizes(state, run.beams, run.lines);
 }
 
 // The fan display's mesh: per gap between beams one triangle (apex, beam i, beam i + 1) of x, y, u, v vertices.
@@ -189,7 +202,8 @@ public:
         gl.glBindTexture(GL_TEXTURE_2D, textures[1]);
         setFilters();
         gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, 0x8229 /* R8 */, beams, lines, 0, 0x1903 /* RED */, GL_UNSIGNED_BYTE, nullptr);
+        gl.glTexImage2D(
+            GL_TEXTURE_2D, 0, 0x8229 /* R8 */, beams, lines, 0, 0x1903 /* RED */, GL_UNSIGNED_BYTE, nullptr);
         gl.glBindTexture(GL_TEXTURE_2D, 0);
 
         const std::vector<float> mesh = makeMesh(makeBearings(beams));
@@ -248,13 +262,14 @@ private:
 
 void BM_FanImage_Baseline(benchmark::State& state)
 {
-    BenchFanDisplay* display = getDisplay(state);
+    const Run run(state);
+    BenchFanDisplay* display = run.display;
     if (display == nullptr) {
         return;
     }
-    const int beams = static_cast<int>(state.range(0));
-    const int lines = static_cast<int>(state.range(1));
-    const std::vector<TalvexImage> images = makeImages(beams, lines);
+    const int beams = run.beams;
+    const int lines = run.lines;
+    const std::vector<TalvexImage>& images = run.images;
     // The fan display's own fit for this fan, so that both cover the same pixels.
     display->newImageReceived(images[0]);
     display->paintNow();

@@ -1,5 +1,6 @@
 // What the engine keeps of the images it is given and of its settings: no OpenGL is needed for any of it.
 #include "talvex-visualisation/FanGeometryEngine.h"
+#include "talvex-visualisation/tests/TestImages.h"
 #include "talvex/TalvexImage.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 using namespace CorvaneNerith::Talvex;
 using namespace CorvaneNerith::Talvex::Visualisation;
+using Testing::spreadBearings;
 namespace Options = FanDisplayOptions;
 
 namespace {
@@ -16,15 +18,6 @@ TalvexImage makeImage(std::uint16_t beams, std::uint16_t lines, std::vector<std:
 {
     std::vector<std::uint8_t> data(static_cast<std::size_t>(beams) * lines, value);
     return TalvexImage(beams, lines, range, 50.0, 750000.0, std::move(bearings), std::move(data));
-}
-
-std::vector<std::int16_t> spread(int count, int first, int last)
-{
-    std::vector<std::int16_t> bearings;
-    for (int i = 0; i < count; ++i) {
-        bearings.push_back(static_cast<std::int16_t>(first + (last - first) * i / (count - 1)));
-    }
-    return bearings;
 }
 
 } // namespace
@@ -50,7 +43,7 @@ TEST(FanGeometryEngineIntake, StartsWithTheDefaultFanAndNoImage)
 TEST(FanGeometryEngineIntake, OnlyANewFirstBearingOrBeamCountRebuildsTheGeometry)
 {
     FanGeometryEngine engine;
-    ASSERT_TRUE(engine.processNewImage(makeImage(64, 10, spread(64, -6500, 6500))));
+    ASSERT_TRUE(engine.processNewImage(makeImage(64, 10, spreadBearings(64, -6500, 6500))));
     engine.checkForNewGeometry(); // as a drawing would: while a rebuild is pending, every image takes its bearings
     EXPECT_FLOAT_EQ(engine.getFanShape().aperture, 130.0f);
     EXPECT_EQ(engine.getFanShape().startAngle, 25);
@@ -64,9 +57,10 @@ TEST(FanGeometryEngineIntake, OnlyANewFirstBearingOrBeamCountRebuildsTheGeometry
         int startAngle;
     };
     const std::vector<Case> cases = {
-        {"same first bearing and beam count: kept, though the last differs", 64, spread(64, -6500, 0), 130.0f, 25},
-        {"another first bearing", 64, spread(64, -3285, 3285), 65.7f, 57},
-        {"another beam count", 32, spread(32, -3285, 0), 32.85f, 74},
+        {"same first bearing and beam count: kept, though the last differs", 64, spreadBearings(64, -6500, 0), 130.0f,
+            25},
+        {"another first bearing", 64, spreadBearings(64, -3285, 3285), 65.7f, 57},
+        {"another beam count", 32, spreadBearings(32, -3285, 0), 32.85f, 74},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(engine.processNewImage(makeImage(c.beams, 10, c.bearings))) << c.name;
@@ -80,7 +74,7 @@ TEST(FanGeometryEngineIntake, OnlyANewFirstBearingOrBeamCountRebuildsTheGeometry
 TEST(FanGeometryEngineIntake, BadImagesAreIgnoredAndTheLastGoodOneStays)
 {
     FanGeometryEngine engine;
-    ASSERT_TRUE(engine.processNewImage(makeImage(64, 50, spread(64, -4500, 4500), 10.0, 100)));
+    ASSERT_TRUE(engine.processNewImage(makeImage(64, 50, spreadBearings(64, -4500, 4500), 10.0, 100)));
     const auto before = engine.getThresholds();
 
     struct Case
@@ -91,11 +85,13 @@ TEST(FanGeometryEngineIntake, BadImagesAreIgnoredAndTheLastGoodOneStays)
     const std::vector<Case> cases = {
         {"default image", TalvexImage()},
         {"one beam", makeImage(1, 50, {0}, 20.0, 255)},
-        {"no range lines", makeImage(64, 0, spread(64, -3000, 3000), 20.0, 255)},
+        {"no range lines", makeImage(64, 0, spreadBearings(64, -3000, 3000), 20.0, 255)},
         {"a bearing short",
-            TalvexImage(64, 50, 20.0, 50.0, 1.0, spread(63, -3000, 3000), std::vector<std::uint8_t>(64 * 50, 255))},
+            TalvexImage(
+                64, 50, 20.0, 50.0, 1.0, spreadBearings(63, -3000, 3000), std::vector<std::uint8_t>(64 * 50, 255))},
         {"a sample short",
-            TalvexImage(64, 50, 20.0, 50.0, 1.0, spread(64, -3000, 3000), std::vector<std::uint8_t>(64 * 50 - 1, 255))},
+            TalvexImage(
+                64, 50, 20.0, 50.0, 1.0, spreadBearings(64, -3000, 3000), std::vector<std::uint8_t>(64 * 50 - 1, 255))},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(engine.processNewImage(c.image)) << c.name;
@@ -116,7 +112,7 @@ TEST(FanGeometryEngineIntake, ThresholdsFollowEveryImageAFifthOfTheWay)
     std::vector<std::uint8_t> data(100, 128);
     std::fill(data.begin(), data.begin() + 10, 0);
     std::fill(data.end() - 10, data.end(), 255);
-    const TalvexImage image(10, 10, 5.0, 50.0, 1.0, spread(10, -1000, 1000), data);
+    const TalvexImage image(10, 10, 5.0, 50.0, 1.0, spreadBearings(10, -1000, 1000), data);
     float lower = 0.0f;
     float upper = 1.0f;
     for (int i = 0; i < 3; ++i) {

@@ -1,11 +1,14 @@
 #include "talvex-visualisation/Geometry/FanGeometry.h"
 
+#include "talvex-visualisation/tests/TestImages.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 using namespace CorvaneNerith::Talvex::Visualisation::Geometry;
+using CorvaneNerith::Talvex::Visualisation::Testing::spreadBearings;
 
 namespace {
 
@@ -19,15 +22,6 @@ float sinDeg(float degrees)
     return std::sin(degrees * DegreesToRadians);
 }
 
-std::vector<std::int16_t> evenBearings(int count, int first, int last)
-{
-    std::vector<std::int16_t> bearings;
-    for (int i = 0; i < count; ++i) {
-        bearings.push_back(static_cast<std::int16_t>(first + (last - first) * i / (count - 1)));
-    }
-    return bearings;
-}
-
 } // namespace
 
 TEST(FanGeometry, ShapeComesFromTheFirstAndLastBearingWithAWholeDegreeStartAngle)
@@ -39,7 +33,7 @@ TEST(FanGeometry, ShapeComesFromTheFirstAndLastBearingWithAWholeDegreeStartAngle
         int startAngle;
     };
     const std::vector<Case> cases = {
-        {evenBearings(256, -6500, 6500), 130.0f, 25},
+        {spreadBearings(256, -6500, 6500), 130.0f, 25},
         {{-3285, 0, 3285}, 65.7f, 57}, // the aperture is truncated before halving
         {{-4500, 4500}, 90.0f, 45},
         {{-2000, 2000, -100}, 19.0f, 80}, // only the ends count, whatever lies between
@@ -73,7 +67,7 @@ TEST(FanGeometry, MeshIsOneTrianglePerGapWithRangeOutwardsAndBeamZeroOnTheLeft)
 
 TEST(FanGeometry, FlippingReversesTheTextureAcrossTheBeamsOnly)
 {
-    const std::vector<std::int16_t> bearings = evenBearings(7, -6000, 6000);
+    const std::vector<std::int16_t> bearings = spreadBearings(7, -6000, 6000);
     const std::vector<float> plain = makeFanMesh(bearings, 7, false);
     const std::vector<float> flipped = makeFanMesh(bearings, 7, true);
     ASSERT_EQ(plain.size(), flipped.size());

@@ -97,6 +97,20 @@ protected:
         return pixelOf({radius * std::cos(a), radius * std::sin(a)});
     }
 
+    // The zoom view given a parent of its own and shown in it, as the application's zoom overlay does.
+    std::unique_ptr<QWidget> showZoomInAHolder()
+    {
+        ZoomDisplay* zoom = display->getZoomDisplay();
+        auto holder = std::make_unique<QWidget>();
+        zoom->setParent(holder.get());
+        zoom->resize(200, 200);
+        zoom->show();
+        if (!showAndWait(*holder, 200, 200) || !waitUntil([zoom] { return zoom->isVisible(); })) {
+            return nullptr;
+        }
+        return holder;
+    }
+
     void drag(const QPoint& from, const QPoint& to, int steps = 4)
     {
         sendPointerAt(*display, QEvent::MouseButtonPress, from);
@@ -438,12 +452,8 @@ TEST_F(FanDisplayTest, ZoomViewThatItsParentDestroyedIsNeverTouched)
     overlaysOff();
     show(makeUniformImage(64, 50, 0));
     QPointer<ZoomDisplay> zoom = display->getZoomDisplay();
-    auto holder = std::make_unique<QWidget>();
-    zoom->setParent(holder.get());
-    ASSERT_TRUE(showAndWait(*holder, 200, 200));
-    zoom->resize(200, 200);
-    zoom->show();
-    ASSERT_TRUE(waitUntil([&] { return zoom->isVisible(); }));
+    std::unique_ptr<QWidget> holder = showZoomInAHolder();
+    ASSERT_TRUE(holder);
     EXPECT_GT(countColour(render(), OutlineGreen, 10), 0);
 
     holder.reset();
@@ -460,11 +470,8 @@ TEST_F(FanDisplayTest, ZoomViewThatOutlivesTheDisplayDrawsOnlyItsBackground)
     show(makeUniformImage(64, 50, 255));
     display->setClearColour(QColor(60, 90, 120));
     QPointer<ZoomDisplay> zoom = display->getZoomDisplay();
-    auto holder = std::make_unique<QWidget>();
-    zoom->setParent(holder.get());
-    ASSERT_TRUE(showAndWait(*holder, 200, 200));
-    zoom->resize(200, 200);
-    zoom->show();
+    std::unique_ptr<QWidget> holder = showZoomInAHolder();
+    ASSERT_TRUE(holder);
 
     display.reset();
     ASSERT_FALSE(zoom.isNull()) << "its parent owns it";

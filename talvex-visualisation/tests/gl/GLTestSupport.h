@@ -1,6 +1,6 @@
 #pragma once
 
-#include "talvex/TalvexImage.h"
+#include "talvex-visualisation/tests/TestImages.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -25,32 +25,6 @@ inline const bool glEnvironmentRequested = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return true;
 }();
-
-// An image whose sample at (beam, range line) the function gives, with bearings spread evenly over the aperture
-// (degrees) and the range in metres.
-inline TalvexImage makeImage(int beams, int rangeLines, const std::function<std::uint8_t(int beam, int line)>& sample,
-    double aperture = 90.0, double range = 10.0)
-{
-    std::vector<std::int16_t> bearings(static_cast<std::size_t>(beams));
-    for (int i = 0; i < beams; ++i) {
-        bearings[static_cast<std::size_t>(i)]
-            = static_cast<std::int16_t>(std::lround((-aperture / 2 + aperture * i / (beams - 1)) * 100.0));
-    }
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(beams) * static_cast<std::size_t>(rangeLines));
-    for (int line = 0; line < rangeLines; ++line) {
-        for (int beam = 0; beam < beams; ++beam) {
-            data[static_cast<std::size_t>(line * beams + beam)] = sample(beam, line);
-        }
-    }
-    return TalvexImage(static_cast<std::uint16_t>(beams), static_cast<std::uint16_t>(rangeLines), range, 50.0, 750000.0,
-        std::move(bearings), std::move(data));
-}
-
-inline TalvexImage makeUniformImage(int beams, int rangeLines, std::uint8_t value, double aperture = 90.0)
-{
-    return makeImage(
-        beams, rangeLines, [value](int, int) { return value; }, aperture);
-}
 
 // Shows the widget at that size and waits until its context exists; false when no window comes up.
 inline bool showAndWait(QWidget& widget, int width, int height)
