@@ -16,15 +16,22 @@
 namespace CorvaneNerith::Talvex::Visualisation::Testing {
 
 // Every GL test runs in a strict OpenGL 2.1 / GLSL 1.20 context, the oldest the system runs on, so that a shader or
-// call that needs more fails here; Mesa reads these when it makes the first context. The fan display and its zoom
-// view draw one engine from two contexts, which must share their objects as in the application: Qt takes that
-// request only before the application object exists, so it is made during static start-up too.
-inline const bool glEnvironmentRequested = [] {
+// call that needs more fails here; Mesa reads these when it makes the first context.
+inline const bool strictGl21Requested = [] {
     setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
     setenv("MESA_GLSL_VERSION_OVERRIDE", "120", 1);
+    return true;
+}();
+
+// The fan display and its zoom view draw one engine from two contexts, which share their objects as in the
+// application. Qt takes that request only before the application object exists, so it is made during static
+// start-up; programs that must see contexts replaced leave this out.
+#ifndef CN_TEST_UNSHARED_CONTEXTS
+inline const bool sharedContextsRequested = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return true;
 }();
+#endif
 
 // Shows the widget at that size and waits until its context exists; false when no window comes up.
 inline bool showAndWait(QWidget& widget, int width, int height)
