@@ -24,7 +24,8 @@ const char* const connected = "Connected!";
 const char* const sonarLost = "The sonar has been disconnected. Reconnect to continue operation.";
 const char* const reconnectFailed = "Failed to reconnect to the sonar.";
 const char* const tooHot = "The sonar is getting too hot.";
-const char* const overheated = "The sonar has overheated, it will no longer function until the temperature has dropped.";
+const char* const overheated
+    = "The sonar has overheated, it will no longer function until the temperature has dropped.";
 const char* const insufficientPower = "Insufficient power supply - power-cycle the sonar to continue.";
 const char* const transmitFailureTitle = "Transmit Circuit Failure";
 const char* const transmitFailure = "Critical! Internal hardware failure.";
@@ -119,20 +120,20 @@ void LiveSonar::subscribe(TalvexSonar& connected)
         Q_EMIT controller.newImage(image);
         takeDownPowerSupplyToastOnImage();
     }));
-    connections.push_back(c.connectLambda(connected.newRawMessage,
-        [this](const std::vector<std::byte>& message, Talvex::MessageType, int) {
+    connections.push_back(c.connectLambda(
+        connected.newRawMessage, [this](const std::vector<std::byte>& message, Talvex::MessageType, int) {
             if (const auto megabits = dataRate.add(message.size())) {
                 Q_EMIT controller.newDataRate(*megabits);
             }
         }));
     connections.push_back(c.connectLambda(connected.newAttitude,
         [this](const DataProcessing::Orientation::Attitude& attitude) { Q_EMIT controller.newAttitude(attitude); }));
-    connections.push_back(c.connectLambda(connected.initialParameters,
-        [this](const TalvexSonar::OperationParameters& parameters) {
+    connections.push_back(
+        c.connectLambda(connected.initialParameters, [this](const TalvexSonar::OperationParameters& parameters) {
             Q_EMIT controller.initialSonarParameters(parameters);
         }));
-    connections.push_back(c.connectLambda(connected.newNetworkConfig,
-        [this](bool dhcp, const std::string& address, const std::string& mask) {
+    connections.push_back(c.connectLambda(
+        connected.newNetworkConfig, [this](bool dhcp, const std::string& address, const std::string& mask) {
             Q_EMIT controller.newNetworkConfig(dhcp, address, mask);
         }));
     connections.push_back(c.connectLambda(connected.temperatureStatusChanged,
@@ -143,8 +144,8 @@ void LiveSonar::subscribe(TalvexSonar& connected)
         c.connectLambda(connected.transmitCircuitFailure, [this] { Q_EMIT controller.transmitCircuitFailure(); }));
     connections.push_back(c.connectLambda(connected.pausedInSsbl,
         [this](Talvex::SsblPauseReason reason) { Q_EMIT controller.newSsblPauseReason(true, reason); }));
-    connections.push_back(c.connectLambda(connected.newEnvironmentalConditions,
-        [this](Talvex::EnvironmentalConditions conditions) {
+    connections.push_back(
+        c.connectLambda(connected.newEnvironmentalConditions, [this](Talvex::EnvironmentalConditions conditions) {
             Q_EMIT controller.newEnvironmentalConditions(conditions);
         }));
     connections.push_back(c.connectLambda(connected.connectionLost, [this] { Q_EMIT controller.sonarOffline(); }));
@@ -337,7 +338,7 @@ void LiveSonar::setNetworkConfig(bool dhcpEnabled, const std::string& ipAddress,
     } catch (const std::invalid_argument& refusal) {
         // The dotted-quad reader names only the conversion that failed.
         reason = std::string(refusal.what()) == "stoul" ? QString::fromUtf8(Text::notDottedDecimal)
-                                                         : QString::fromUtf8(refusal.what());
+                                                        : QString::fromUtf8(refusal.what());
     } catch (const std::out_of_range&) {
         reason = QString::fromUtf8(Text::notDottedDecimal);
     }

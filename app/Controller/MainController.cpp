@@ -46,8 +46,7 @@ std::unique_ptr<Talvex::Utilities::ConnectionManager> requireManager(
 class MainController::MainControllerPrivate
 {
 public:
-    MainControllerPrivate(MainController& controller,
-        std::unique_ptr<Talvex::Utilities::ConnectionManager> manager)
+    MainControllerPrivate(MainController& controller, std::unique_ptr<Talvex::Utilities::ConnectionManager> manager)
         : connectionManager(requireManager(std::move(manager)))
         , liveSonar(controller, *connectionManager)
         , logConfig(makeLogConfiguration())
@@ -70,8 +69,7 @@ MainController::MainController(QObject* parent)
 {
 }
 
-MainController::MainController(
-    std::unique_ptr<Talvex::Utilities::ConnectionManager> connectionManager, QObject* parent)
+MainController::MainController(std::unique_ptr<Talvex::Utilities::ConnectionManager> connectionManager, QObject* parent)
     : QObject(parent)
     , d(std::make_unique<MainControllerPrivate>(*this, std::move(connectionManager)))
 {
@@ -87,9 +85,8 @@ MainController::MainController(
     QObject::connect(this, &MainController::sonarReconnectFailed, this, &MainController::handleSonarReconnectFailed);
     QObject::connect(
         this, &MainController::transmitCircuitFailure, this, &MainController::handleTransmitCircuitFailure);
-    QObject::connect(this, &MainController::loggingStopped, this, [] {
-        Notices::showToast(Notices::Toast::Success, QStringLiteral("Log file saved!"), Notices::resultToastMs);
-    });
+    QObject::connect(this, &MainController::loggingStopped, this,
+        [] { Notices::showToast(Notices::Toast::Success, QStringLiteral("Log file saved!"), Notices::resultToastMs); });
 }
 
 MainController::~MainController()

@@ -33,8 +33,8 @@ class MainController : public QObject, public Observer
 public:
     explicit MainController(QObject* parent = nullptr);
     // Discovery through the given connection manager (tests give one that works to shorter intervals).
-    explicit MainController(std::unique_ptr<Talvex::Utilities::ConnectionManager> connectionManager,
-        QObject* parent = nullptr);
+    explicit MainController(
+        std::unique_ptr<Talvex::Utilities::ConnectionManager> connectionManager, QObject* parent = nullptr);
     // Ends a recording's writes, every subscription, the player, the recording's handles, the sonar and discovery,
     // in that order; their threads are told to stop and joined.
     ~MainController() override;

@@ -34,9 +34,9 @@ void LumoraWindow::resizeEvent(QResizeEvent* event)
 
 void LumoraWindow::closeEvent(QCloseEvent* event)
 {
-    if (mode == Live) {
+    if (controller != nullptr && mode == Live) {
         controller->disconnectFromSonar();
-    } else if (mode == Playback) {
+    } else if (controller != nullptr && mode == Playback) {
         controller->closeLogFile();
     }
     GUI::Widgets::MainWindow::closeEvent(event);

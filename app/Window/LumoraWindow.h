@@ -3,6 +3,7 @@
 #include "app/Window/Mode.h"
 #include "gui/Widgets/MainWindow.h"
 
+#include <QPointer>
 #include <QSize>
 #include <cstdint>
 #include <memory>
@@ -60,7 +61,8 @@ private:
 
     std::unique_ptr<Ui_LumoraWindow> ui;
     LumoraApplication* application;
-    MainController* controller;
+    // Gone before the window at quit; nothing after that may reach it.
+    QPointer<MainController> controller;
     Mode mode = Home;
 };
 

@@ -23,8 +23,8 @@ void LumoraWindow::connectSigalsInternal()
 {
     QObject::connect(controller, &MainController::connectedToSonar, this, &LumoraWindow::onConnectedToSonar);
     QObject::connect(controller, &MainController::connectionFailed, this, [this] {
-        newToast(Toast::Error, QStringLiteral("Failed to connect."), Notices::resultToastMs, Toast::NoButton,
-            QString(), true);
+        newToast(Toast::Error, QStringLiteral("Failed to connect."), Notices::resultToastMs, Toast::NoButton, QString(),
+            true);
     });
     QObject::connect(controller, &MainController::sonarDetails, this, &LumoraWindow::onReceiveSonarDetails);
     QObject::connect(controller, &MainController::disconnectedFromSonar, this, &LumoraWindow::resetGui);

@@ -1,6 +1,8 @@
 // Test entry of the application's test programs. Every test process gets a home of its own, so that settings files,
 // runtime files and anything written to the working folder never meet those of another test or of the user, and a
 // locale and time zone that do not depend on the machine.
+#include "app/testing/AppTestSupport.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QtGlobal>
@@ -13,8 +15,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "app/testing/AppTestSupport.h"
 
 // Qt's platform plugins and Mesa's driver keep allocations until exit; the leak checker would report them as ours.
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()

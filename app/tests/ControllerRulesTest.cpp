@@ -3,7 +3,6 @@
 #include "app/Controller/DataRateMeter.h"
 #include "app/Controller/SavedSonarParameters.h"
 #include "app/Settings/SettingsFile.h"
-
 #include "app/testing/AppTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/Application/LumoraApplication.h"
 #include "app/Application/UnitChoices.h"
 
+#include "app/Application/LumoraApplication.h"
 #include "app/testing/AppTestSupport.h"
 
 #include <QSignalSpy>

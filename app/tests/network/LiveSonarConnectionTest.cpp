@@ -114,9 +114,8 @@ const auto limitAndEnvironment = [](MainController& controller) {
 };
 
 INSTANTIATE_TEST_SUITE_P(Saved, ConnectionParameters,
-    ::testing::Values(
-        ParameterCase {"no saved group: limit and environment", dualFrequencyModel, "", limitAndEnvironment,
-            {1, 1, 77, 128, 0x09, 2.5, 50.0, 4}, 1490.0, 30.0},
+    ::testing::Values(ParameterCase {"no saved group: limit and environment", dualFrequencyModel, "",
+                          limitAndEnvironment, {1, 1, 77, 128, 0x09, 2.5, 50.0, 4}, 1490.0, 30.0},
         ParameterCase {"a saved group wins", dualFrequencyModel,
             "range=12.5\ngain=33\nfrequency=2\npingRate=3\nbandwidth=60\ngainAssist=true\ngainBoost=false\n"
             "fullBeams=true\nspeedOfSound=1500\nsalinity=35\ngamma=200\n",

@@ -75,8 +75,8 @@ TEST_F(SonarEventsTest, ATransmitCircuitFailureIsAnnouncedAndShownInABox)
     const auto sonar = startSonar(makeIdentity(31003));
     QSignalSpy failures(&controller, &MainController::newTransmitCircuitFailure);
     connectTo(*sonar);
-    Testing::ModalDialogAnswer answer("Transmit Circuit Failure", "Critical! Internal hardware failure.",
-        QMessageBox::Ok);
+    Testing::ModalDialogAnswer answer(
+        "Transmit Circuit Failure", "Critical! Internal hardware failure.", QMessageBox::Ok);
 
     setStatusWord(*sonar, transmitFailureBit);
 

@@ -20,16 +20,16 @@
 namespace CorvaneNerith::TalvexLumora::NetworkTesting {
 
 using namespace std::chrono_literals;
-using Talvex::Testing::SimulatedSonar;
 using GUI::Testing::waitUntil;
+using Talvex::Testing::SimulatedSonar;
 
 constexpr std::uint16_t fireType = 21;
 constexpr std::uint16_t networkConfigType = 85;
 constexpr std::uint16_t dualFrequencyModel = 1032; // R38w: 1-120 m at 750 kHz, 0.3-40 m at 1200 kHz
 constexpr std::uint16_t singleFrequencyModel = 1041; // R14e: 1-200 m at 375 kHz
 
-inline SimulatedSonar::Identity makeIdentity(
-    std::uint32_t serialNumber, const std::string& address = "127.0.0.1", std::uint16_t modelNumber = dualFrequencyModel)
+inline SimulatedSonar::Identity makeIdentity(std::uint32_t serialNumber, const std::string& address = "127.0.0.1",
+    std::uint16_t modelNumber = dualFrequencyModel)
 {
     SimulatedSonar::Identity identity;
     identity.serialNumber = serialNumber;
@@ -97,7 +97,10 @@ protected:
         return sonar.getReceivedMessages(fireType).back().getFireRequest();
     }
 
-    bool waitForToast(const QString& text) { return waitUntil([&] { return Testing::isToastShown(window, text); }); }
+    bool waitForToast(const QString& text)
+    {
+        return waitUntil([&] { return Testing::isToastShown(window, text); });
+    }
     bool waitForToastGone(const QString& text)
     {
         return waitUntil([&] { return !Testing::isToastShown(window, text); });

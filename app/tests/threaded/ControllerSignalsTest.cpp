@@ -2,7 +2,6 @@
 // thread queued, with its arguments intact. A signal whose argument type is not registered under the spelling of its
 // declaration fails here (the fixture fails on "Cannot queue arguments").
 #include "app/Controller/MainController.h"
-
 #include "app/testing/AppTestSupport.h"
 #include "gui/testing/EventLoopWait.h"
 
@@ -49,9 +48,9 @@ std::map<QByteArray, SignalCase> allSignals()
     using C = MainController;
     std::map<QByteArray, SignalCase> cases;
     const auto none = [](const Arguments& a) { return a.isEmpty(); };
-    for (const char* name : {"connectedToSonar", "sonarOffline", "sonarReconnected", "sonarReconnectFailed",
-             "transmitCircuitFailure", "disconnectedFromSonar", "connectionFailed", "loggingStarted",
-             "loggingStopped", "logFileClosed"}) {
+    for (const char* name :
+        {"connectedToSonar", "sonarOffline", "sonarReconnected", "sonarReconnectFailed", "transmitCircuitFailure",
+            "disconnectedFromSonar", "connectionFailed", "loggingStarted", "loggingStopped", "logFileClosed"}) {
         cases[name] = {[name](C& c) { QMetaObject::invokeMethod(&c, name, Qt::DirectConnection); }, none};
     }
     cases["sonarDetails"] = {[](C& c) { Q_EMIT c.sonarDetails(4000000000u, "R52w", "10.1.2.3", "255.255.0.0"); },
@@ -74,18 +73,22 @@ std::map<QByteArray, SignalCase> allSignals()
         [](const Arguments& a) { return at<Talvex::TemperatureStatus>(a, 0) == Talvex::TemperatureStatus::Good; }};
     cases["newInternalTemperature"] = {[](C& c) { Q_EMIT c.newInternalTemperature(313.25); },
         [](const Arguments& a) { return at<double>(a, 0) == 313.25; }};
-    cases["newSonarCapabilities"] = {[](C& c) { Q_EMIT c.newSonarCapabilities({false, true}); },
+    cases["newSonarCapabilities"] = {[](C& c) {
+                                         Q_EMIT c.newSonarCapabilities({false, true});
+                                     },
         [](const Arguments& a) {
             const auto capabilities = at<Talvex::SonarCapabilities>(a, 0);
             return !capabilities.pressureSensorEquipped && capabilities.ahrsEquipped;
         }};
-    cases["newTransmitCircuitFailure"] = {[](C& c) { Q_EMIT c.newTransmitCircuitFailure(false); },
-        [](const Arguments& a) { return !at<bool>(a, 0); }};
+    cases["newTransmitCircuitFailure"]
+        = {[](C& c) { Q_EMIT c.newTransmitCircuitFailure(false); }, [](const Arguments& a) { return !at<bool>(a, 0); }};
     cases["newSsblPauseReason"] = {[](C& c) { Q_EMIT c.newSsblPauseReason(true, Talvex::SsblPauseReason(3)); },
         [](const Arguments& a) {
             return at<bool>(a, 0) && at<Talvex::SsblPauseReason>(a, 1) == Talvex::SsblPauseReason(3);
         }};
-    cases["newEnvironmentalConditions"] = {[](C& c) { Q_EMIT c.newEnvironmentalConditions({101325.0, 288.5, 35.0}); },
+    cases["newEnvironmentalConditions"] = {[](C& c) {
+                                               Q_EMIT c.newEnvironmentalConditions({101325.0, 288.5, 35.0});
+                                           },
         [](const Arguments& a) {
             const auto conditions = at<Talvex::EnvironmentalConditions>(a, 0);
             return conditions.pressure == 101325.0 && conditions.temperature == 288.5 && conditions.salinity == 35.0;
@@ -107,8 +110,8 @@ std::map<QByteArray, SignalCase> allSignals()
         [](const Arguments& a) { return at<std::string>(a, 0) == "/surveys/harbour ünd.talvex"; }};
     cases["logEntriesCounted"] = {
         [](C& c) { Q_EMIT c.logEntriesCounted(1234567); }, [](const Arguments& a) { return at<int>(a, 0) == 1234567; }};
-    cases["logPlayTimeRetrieved"] = {[](C& c) { Q_EMIT c.logPlayTimeRetrieved(-5); },
-        [](const Arguments& a) { return at<int>(a, 0) == -5; }};
+    cases["logPlayTimeRetrieved"]
+        = {[](C& c) { Q_EMIT c.logPlayTimeRetrieved(-5); }, [](const Arguments& a) { return at<int>(a, 0) == -5; }};
     cases["logTimeZoneRetrieved"] = {[](C& c) { Q_EMIT c.logTimeZoneRetrieved("Pacific/Auckland"); },
         [](const Arguments& a) { return at<std::string>(a, 0) == "Pacific/Auckland"; }};
     cases["currentLogTime"] = {[](C& c) { Q_EMIT c.currentLogTime(1700000000123); },
@@ -132,13 +135,15 @@ std::map<QByteArray, SignalCase> allSignals()
             return image.getWidth() == 3 && image.getHeight() == 2 && image.getRange() == 12.5
                 && image.getBearings() == expected.getBearings() && image.getData() == expected.getData();
         }};
-    cases["newAttitude"] = {[](C& c) { Q_EMIT c.newAttitude({-3.5f, 12.25f, 0.0f}); },
+    cases["newAttitude"] = {[](C& c) {
+                                Q_EMIT c.newAttitude({-3.5f, 12.25f, 0.0f});
+                            },
         [](const Arguments& a) {
             const auto attitude = at<DataProcessing::Orientation::Attitude>(a, 0);
             return attitude.pitch == -3.5f && attitude.roll == 12.25f;
         }};
-    cases["newDataRate"] = {
-        [](C& c) { Q_EMIT c.newDataRate(8.25f); }, [](const Arguments& a) { return at<float>(a, 0) == 8.25f; }};
+    cases["newDataRate"]
+        = {[](C& c) { Q_EMIT c.newDataRate(8.25f); }, [](const Arguments& a) { return at<float>(a, 0) == 8.25f; }};
     cases["newNetworkConfig"] = {[](C& c) { Q_EMIT c.newNetworkConfig(true, "192.168.1.10", "255.255.255.0"); },
         [](const Arguments& a) {
             return at<bool>(a, 0) && at<std::string>(a, 1) == "192.168.1.10"
