@@ -11,12 +11,21 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <cctype>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace CorvaneNerith::TalvexLumora::Testing {
 
 using GUI::Widgets::Notifications::Toast;
+
+std::string CaseName::fromText(std::string text)
+{
+    for (char& c : text) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return text;
+}
 
 std::string getTestHome()
 {

@@ -21,6 +21,14 @@
 // slot") or a dialog run inside itself ("QDialog::exec: Recursive call").
 namespace CorvaneNerith::TalvexLumora::Testing {
 
+// A table case's name as GoogleTest accepts it: every character other than a letter or digit becomes "_". For the
+// last argument of INSTANTIATE_TEST_SUITE_P with cases that have a `name`.
+struct CaseName
+{
+    template <typename Info> std::string operator()(const Info& info) const { return fromText(info.param.name); }
+    static std::string fromText(std::string text);
+};
+
 // The temporary home folder of this test process.
 std::string getTestHome();
 

@@ -1,5 +1,6 @@
 #include "app/Application/CommandLine.h"
 
+#include "app/testing/AppTestSupport.h"
 #include "core/testing/TemporaryFolder.h"
 
 #include <fstream>
@@ -75,12 +76,6 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest,
         // A folder exists too: the controller then reports that it is not a log file.
         ArgumentCase {"folder", "folder.talvex", true}, ArgumentCase {"link loop", "loop-a.talvex", false},
         ArgumentCase {"name too long", tooLong, false}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name) {
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        }
-        return name;
-    });
+    CorvaneNerith::TalvexLumora::Testing::CaseName());
 
 } // namespace

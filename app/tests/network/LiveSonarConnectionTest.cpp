@@ -131,13 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Saved, ConnectionParameters,
             "range=nan\ngain=abc\nfrequency=3\npingRate=9\nbandwidth=300\ngainBoost=true\nspeedOfSound=inf\n"
             "salinity=12\ngamma=999\n",
             noSettings, {1, 1, 100, 128, 0x09, 2.5, 50.0, 4}, 0.0, 12.0}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name) {
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        }
-        return name;
-    });
+    Testing::CaseName());
 
 class SavingParameters : public LiveSonarTest, public ::testing::WithParamInterface<bool>
 {
@@ -261,13 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, NetworkSettings,
             "A sonar cannot take this address: it is not a unicast address of a network."},
         NetworkCase {"broken mask", false, "10.0.1.5", "255.0.255.0",
             "The subnet mask must be a run of leading ones and may not be 0.0.0.0."}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name) {
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        }
-        return name;
-    });
+    Testing::CaseName());
 
 // Connecting while connected first disconnects, as the operator's disconnection would (parameters saved).
 TEST_F(ConnectionTest, ConnectingWhileConnectedDisconnectsTheFirstSonar)
