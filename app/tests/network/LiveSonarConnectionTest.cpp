@@ -230,7 +230,10 @@ TEST_P(NetworkSettings, AreSentOrRefusedWithTheReason)
     const auto sonar = startSonar(makeIdentity(30040));
     connectTo(*sonar);
     ASSERT_TRUE(waitUntil([&] { return log.count("newNetworkConfig") == 1; })); // the reply to the first request
-    QSignalSpy replies(&controller, &MainController::newNetworkConfig);
+    // Replies come on the channel thread; they are taken on the GUI thread, as the window takes them.
+    std::vector<std::string> replies;
+    QObject::connect(&controller, &MainController::newNetworkConfig, &window,
+        [&](bool, const std::string& address, const std::string&) { replies.push_back(address); });
 
     controller.setNetworkConfig(networkCase.dhcp, networkCase.address, networkCase.mask);
 
@@ -239,8 +242,8 @@ TEST_P(NetworkSettings, AreSentOrRefusedWithTheReason)
             QString("The network settings were not sent to the sonar: ") + QString::fromUtf8(networkCase.refusal)));
         EXPECT_EQ(sonar->getNetworkSettings().address, 0x7F000001u);
     } else {
-        ASSERT_TRUE(waitUntil([&] { return replies.count() == 1; }));
-        EXPECT_EQ(replies[0][1].value<std::string>(), networkCase.address);
+        ASSERT_TRUE(waitUntil([&] { return replies.size() == 1; }));
+        EXPECT_EQ(replies[0], networkCase.address);
         EXPECT_EQ(sonar->getNetworkSettings().address, 0x0A000105u);
     }
 }

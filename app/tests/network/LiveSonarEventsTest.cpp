@@ -46,28 +46,39 @@ TEST_F(SonarEventsTest, TemperatureWarningsReplaceEachOtherAndGoWhenItCools)
     EXPECT_FALSE(Testing::isToastShown(window, tooHot));
 }
 
-// A pause for lack of power is shown until the next image arrives; a pause by the magnetic switch is only
-// announced.
-TEST_F(SonarEventsTest, APowerPauseIsShownUntilTheNextImage)
+// A pause for lack of power is shown until the next image arrives, once however often the sonar reports it; a pause
+// by the magnetic switch is only announced.
+TEST_F(SonarEventsTest, APowerPauseIsShownOnceUntilTheNextImage)
 {
     const auto sonar = startSonar(makeIdentity(31002));
     sonar->setMisbehaviour(SimulatedSonar::Misbehaviour::Silence); // images only when the test sends one
-    QSignalSpy pauses(&controller, &MainController::newSsblPauseReason);
+    // Pauses come on the status thread; they are taken on the GUI thread, as the window takes them.
+    std::vector<std::pair<bool, SsblPauseReason>> pauses;
+    QObject::connect(&controller, &MainController::newSsblPauseReason, &window,
+        [&](bool paused, SsblPauseReason reason) { pauses.emplace_back(paused, reason); });
     connectTo(*sonar);
-    ASSERT_EQ(pauses.count(), 1); // not paused, on connecting
+    ASSERT_EQ(pauses.size(), 1u); // not paused, on connecting
+    // Returns once the controller has handled the pause on the GUI thread.
+    const auto pause = [&](std::uint32_t reason) {
+        setStatusWord(*sonar, 0);
+        ASSERT_TRUE(sonar->waitForStatusDatagrams(sonar->getStatusDatagramCount() + 2)); // no pause in between
+        const std::size_t before = pauses.size();
+        setStatusWord(*sonar, pausedFor(reason));
+        ASSERT_TRUE(waitUntil([&] { return pauses.size() == before + 1; }));
+    };
+    const auto shownCount = [&] { return Testing::getShownToastTexts(window).count(insufficientPower); };
 
-    setStatusWord(*sonar, pausedFor(6));
-    ASSERT_TRUE(waitForToast(insufficientPower));
+    pause(6);
+    EXPECT_EQ(shownCount(), 1);
+    pause(6);
+    EXPECT_TRUE(waitUntil([&] { return shownCount() == 1; })) << "the first toast stayed";
     ASSERT_TRUE(sonar->send(sonar->makePingResult(0, 1)));
-    EXPECT_TRUE(waitForToastGone(insufficientPower));
+    EXPECT_TRUE(waitUntil([&] { return shownCount() == 0; }));
 
-    setStatusWord(*sonar, 0);
-    ASSERT_TRUE(sonar->waitForStatusDatagrams(sonar->getStatusDatagramCount() + 2)); // the pause has ended
-    setStatusWord(*sonar, pausedFor(0));
-    ASSERT_TRUE(waitUntil([&] { return pauses.count() == 3; }));
-    EXPECT_TRUE(pauses[2][0].toBool());
-    EXPECT_EQ(pauses[2][1].value<SsblPauseReason>(), SsblPauseReason::MagneticSwitch);
-    EXPECT_FALSE(Testing::isToastShown(window, insufficientPower));
+    pause(0);
+    EXPECT_TRUE(pauses.back().first);
+    EXPECT_EQ(pauses.back().second, SsblPauseReason::MagneticSwitch);
+    EXPECT_EQ(shownCount(), 0);
 }
 
 TEST_F(SonarEventsTest, ATransmitCircuitFailureIsAnnouncedAndShownInABox)
