@@ -20,7 +20,8 @@ public:
     void exportToLegacyLog(int firstFrame, int lastFrame);
 
 private:
-    PlaybackSession& playback;
+    // Used once the exports are built.
+    [[maybe_unused]] PlaybackSession& playback;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

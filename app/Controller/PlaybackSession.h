@@ -43,8 +43,9 @@ public:
     void closeWithoutAnnouncing();
 
 private:
-    MainController& controller;
-    Logging::LogConfig& logConfig;
+    // Used once opening is built.
+    [[maybe_unused]] MainController& controller;
+    [[maybe_unused]] Logging::LogConfig& logConfig;
     bool loopPlayback = false;
     std::unique_ptr<Logging::Playback::LogFilePlayer> player;
 };

@@ -46,8 +46,9 @@ public:
     void endWrites();
 
 private:
-    MainController& controller;
-    LiveSonar& liveSonar;
+    // Used once recording is built.
+    [[maybe_unused]] MainController& controller;
+    [[maybe_unused]] LiveSonar& liveSonar;
     Logging::LogConfig& logConfig;
     std::string logLocation;
     std::string captureFormat;
