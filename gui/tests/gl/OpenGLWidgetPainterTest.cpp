@@ -907,6 +907,111 @@ TEST_F(OpenGLWidgetPainterTest, DrawsLeaveTheCallersGLStateAsTheyFoundIt)
     }
 }
 
+// Text draws in a row share their GL set-up; the picture is the same as with each draw set up on its own, and the
+// caller's state is back once the paint is over, whichever way the paint came about.
+TEST_F(OpenGLWidgetPainterTest, TextDrawsInARowDrawTheSameAndLeaveTheCallersStateWhenThePaintEnds)
+{
+    widget->makeCurrent();
+    const int yellow = widget->getPainter()->addFont(QFont("DejaVu Sans", 11), Qt::yellow);
+    widget->doneCurrent();
+    widget->scale(1, 1, 1, true);
+    widget->rotate(30, true);
+    const auto drawLabels = [yellow](OpenGLWidgetPainter& painter, bool runs) {
+        const auto separately = [&] {
+            if (!runs) {
+                painter.endTextRun();
+            }
+        };
+        painter.setFont(0);
+        painter.drawText(-0.8f, 0.8f, 0, "12.5 m", 0, true);
+        separately();
+        painter.drawText(
+            0.2f, 0.3f, 45, "25.0 m", OpenGLWidgetPainter::AlignRight | OpenGLWidgetPainter::AlignTop, false);
+        separately();
+        painter.drawText(0, -0.5f, -20, "37.5 m", 0x14, true);
+        separately();
+        // A new font ends the run and starts another with its own atlas.
+        painter.setFont(yellow);
+        painter.drawText(-0.5f, -0.2f, 0, "~50 m\xc2\xb0", 0x14, false);
+        separately();
+        painter.drawText(0.5f, -0.8f, 90, "62.5 m", OpenGLWidgetPainter::AlignHorizontalCentre, true);
+    };
+    const QImage inOneRun = render([&](GLTestWidget&, OpenGLWidgetPainter& painter) { drawLabels(painter, true); });
+    const QImage oneByOne = render([&](GLTestWidget&, OpenGLWidgetPainter& painter) { drawLabels(painter, false); });
+    EXPECT_FALSE(litBounds(inOneRun).isEmpty());
+    EXPECT_EQ(inOneRun, oneByOne);
+
+    struct Case
+    {
+        const char* name;
+        bool blendEnabled;
+        GLenum source;
+        GLenum destination;
+        bool byRepaint; // a paint event rather than a grab
+    };
+    const Case cases[] = {
+        {"blending off, grabbed", false, GL_ONE, GL_ZERO, false},
+        {"blending on, grabbed", true, GL_DST_COLOR, GL_ZERO, false},
+        {"blending on, repainted", true, GL_ONE, GL_ONE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLuint callersTexture = 0;
+        widget->onPaint = [&](GLTestWidget& w, OpenGLWidgetPainter& painter) {
+            QOpenGLFunctions& gl = w.gl();
+            c.blendEnabled ? gl.glEnable(GL_BLEND) : gl.glDisable(GL_BLEND);
+            gl.glBlendFunc(c.source, c.destination);
+            gl.glGenTextures(1, &callersTexture);
+            gl.glActiveTexture(GL_TEXTURE0);
+            gl.glBindTexture(GL_TEXTURE_2D, callersTexture);
+            gl.glActiveTexture(GL_TEXTURE3);
+            drawLabels(painter, true);
+        };
+        if (c.byRepaint) {
+            widget->repaint();
+        } else {
+            widget->grabFramebuffer();
+        }
+        widget->onPaint = nullptr;
+
+        widget->makeCurrent();
+        QOpenGLFunctions& gl = widget->gl();
+        GLint source = 0;
+        GLint destination = 0;
+        GLint unit = 0;
+        GLint program = -1;
+        GLint buffer = -1;
+        GLint texture = 0;
+        GLint positionsEnabled = -1;
+        GLint coordinatesEnabled = -1;
+        const GLboolean blendEnabled = gl.glIsEnabled(GL_BLEND);
+        gl.glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+        gl.glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+        gl.glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+        gl.glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+        gl.glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &positionsEnabled);
+        gl.glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &coordinatesEnabled);
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        EXPECT_EQ(blendEnabled, c.blendEnabled ? GL_TRUE : GL_FALSE);
+        EXPECT_EQ(source, static_cast<GLint>(c.source));
+        EXPECT_EQ(destination, static_cast<GLint>(c.destination));
+        EXPECT_EQ(unit, GL_TEXTURE3);
+        EXPECT_EQ(texture, static_cast<GLint>(callersTexture));
+        EXPECT_EQ(program, 0);
+        EXPECT_EQ(buffer, 0);
+        EXPECT_EQ(positionsEnabled, GL_FALSE);
+        EXPECT_EQ(coordinatesEnabled, GL_FALSE);
+
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+        gl.glDeleteTextures(1, &callersTexture);
+        gl.glDisable(GL_BLEND);
+        gl.glBlendFunc(GL_ONE, GL_ZERO);
+        widget->doneCurrent();
+    }
+}
+
 TEST(OpenGLWidgetPainterShaders, ViewWhoseShadersDoNotCompileClosesAndDrawsNothing)
 {
     // A context whose shading language is older than the painter's shaders: Mesa reads this for each new context.
