@@ -25,19 +25,22 @@ CN_GUI_EXPORT std::uint32_t readBigEndian32(const std::uint8_t* bytes);
 CN_GUI_EXPORT void writeBigEndian16(std::uint8_t* bytes, std::uint16_t value);
 CN_GUI_EXPORT void writeBigEndian32(std::uint8_t* bytes, std::uint32_t value);
 
-// Hands the bytes to a reader window by window until they are used up or the reader takes no more, calling
-// afterEach with what received returned (if anything) after each window; returns how many bytes the reader took.
-template <typename Reader, typename AfterEach>
-std::size_t feedReader(Reader& reader, const std::uint8_t* bytes, std::size_t size, AfterEach&& afterEach)
+// Moves bytes into a reader window by window: read(destination, most) copies up to most bytes there and says how
+// many (0: none for now). After each window afterEach gets what the reader's received returned, if it returns
+// anything. Ends when read gives nothing or the reader takes nothing more; returns how many bytes went in.
+template <typename Reader, typename Read, typename AfterEach>
+std::size_t pumpInto(Reader& reader, Read&& read, AfterEach&& afterEach)
 {
     std::size_t taken = 0;
-    while (taken < size) {
+    for (;;) {
         const ReceiveWindow window = reader.getReceiveWindow();
         if (window.size == 0) {
-            break;
+            return taken;
         }
-        const std::size_t count = window.size < size - taken ? window.size : size - taken;
-        std::memcpy(window.data, bytes + taken, count);
+        const std::size_t count = read(window.data, window.size);
+        if (count == 0) {
+            return taken;
+        }
         taken += count;
         if constexpr (std::is_void_v<decltype(reader.received(count))>) {
             reader.received(count);
@@ -46,7 +49,20 @@ std::size_t feedReader(Reader& reader, const std::uint8_t* bytes, std::size_t si
             afterEach(reader.received(count));
         }
     }
-    return taken;
+}
+
+// The same from bytes in memory.
+template <typename Reader, typename AfterEach>
+std::size_t feedReader(Reader& reader, const std::uint8_t* bytes, std::size_t size, AfterEach&& afterEach)
+{
+    std::size_t offset = 0;
+    const auto read = [&](std::uint8_t* destination, std::size_t most) {
+        const std::size_t count = most < size - offset ? most : size - offset;
+        std::memcpy(destination, bytes + offset, count);
+        offset += count;
+        return count;
+    };
+    return pumpInto(reader, read, afterEach);
 }
 
 // A text of announced length that arrives in pieces: all of it is read, only the first limit bytes are kept, so a

@@ -1,6 +1,7 @@
 #include "gui/Widgets/Displays/VncClientWidget.h"
 
 #include "gui/Rfb/ClientMessages.h"
+#include "gui/Rfb/DeviceReading.h"
 #include "gui/Rfb/ServerMessageReader.h"
 #include "gui/Widgets/Displays/VncHandshakeHandler.h"
 
@@ -225,21 +226,9 @@ void VncClientWidget::VncClientWidgetPrivate::handleConnected()
 
 void VncClientWidget::VncClientWidgetPrivate::onServerMessage()
 {
-    // The bytes go from the socket straight into the reader's windows, pixels into the framebuffer. Several messages
-    // may wait in the socket; readyRead does not come again for those already there.
-    for (;;) {
-        const Rfb::ReceiveWindow window = reader.getReceiveWindow();
-        const qint64 available = socket.bytesAvailable();
-        if (window.size == 0 || available <= 0) {
-            return;
-        }
-        const qint64 got
-            = socket.read(reinterpret_cast<char*>(window.data), std::min(available, static_cast<qint64>(window.size)));
-        if (got <= 0) {
-            return;
-        }
-        handleEvents(reader.received(static_cast<std::size_t>(got)));
-    }
+    // Several messages may wait in the socket; readyRead does not come again for those already there. Events may
+    // disconnect, which stops the reader and so this loop.
+    Rfb::readFromDevice(socket, reader, [this](unsigned events) { handleEvents(events); });
 }
 
 void VncClientWidget::VncClientWidgetPrivate::handleEvents(unsigned events)

@@ -1,7 +1,8 @@
 #include "gui/Widgets/Displays/VncHandshakeHandler.h"
 
+#include "gui/Rfb/DeviceReading.h"
+
 #include <QTcpSocket>
-#include <algorithm>
 
 namespace CorvaneNerith::GUI::Widgets::Displays {
 
@@ -36,23 +37,12 @@ bool VncHandshakeHandler::isHoldingPassword() const
 void VncHandshakeHandler::handleServerBytes()
 {
     // Only as much as the current step still needs is read, so nothing of what follows the handshake is taken.
-    for (;;) {
-        const Rfb::ReceiveWindow window = reader.getReceiveWindow();
-        const qint64 available = socket->bytesAvailable();
-        if (window.size == 0 || available <= 0) {
-            break;
-        }
-        const qint64 got
-            = socket->read(reinterpret_cast<char*>(window.data), std::min(available, static_cast<qint64>(window.size)));
-        if (got <= 0) {
-            break;
-        }
-        reader.received(static_cast<std::size_t>(got));
+    Rfb::readFromDevice(*socket, reader, [this] {
         const std::string reply = reader.takeReply();
         if (!reply.empty()) {
             socket->write(reply.data(), static_cast<qint64>(reply.size()));
         }
-    }
+    });
     switch (reader.getOutcome()) {
     case Rfb::HandshakeReader::Outcome::Pending:
         return;
