@@ -847,63 +847,107 @@ TEST_F(OpenGLWidgetPainterTest, MovingHandsThePaintersStateOver)
 
 // --- What the painter leaves behind -------------------------------------------------------------------------------
 
+namespace {
+
+// GL state a caller may have set before painting, which the painter leaves as it found it, and what any of its draws
+// leaves behind: none of its program, array buffer or vertex arrays.
+struct CallersGlState
+{
+    bool blendEnabled = false;
+    GLint source = GL_ONE;
+    GLint destination = GL_ZERO;
+    GLint activeUnit = GL_TEXTURE0;
+    GLint unitZeroTexture = 0;
+    GLint unpackAlignment = 4;
+    GLint program = 0;
+    GLint arrayBuffer = 0;
+    GLint positionsEnabled = GL_FALSE;
+    GLint coordinatesEnabled = GL_FALSE;
+
+    // Sets the caller's part, with a texture of its own on unit 0.
+    void apply(QOpenGLFunctions& gl)
+    {
+        blendEnabled ? gl.glEnable(GL_BLEND) : gl.glDisable(GL_BLEND);
+        gl.glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
+        GLuint texture = 0;
+        gl.glGenTextures(1, &texture);
+        unitZeroTexture = static_cast<GLint>(texture);
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
+        gl.glActiveTexture(static_cast<GLenum>(activeUnit));
+        gl.glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+    }
+
+    static CallersGlState read(QOpenGLFunctions& gl)
+    {
+        CallersGlState state;
+        state.blendEnabled = gl.glIsEnabled(GL_BLEND) == GL_TRUE;
+        gl.glGetIntegerv(GL_BLEND_SRC_RGB, &state.source);
+        gl.glGetIntegerv(GL_BLEND_DST_RGB, &state.destination);
+        gl.glGetIntegerv(GL_ACTIVE_TEXTURE, &state.activeUnit);
+        gl.glGetIntegerv(GL_UNPACK_ALIGNMENT, &state.unpackAlignment);
+        gl.glGetIntegerv(GL_CURRENT_PROGRAM, &state.program);
+        gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &state.arrayBuffer);
+        gl.glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &state.positionsEnabled);
+        gl.glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &state.coordinatesEnabled);
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.unitZeroTexture);
+        gl.glActiveTexture(static_cast<GLenum>(state.activeUnit));
+        return state;
+    }
+
+    // Back to GL's defaults for the next test.
+    void undo(QOpenGLFunctions& gl) const
+    {
+        const auto texture = static_cast<GLuint>(unitZeroTexture);
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+        gl.glDeleteTextures(1, &texture);
+        gl.glDisable(GL_BLEND);
+        gl.glBlendFunc(GL_ONE, GL_ZERO);
+        gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+};
+
+void expectSameState(const CallersGlState& actual, const CallersGlState& expected)
+{
+    EXPECT_EQ(actual.blendEnabled, expected.blendEnabled);
+    EXPECT_EQ(actual.source, expected.source);
+    EXPECT_EQ(actual.destination, expected.destination);
+    EXPECT_EQ(actual.activeUnit, expected.activeUnit);
+    EXPECT_EQ(actual.unitZeroTexture, expected.unitZeroTexture);
+    EXPECT_EQ(actual.unpackAlignment, expected.unpackAlignment);
+    EXPECT_EQ(actual.program, expected.program);
+    EXPECT_EQ(actual.arrayBuffer, expected.arrayBuffer);
+    EXPECT_EQ(actual.positionsEnabled, expected.positionsEnabled);
+    EXPECT_EQ(actual.coordinatesEnabled, expected.coordinatesEnabled);
+}
+
+} // namespace
+
 TEST_F(OpenGLWidgetPainterTest, DrawsLeaveTheCallersGLStateAsTheyFoundIt)
 {
     QImage image(3, 3, QImage::Format_RGB888);
     image.fill(Qt::white);
-    struct BlendCase
-    {
-        bool enabled;
-        GLenum source;
-        GLenum destination;
-    };
-    for (const BlendCase& blend : {BlendCase {false, GL_ONE, GL_ZERO}, BlendCase {true, GL_DST_COLOR, GL_ZERO}}) {
-        SCOPED_TRACE(blend.enabled);
-        GLuint callersTexture = 0;
-        GLboolean enabledAfter = GL_FALSE;
-        GLint sourceAfter = 0;
-        GLint destinationAfter = 0;
-        GLint unitAfter = 0;
-        GLint textureAfter = 0;
-        GLint alignmentAfter = 0;
-        GLint programAfter = -1;
-        GLint bufferAfter = -1;
+    for (bool blending : {false, true}) {
+        SCOPED_TRACE(blending);
+        CallersGlState callers;
+        callers.blendEnabled = blending;
+        callers.source = blending ? GL_DST_COLOR : GL_ONE;
+        callers.activeUnit = GL_TEXTURE2;
+        callers.unpackAlignment = 8;
+        CallersGlState after;
         render([&](GLTestWidget& w, OpenGLWidgetPainter& painter) {
-            QOpenGLFunctions& gl = w.gl();
-            blend.enabled ? gl.glEnable(GL_BLEND) : gl.glDisable(GL_BLEND);
-            gl.glBlendFunc(blend.source, blend.destination);
-            gl.glGenTextures(1, &callersTexture);
-            gl.glActiveTexture(GL_TEXTURE0);
-            gl.glBindTexture(GL_TEXTURE_2D, callersTexture);
-            gl.glActiveTexture(GL_TEXTURE2);
-            gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+            callers.apply(w.gl());
             painter.setImageCacheMode(OpenGLWidgetPainter::NoCache);
             painter.drawText(0, 0, 0, "x", 0, true);
             painter.drawImage(-1, 1, image, true);
             painter.drawLine(-1, 0, 1, 0, 2, Qt::red, true);
             painter.drawCircle({0, 0}, 0.5f, 1, Qt::red);
-            enabledAfter = gl.glIsEnabled(GL_BLEND);
-            gl.glGetIntegerv(GL_BLEND_SRC_RGB, &sourceAfter);
-            gl.glGetIntegerv(GL_BLEND_DST_RGB, &destinationAfter);
-            gl.glGetIntegerv(GL_ACTIVE_TEXTURE, &unitAfter);
-            gl.glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignmentAfter);
-            gl.glGetIntegerv(GL_CURRENT_PROGRAM, &programAfter);
-            gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bufferAfter);
-            gl.glActiveTexture(GL_TEXTURE0);
-            gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &textureAfter);
-            gl.glBindTexture(GL_TEXTURE_2D, 0);
-            gl.glDeleteTextures(1, &callersTexture);
-            gl.glDisable(GL_BLEND);
-            gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            after = CallersGlState::read(w.gl());
+            callers.undo(w.gl());
         });
-        EXPECT_EQ(enabledAfter, blend.enabled ? GL_TRUE : GL_FALSE);
-        EXPECT_EQ(sourceAfter, static_cast<GLint>(blend.source));
-        EXPECT_EQ(destinationAfter, static_cast<GLint>(blend.destination));
-        EXPECT_EQ(unitAfter, GL_TEXTURE2);
-        EXPECT_EQ(textureAfter, static_cast<GLint>(callersTexture));
-        EXPECT_EQ(alignmentAfter, 8);
-        EXPECT_EQ(programAfter, 0);
-        EXPECT_EQ(bufferAfter, 0);
+        expectSameState(after, callers);
     }
 }
 
@@ -956,15 +1000,13 @@ TEST_F(OpenGLWidgetPainterTest, TextDrawsInARowDrawTheSameAndLeaveTheCallersStat
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GLuint callersTexture = 0;
+        CallersGlState callers;
+        callers.blendEnabled = c.blendEnabled;
+        callers.source = static_cast<GLint>(c.source);
+        callers.destination = static_cast<GLint>(c.destination);
+        callers.activeUnit = GL_TEXTURE3;
         widget->onPaint = [&](GLTestWidget& w, OpenGLWidgetPainter& painter) {
-            QOpenGLFunctions& gl = w.gl();
-            c.blendEnabled ? gl.glEnable(GL_BLEND) : gl.glDisable(GL_BLEND);
-            gl.glBlendFunc(c.source, c.destination);
-            gl.glGenTextures(1, &callersTexture);
-            gl.glActiveTexture(GL_TEXTURE0);
-            gl.glBindTexture(GL_TEXTURE_2D, callersTexture);
-            gl.glActiveTexture(GL_TEXTURE3);
+            callers.apply(w.gl());
             drawLabels(painter, true);
         };
         if (c.byRepaint) {
@@ -975,39 +1017,8 @@ TEST_F(OpenGLWidgetPainterTest, TextDrawsInARowDrawTheSameAndLeaveTheCallersStat
         widget->onPaint = nullptr;
 
         widget->makeCurrent();
-        QOpenGLFunctions& gl = widget->gl();
-        GLint source = 0;
-        GLint destination = 0;
-        GLint unit = 0;
-        GLint program = -1;
-        GLint buffer = -1;
-        GLint texture = 0;
-        GLint positionsEnabled = -1;
-        GLint coordinatesEnabled = -1;
-        const GLboolean blendEnabled = gl.glIsEnabled(GL_BLEND);
-        gl.glGetIntegerv(GL_BLEND_SRC_RGB, &source);
-        gl.glGetIntegerv(GL_BLEND_DST_RGB, &destination);
-        gl.glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-        gl.glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-        gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
-        gl.glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &positionsEnabled);
-        gl.glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &coordinatesEnabled);
-        gl.glActiveTexture(GL_TEXTURE0);
-        gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-        EXPECT_EQ(blendEnabled, c.blendEnabled ? GL_TRUE : GL_FALSE);
-        EXPECT_EQ(source, static_cast<GLint>(c.source));
-        EXPECT_EQ(destination, static_cast<GLint>(c.destination));
-        EXPECT_EQ(unit, GL_TEXTURE3);
-        EXPECT_EQ(texture, static_cast<GLint>(callersTexture));
-        EXPECT_EQ(program, 0);
-        EXPECT_EQ(buffer, 0);
-        EXPECT_EQ(positionsEnabled, GL_FALSE);
-        EXPECT_EQ(coordinatesEnabled, GL_FALSE);
-
-        gl.glBindTexture(GL_TEXTURE_2D, 0);
-        gl.glDeleteTextures(1, &callersTexture);
-        gl.glDisable(GL_BLEND);
-        gl.glBlendFunc(GL_ONE, GL_ZERO);
+        expectSameState(CallersGlState::read(widget->gl()), callers);
+        callers.undo(widget->gl());
         widget->doneCurrent();
     }
 }
