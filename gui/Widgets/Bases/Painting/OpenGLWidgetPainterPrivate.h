@@ -2,6 +2,7 @@
 
 #include "gui/Widgets/Bases/FontAtlasCache.h"
 #include "gui/Widgets/Bases/OpenGLWidgetPainter.h"
+#include "gui/Widgets/Bases/Painting/GlStateGuards.h"
 #include "gui/Widgets/Bases/Painting/TextureUpload.h"
 #include "gui/Widgets/Bases/Painting/VertexLayout.h"
 
@@ -10,6 +11,7 @@
 #include <QOpenGLShaderProgram>
 #include <QPointer>
 #include <list>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -109,19 +111,11 @@ public:
     std::vector<Painting::TexturedVertex> textVertices;
 
     // Text draws in a row share one set-up: program, vertex arrays, atlas on unit 0 and blending stay in place from
-    // the first to the last, and the caller's state saved by the first is put back when the run ends.
-    struct CallersTextState
-    {
-        GLint activeUnit = GL_TEXTURE0;
-        GLint unitZeroTexture = 0;
-        GLboolean blendEnabled = GL_FALSE;
-        GLint sourceRgb = GL_ONE;
-        GLint destinationRgb = GL_ZERO;
-        GLint sourceAlpha = GL_ONE;
-        GLint destinationAlpha = GL_ZERO;
-    };
+    // the first to the last; these guards hold the caller's texture and blending from the first draw until the run
+    // ends.
     bool inTextRun = false;
-    CallersTextState callersTextState;
+    std::optional<Painting::TextureOnUnitZero> textRunTexture;
+    std::optional<Painting::Blending> textRunBlending;
 };
 
 } // namespace CorvaneNerith::GUI::Widgets::Bases

@@ -37,23 +37,12 @@ void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::drawText(
 
 void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::beginTextRun()
 {
-    CallersTextState& saved = callersTextState;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &saved.activeUnit);
-    glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved.unitZeroTexture);
-    saved.blendEnabled = glIsEnabled(GL_BLEND);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &saved.sourceRgb);
-    glGetIntegerv(GL_BLEND_DST_RGB, &saved.destinationRgb);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &saved.sourceAlpha);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &saved.destinationAlpha);
-
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    textRunTexture.emplace(*this, fontTexture);
+    textRunBlending.emplace(*this, true);
     glBindBuffer(GL_ARRAY_BUFFER, textBuffer);
     textProgram.bind();
     glUniform1i(textAtlas, 0);
     enableTexturedVertices();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     inTextRun = true;
 }
 
@@ -65,18 +54,12 @@ void OpenGLWidgetPainter::OpenGLWidgetPainterPrivate::endTextRun()
         return;
     }
     inTextRun = false;
-    const CallersTextState& saved = callersTextState;
     glDisableVertexAttribArray(TextureCoordsLocation);
     glDisableVertexAttribArray(PositionLocation);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     textProgram.release();
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(saved.unitZeroTexture));
-    glActiveTexture(static_cast<GLenum>(saved.activeUnit));
-    glBlendFuncSeparate(static_cast<GLenum>(saved.sourceRgb), static_cast<GLenum>(saved.destinationRgb),
-        static_cast<GLenum>(saved.sourceAlpha), static_cast<GLenum>(saved.destinationAlpha));
-    if (!saved.blendEnabled) {
-        glDisable(GL_BLEND);
-    }
+    textRunBlending.reset();
+    textRunTexture.reset();
 }
 
 } // namespace CorvaneNerith::GUI::Widgets::Bases
