@@ -1,6 +1,6 @@
-// Cloning a 200 MB recording, against copying the same file with std::filesystem::copy_file, at two compression levels
-// (source and clone alike): the time to a complete file, and the rise of the process's peak resident memory while
-// cloning, which must stay a small share of the file (entries are copied batch by batch).
+// Cloning a 200 MB recording, against copying the same file with std::filesystem::copy_file and syncing the copy, at
+// two compression levels (source and clone alike): the time to a complete file on disk, and the rise of the process's
+// peak resident memory while cloning, which must stay a small share of the file (entries are copied batch by batch).
 #include "core/CompressionFunctions.h"
 #include "core/testing/SonarLikeData.h"
 #include "core/testing/TemporaryFolder.h"
@@ -144,23 +144,21 @@ void BM_Clone200MB(benchmark::State& state)
 }
 BENCHMARK(BM_Clone200MB)->Arg(-1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// What a clone promises, done the plainest way: a copy of the file's bytes that is on disk when it is reported.
 void BM_Clone200MB_Baseline(benchmark::State& state)
 {
     const auto level = static_cast<std::int8_t>(state.range(0));
-    measureCopies(state, level,
-        [](const fs::path& source, const fs::path& destination) { return fs::copy_file(source, destination); });
-
-    // copy_file leaves its copy in the page cache, while a clone is on disk when it is reported: what writing such a
-    // copy to disk adds is shown beside it, untimed.
-    const fs::path synced = cloneFolder().getPath() / "synced.talvex";
-    fs::remove(synced);
-    fs::copy_file(sourceAtLevel(level), synced);
-    const Clock::time_point start = Clock::now();
-    const int descriptor = ::open(synced.c_str(), O_RDONLY | O_CLOEXEC);
-    ::fsync(descriptor);
-    ::close(descriptor);
-    state.counters["fsyncMs"] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    fs::remove(synced);
+    measureCopies(state, level, [](const fs::path& source, const fs::path& destination) {
+        if (!fs::copy_file(source, destination)) {
+            return false;
+        }
+        const int descriptor = ::open(destination.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool synced = descriptor >= 0 && ::fsync(descriptor) == 0;
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        return synced;
+    });
 }
 BENCHMARK(BM_Clone200MB_Baseline)->Arg(-1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
