@@ -345,7 +345,7 @@ TEST_F(BookmarksRepairTest, SoundTableIsKeptWithRowsThatNameMissingEntries)
 TEST_F(BookmarksRepairTest, MismatchInADamagedFileIsLeftAlone)
 {
     std::string manyEntries;
-    for (int i = 2; i <= 300; ++i) {
+    for (int i = 2; i <= 3000; ++i) {
         manyEntries += "INSERT INTO data VALUES (" + std::to_string(i) + ", 1000, 0, 1, 1, randomblob(60));";
     }
     const std::string path = logWithBookmarksTable(
@@ -354,7 +354,7 @@ TEST_F(BookmarksRepairTest, MismatchInADamagedFileIsLeftAlone)
     const auto leaf = std::get<std::int64_t>(*queryValue(
         path, "SELECT pageno FROM dbstat WHERE name = 'data' AND pagetype = 'leaf' ORDER BY path LIMIT 1 OFFSET 2;"));
     std::string content = readFile(path);
-    content[static_cast<std::size_t>(leaf - 1) * 4096] = '\x00';
+    content[pageOffset(path, leaf)] = '\x00';
     writeFile("repair.talvex", content);
 
     {
@@ -371,8 +371,7 @@ TEST_F(BookmarksRepairTest, DamagedTableIsLeftAlone)
     const auto rootPage
         = std::get<std::int64_t>(*queryValue(path, "SELECT rootpage FROM sqlite_master WHERE name = 'bookmarks';"));
     std::string content = readFile(path);
-    const std::size_t pageStart = static_cast<std::size_t>(rootPage - 1) * 4096;
-    content[pageStart] = '\x00';
+    content[pageOffset(path, rootPage)] = '\x00';
     writeFile("repair.talvex", content);
 
     {
