@@ -337,7 +337,8 @@ TEST_F(LogFilePlayerTest, FramesFollowTheirTimeStamps)
     }
 }
 
-// Time spent in the callback shortens the following wait, so that playback keeps the recording's pace.
+// Time spent in the callback shortens the following wait, so that playback keeps the recording's pace. Measured
+// from the start against each frame's time: a frame delivered late legitimately shortens the wait for the next one.
 TEST_F(LogFilePlayerTest, SlowCallbacksShortenTheNextWait)
 {
     std::vector<std::int64_t> timestamps;
@@ -348,13 +349,17 @@ TEST_F(LogFilePlayerTest, SlowCallbacksShortenTheNextWait)
     recorder.work = [](std::int32_t) { std::this_thread::sleep_for(30ms); };
     player->seek(0, {});
     recorder.clear();
+    const Delivery start {0, 0, 0, {}, Clock::now()};
     player->play();
     ASSERT_TRUE(recorder.waitFor(7));
     const std::vector<Delivery> deliveries = recorder.get();
-    // Seven frames at 40 ms: about 240 ms from the first to the last, not the 6 × 70 ms of waiting after each call.
-    const long long span = millisecondsBetween(deliveries.front(), deliveries.back());
-    EXPECT_GE(span, 6 * 40 - 15);
-    EXPECT_LT(span, 6 * 70 - 20);
+    for (std::size_t i = 0; i < deliveries.size(); ++i) {
+        EXPECT_GE(millisecondsBetween(start, deliveries[i]), 40 * static_cast<long long>(i + 1) - 5)
+            << "frame " << i + 1;
+    }
+    // Seven frames at 40 ms: the last about 280 ms after the start, not after 40 ms and 6 × 70 ms of waiting after
+    // each call.
+    EXPECT_LT(millisecondsBetween(start, deliveries.back()), 40 + 6 * 70 - 20);
 }
 
 // Speeds that are no positive number leave the speed as it was.
@@ -367,13 +372,71 @@ TEST_F(LogFilePlayerTest, InvalidSpeedsAreIgnored)
         player->setPlaybackSpeedMultiplier(speed);
     }
     player->seek(0, {});
+    const Delivery start {0, 0, 0, {}, Clock::now()};
     player->play();
     ASSERT_TRUE(recorder.waitFor(3));
     const std::vector<Delivery> deliveries = recorder.get();
+    // Due 100 and 200 ms after the start at speed 4; 400 and 800 ms had the speed changed.
     for (std::size_t i = 1; i < 3; ++i) {
-        const long long gap = millisecondsBetween(deliveries[i - 1], deliveries[i]);
-        EXPECT_GE(gap, 90);
-        EXPECT_LE(gap, 350);
+        const long long at = millisecondsBetween(start, deliveries[i]);
+        EXPECT_GE(at, 100 * static_cast<long long>(i) - 5) << "frame " << i;
+        EXPECT_LT(at, 400 * static_cast<long long>(i)) << "frame " << i;
+    }
+}
+
+// A clock set back while recording gives a frame stamped before its predecessor: it comes at once, and the frames
+// after it keep their own pace instead of being rushed out to make up for the step back.
+TEST_F(LogFilePlayerTest, BackwardStepsWaitNothingAndAreNotMadeUpFor)
+{
+    std::vector<std::int64_t> timestamps = {1000, 1100};
+    for (int i = 0; i < 12; ++i) {
+        timestamps.push_back(700 + 40 * i);
+    }
+    auto player = createPlayer(createTimedLog("run.talvex", timestamps));
+    player->seek(0, {});
+    recorder.clear();
+    const Delivery start {0, 0, 0, {}, Clock::now()};
+    player->play();
+    ASSERT_TRUE(recorder.waitFor(timestamps.size() - 1));
+    const std::vector<Delivery> deliveries = recorder.get();
+    long long due = 100;
+    for (std::size_t i = 0; i < deliveries.size(); ++i) {
+        if (i > 1) {
+            due += 40;
+        }
+        EXPECT_GE(millisecondsBetween(start, deliveries[i]), due - 5) << "frame " << i + 1;
+    }
+}
+
+// Time stamps from a damaged or foreign file may be anything: gaps at the ends of the range wait the maximum delay,
+// and the total play time stays a number of milliseconds that fits, never below 0.
+TEST_F(LogFilePlayerTest, ExtremeTimeStampsNeitherOverflowNorGoNegative)
+{
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+    struct Case
+    {
+        const char* name;
+        std::vector<std::int64_t> timestamps;
+        std::int32_t totalPlayTime;
+    };
+    const Case cases[] = {
+        {"from 1970 to 2026", {0, 1766000000000}, std::numeric_limits<std::int32_t>::max()},
+        {"last before first", {1766000000000, 5000, 0}, 0},
+        {"the ends of the range", {lowest, highest, lowest, 0, highest}, std::numeric_limits<std::int32_t>::max()},
+        {"backwards across the range", {highest, lowest}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.clear();
+        auto player = createPlayer(createTimedLog("run" + std::to_string(n++) + ".talvex", c.timestamps), false, 5);
+        EXPECT_EQ(player->getTotalPlayTime(), c.totalPlayTime);
+        player->seek(0, {});
+        player->play();
+        ASSERT_TRUE(recorder.waitFor(c.timestamps.size(), 5s));
+        player->stop();
+        EXPECT_EQ(recorder.count(), c.timestamps.size());
     }
 }
 
@@ -539,7 +602,7 @@ TEST_F(LogFilePlayerTest, TotalPlayTimeKeepsThePosition)
     }
 }
 
-// The time is read while playing: the run pauses for it and then goes on from where it was.
+// The time is read while playing, without disturbing the run: every frame still comes once, in order.
 TEST_F(LogFilePlayerTest, TotalPlayTimeWhilePlaying)
 {
     std::vector<std::int64_t> timestamps;
@@ -551,10 +614,6 @@ TEST_F(LogFilePlayerTest, TotalPlayTimeWhilePlaying)
     player->play();
     ASSERT_TRUE(recorder.waitFor(2));
     EXPECT_EQ(player->getTotalPlayTime(), 100);
-    ASSERT_TRUE(recorder.waitFor(5));
-    const std::vector<std::int32_t> frames = recorder.frames();
-    for (std::size_t i = 1; i < frames.size(); ++i) {
-        EXPECT_GT(frames[i], frames[i - 1]);
-    }
-    EXPECT_LE(frames.back(), 5);
+    ASSERT_TRUE(recorder.waitFor(6));
+    EXPECT_EQ(recorder.frames(), (std::vector<std::int32_t> {0, 1, 2, 3, 4, 5}));
 }
