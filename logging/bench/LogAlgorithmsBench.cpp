@@ -6,6 +6,7 @@
 #include "core/testing/TemporaryFolder.h"
 #include "logging/LogAlgorithms_p.h"
 #include "logging/SqliteLogFile.h"
+#include "logging/bench/StoredRows.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sqlite3.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -62,30 +62,15 @@ const fs::path& sourceAtLevel(std::int8_t level)
                 ? ping(seed)
                 : Compression::compress(ping(seed), Compression::CompressionLevel::DefaultCompression));
     }
-    sqlite3* database = nullptr;
-    sqlite3_open(path.c_str(), &database);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(database,
-        "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (?, 1, 1, ?, ?);", -1, &insert,
-        nullptr);
-    sqlite3_exec(database, "BEGIN;", nullptr, nullptr, nullptr);
-    std::uint64_t written = 0;
-    for (int i = 0; written < sourceBytes; ++i) {
-        const std::vector<std::byte>& payload = stored[static_cast<std::size_t>(i) % stored.size()];
-        sqlite3_bind_int64(insert, 1, 1700000000000 + 25 * i);
-        sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(payload.size()));
-        sqlite3_bind_blob64(insert, 3, payload.data(), payload.size(), SQLITE_STATIC);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        written += payload.size();
-        if (i % 400 == 0) {
-            const std::string bookmark = "INSERT INTO bookmarks VALUES (" + std::to_string(i + 1) + ", 'b', '', x'');";
-            sqlite3_exec(database, bookmark.c_str(), nullptr, nullptr, nullptr);
+    int entries = 0;
+    std::vector<int> bookmarked;
+    for (std::uint64_t written = 0; written < sourceBytes; ++entries) {
+        if (entries % 400 == 0) {
+            bookmarked.push_back(entries + 1);
         }
+        written += stored[static_cast<std::size_t>(entries) % stored.size()].size();
     }
-    sqlite3_exec(database, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_finalize(insert);
-    sqlite3_close(database);
+    Testing::storeRows(path, entries, stored, bookmarked);
     return sources.emplace(level, path).first->second;
 }
 

@@ -7,6 +7,7 @@
 #include "core/testing/SonarLikeData.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/SqliteLogFile.h"
+#include "logging/bench/StoredRows.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -144,30 +145,11 @@ const std::string& logFileWithEntries(int count)
         SqliteLogFile log(path, "UTC", "Bench", "1.0", 0, 0);
         log.addDataSource(DataSource {1, CN_LogDataSourceType_Sonar, "sonar"});
     }
-    // Filled in one transaction: building the file is not what is measured.
-    sqlite3* database = nullptr;
-    sqlite3_open(path.c_str(), &database);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(database,
-        "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (?, 1, 1, ?, ?);", -1, &insert,
-        nullptr);
-    const Bytes payload = Testing::randomBytes(4096, 7);
-    sqlite3_exec(database, "BEGIN;", nullptr, nullptr, nullptr);
-    for (int i = 1; i <= count; ++i) {
-        sqlite3_bind_int64(insert, 1, 1700000000000 + 25 * i);
-        sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(payload.size()));
-        sqlite3_bind_blob64(insert, 3, payload.data(), payload.size(), SQLITE_STATIC);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
+    std::vector<int> bookmarked;
     for (int i = 1; i <= 10; ++i) {
-        const std::string bookmark
-            = "INSERT INTO bookmarks VALUES (" + std::to_string(i * count / 10) + ", 'b', '', x'');";
-        sqlite3_exec(database, bookmark.c_str(), nullptr, nullptr, nullptr);
+        bookmarked.push_back(i * count / 10);
     }
-    sqlite3_exec(database, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_finalize(insert);
-    sqlite3_close(database);
+    Testing::storeRows(path, count, {Testing::randomBytes(4096, 7)}, bookmarked);
     return files.emplace(count, path).first->second;
 }
 
@@ -239,29 +221,11 @@ const std::string& recordingWithBookmarks(int bookmarks)
         SqliteLogFile log(path, "UTC", "Bench", "1.0", 0, 0);
         log.addDataSource(DataSource {1, CN_LogDataSourceType_Sonar, "sonar"});
     }
-    sqlite3* database = nullptr;
-    sqlite3_open(path.c_str(), &database);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(database,
-        "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (?, 1, 1, ?, ?);", -1, &insert,
-        nullptr);
-    const Bytes payload = Testing::randomBytes(10 * 1024, 5);
-    sqlite3_exec(database, "BEGIN;", nullptr, nullptr, nullptr);
-    for (int i = 1; i <= entries; ++i) {
-        sqlite3_bind_int64(insert, 1, 1700000000000 + 25 * i);
-        sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(payload.size()));
-        sqlite3_bind_blob64(insert, 3, payload.data(), payload.size(), SQLITE_STATIC);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
+    std::vector<int> bookmarked;
     for (int i = 0; i < bookmarks; ++i) {
-        const std::string bookmark
-            = "INSERT INTO bookmarks VALUES (" + std::to_string(1 + i * (entries / bookmarks)) + ", 'b', '', x'');";
-        sqlite3_exec(database, bookmark.c_str(), nullptr, nullptr, nullptr);
+        bookmarked.push_back(1 + i * (entries / bookmarks));
     }
-    sqlite3_exec(database, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_finalize(insert);
-    sqlite3_close(database);
+    Testing::storeRows(path, entries, {Testing::randomBytes(10 * 1024, 5)}, bookmarked);
     return files.emplace(bookmarks, path).first->second;
 }
 
