@@ -89,19 +89,10 @@ bool SqliteLogFile::SqliteLogFilePrivate::encode(const Bytes& data, bool compres
     return true;
 }
 
-// A blob that does not decode reads as empty, as an empty payload does; the text tells the two apart.
-SqliteLogFile::SqliteLogFilePrivate::Bytes SqliteLogFile::SqliteLogFilePrivate::decode(
-    Bytes stored, bool compressed, const std::string& what)
+void SqliteLogFile::SqliteLogFilePrivate::noteUndecodable(const std::string& what)
 {
-    if (!compressed || stored.empty()) {
-        return stored;
-    }
-    Bytes data = Compression::uncompress(stored);
-    if (data.empty()) {
-        ++undecodableCount;
-        lastError = "The stored " + what + " could not be decoded: the log file is damaged.";
-    }
-    return data;
+    ++undecodableCount;
+    lastError = "The stored " + what + " could not be decoded: the log file is damaged.";
 }
 
 std::optional<std::vector<std::byte>> SqliteLogFile::encodePayload(

@@ -74,8 +74,20 @@ public:
     // Points stored at the form in which data goes into the file: data itself, or its blob kept in blob. False, with
     // the text set, when data does not compress; empty data is empty in both forms.
     bool encode(const Bytes& data, bool compressed, Bytes& blob, const Bytes*& stored);
-    // The bytes of a stored form; empty, with the text naming what, when a blob does not decode.
-    Bytes decode(Bytes stored, bool compressed, const std::string& what);
+    // The bytes of a stored form. A blob that does not decode reads as empty, as an empty payload does; it is counted,
+    // and the text, naming the stored thing by describe(), tells the two apart.
+    template <typename Describe> Bytes decode(Bytes stored, bool compressed, Describe&& describe)
+    {
+        if (!compressed || stored.empty()) {
+            return stored;
+        }
+        Bytes data = Compression::uncompress(stored);
+        if (data.empty()) {
+            noteUndecodable(describe());
+        }
+        return data;
+    }
+    void noteUndecodable(const std::string& what);
     bool resourcesCompressed() const { return logVersion > 2 && compressing; }
     bool bookmarkPayloadsKept() const { return logVersion > 3; }
     bool bookmarkPayloadsCompressed() const { return bookmarkPayloadsKept() && compressing; }

@@ -42,9 +42,15 @@ std::optional<PropertyValue> propertyValueOf(const SqliteQuery& query, int colum
     return std::visit(Database::ReturnPropertyValueVisitor {}, *value);
 }
 
-std::string entryPayload(std::int32_t entryId)
+// What names a stored thing in the text of a failed decoding, made only when one fails.
+auto entryPayload(std::int32_t entryId)
 {
-    return "payload of entry " + std::to_string(entryId);
+    return [entryId] { return "payload of entry " + std::to_string(entryId); };
+}
+
+auto resourceNamed(const std::string& name)
+{
+    return [&name] { return "resource \"" + name + "\""; };
 }
 
 } // namespace
@@ -99,7 +105,7 @@ std::optional<Bytes> SqliteLogFile::SqliteLogFilePrivate::resource(const std::st
         }
         return std::nullopt;
     }
-    return decode(columnOr<Bytes>(query, 0), resourcesCompressed(), "resource \"" + name + "\"");
+    return decode(columnOr<Bytes>(query, 0), resourcesCompressed(), resourceNamed(name));
 }
 
 // Playback reads one entry per frame: the statement is prepared once and kept, and reset at once after its row, so
@@ -240,7 +246,7 @@ bool SqliteLogFile::SqliteLogFilePrivate::allResources(std::vector<LogResourceEn
     SqliteQuery query(database, "SELECT name, payload FROM resources;");
     return forEachRow(query, [&](const SqliteQuery& row) {
         std::string name = columnOr<std::string>(row, 0);
-        Bytes data = decode(columnOr<Bytes>(row, 1), resourcesCompressed(), "resource \"" + name + "\"");
+        Bytes data = decode(columnOr<Bytes>(row, 1), resourcesCompressed(), resourceNamed(name));
         resources.push_back({std::move(name), std::move(data)});
     });
 }
@@ -259,7 +265,7 @@ bool SqliteLogFile::SqliteLogFilePrivate::bookmarks(std::vector<Bookmark>& resul
         bookmark.comment = columnOr<std::string>(row, 2);
         if (withPayloads) {
             bookmark.payload = decode(columnOr<Bytes>(row, 3), bookmarkPayloadsCompressed(),
-                "payload of the bookmark on entry " + std::to_string(bookmark.entryId));
+                [&] { return "payload of the bookmark on entry " + std::to_string(bookmark.entryId); });
         }
     });
 }
