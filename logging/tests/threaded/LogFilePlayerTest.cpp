@@ -292,23 +292,22 @@ TEST_F(LogFilePlayerTest, SeekWhilePlayingContinuesAfterTheSoughtFrame)
     recorder.clear();
     player->play();
     ASSERT_TRUE(recorder.waitFor(1));
+    // The sought frame comes while playback is stopped: what was delivered by then came before the seek.
     std::vector<std::int32_t> sought;
-    player->seek(5, [&](std::int32_t frame, DataEntry) { sought.push_back(frame); });
+    std::size_t deliveredBefore = 0;
+    player->seek(5, [&](std::int32_t frame, DataEntry) {
+        sought.push_back(frame);
+        deliveredBefore = recorder.count();
+    });
     EXPECT_EQ(sought, std::vector<std::int32_t> {5});
-    // Frame 2 was waiting when the seek came, unless this thread was slow to seek.
-    ASSERT_TRUE(recorder.waitUntil([](const std::vector<Delivery>& delivered) {
-        return std::count_if(delivered.begin(), delivered.end(), [](const Delivery& d) { return d.frame > 5; }) >= 2;
-    }));
+    ASSERT_TRUE(recorder.waitFor(deliveredBefore + 2));
     player->stop();
-    std::vector<std::int32_t> frames = recorder.frames();
-    const std::vector<std::int32_t> before {1, 2};
-    while (!frames.empty() && frames.front() < 3) {
-        EXPECT_EQ(frames.front(), before[static_cast<std::size_t>(frames.front() - 1)]);
-        frames.erase(frames.begin());
+    const std::vector<std::int32_t> frames = recorder.frames();
+    for (std::size_t i = 0; i < deliveredBefore; ++i) {
+        EXPECT_EQ(frames[i], static_cast<std::int32_t>(i + 1));
     }
-    ASSERT_GE(frames.size(), 2u);
-    EXPECT_EQ(frames[0], 6);
-    EXPECT_EQ(frames[1], 7);
+    EXPECT_EQ(frames[deliveredBefore], 6);
+    EXPECT_EQ(frames[deliveredBefore + 1], 7);
 }
 
 // Real-time playback: gaps divided by the speed, long gaps cut to the maximum delay.
