@@ -171,6 +171,26 @@ bool hasMismatchedForeignKey(const Database::SqliteDatabase& database, const std
     return false;
 }
 
+bool isDeclaredAsMade(const Database::SqliteDatabase& database, const std::vector<std::string>& tables)
+{
+    SqliteQuery declaration(database, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = :name;");
+    for (const std::string& table : tables) {
+        declaration.resetQuery();
+        declaration.bindParameter(":name", table, BindMode::Reference);
+        if (declaration.executeStep() != StepResult::Row) {
+            return false;
+        }
+        // SQLite keeps a declaration as it was written, without the closing ";".
+        const std::string stored = textColumn(declaration, 0) + ";";
+        const std::string prefix = "CREATE TABLE " + table + "(";
+        if (std::none_of(statements().begin(), statements().end(),
+                [&](const std::string& statement) { return statement == stored && statement.rfind(prefix, 0) == 0; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void rebuildBookmarksTable(Database::SqliteDatabase& database)
 {
     std::string columns;

@@ -31,6 +31,10 @@ constexpr int newFilePageSize = 32 * 1024;
 // the declarations alone, so it costs the same however many rows the tables hold.
 bool hasMismatchedForeignKey(const Database::SqliteDatabase& database, const std::string& table);
 
+// Whether table and its parents are declared exactly as this library declares them, read from the stored
+// declarations alone: such a table needs no further check.
+bool isDeclaredAsMade(const Database::SqliteDatabase& database, const std::vector<std::string>& tables);
+
 // Makes the bookmarks table anew with its rows: those of the columns that a bookmarks table carries, also rows that
 // name missing entries. All or nothing.
 void rebuildBookmarksTable(Database::SqliteDatabase& database);

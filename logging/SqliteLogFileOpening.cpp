@@ -213,6 +213,10 @@ void SqliteLogFile::SqliteLogFilePrivate::createTables(const std::vector<LogMeta
 // unless the file is damaged.
 void SqliteLogFile::SqliteLogFilePrivate::fixBookmarksTable()
 {
+    // The usual case, a file this library made, costs one look at the declarations.
+    if (LogFileSchema::isDeclaredAsMade(database, {"bookmarks", "data"})) {
+        return;
+    }
     if (LogFileSchema::hasMismatchedForeignKey(database, "bookmarks") && isSound()) {
         LogFileSchema::rebuildBookmarksTable(database);
     }
