@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <bitset>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -14,12 +13,6 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
-
-#if defined(__has_builtin)
-#if __has_builtin(__builtin_thread_pointer)
-#define CN_SIGNAL_HAS_THREAD_POINTER
-#endif
-#endif
 
 namespace CorvaneNerith {
 
@@ -75,7 +68,7 @@ public:
     }
 
     /// Emits: calls every subscriber with `args`.
-    void operator()(Args... args) const { table->emit(args...); }
+    void operator()(Args... args) const { table->callSubscribers(args...); }
 
 private:
     friend class Connection;
@@ -152,7 +145,7 @@ public:
             takeRemovals(removed);
     }
 
-    void emit(Args&... args)
+    void callSubscribers(Args&... args)
     {
         acquire();
         ++emitDepth;
@@ -294,89 +287,34 @@ private:
         removalsPending = false;
     }
 
-    // The lock word is the holding thread's identity, so that the uncontended path is one compare-and-swap to take
-    // the lock and one plain store to give it back: an emission stays within a few nanoseconds of calling its
-    // subscribers directly. Waiters queue by ticket, so that a thread emitting in a tight loop cannot starve a
-    // disconnect on another thread.
+    // The table lock: a standard mutex guards who holds it and who waits for it, and waiters sleep on a condition
+    // variable. Re-entrant for the holding thread; threads that wait are served in the order they came, so that a
+    // thread emitting in a tight loop cannot starve a disconnect on another thread.
     void acquire()
     {
-        const void* const self = callingThread();
-        const void* holder = nullptr;
-        if (waiting.load(std::memory_order_relaxed) == 0) {
-            if (owner.compare_exchange_strong(holder, self, std::memory_order_acquire, std::memory_order_relaxed))
-                return;
-        } else {
-            holder = owner.load(std::memory_order_relaxed);
-        }
-        // Only this thread ever stores its own identity, so seeing it means this thread holds the lock.
+        const std::thread::id self = std::this_thread::get_id();
+        std::unique_lock<std::mutex> lock(lockMutex);
         if (holder == self) {
             ++nestedHolds;
             return;
         }
-        acquireAfterOthers(self);
-    }
-
-    // Asked on every emission, so read straight from the thread register where the compiler can: a call into the C
-    // library for the thread id would cost a sizeable part of an emission.
-    static const void* callingThread()
-    {
-#ifdef CN_SIGNAL_HAS_THREAD_POINTER
-        return __builtin_thread_pointer();
-#else
-        static thread_local const char marker = 0;
-        return &marker;
-#endif
-    }
-
-    void acquireAfterOthers(const void* self)
-    {
-        std::unique_lock<std::mutex> lock(waitMutex);
-        const auto ticket = nextTicket++;
-        waiting.fetch_add(1);
-        while (!(ticket == servedTicket && tryTakeSoon(self))) {
-            // Never asleep for long: a release can still slip past a waiter now and then (see tryTakeSoon).
-            released.wait_for(lock, std::chrono::milliseconds(1));
-        }
+        const std::uint64_t ticket = nextTicket++;
+        if (holder != std::thread::id() || ticket != servedTicket)
+            released.wait(lock, [&] { return holder == std::thread::id() && ticket == servedTicket; });
         ++servedTicket;
-        waiting.fetch_sub(1, std::memory_order_relaxed);
-    }
-
-    // Releasing is a plain store followed by a look at `waiting`, without a fence between them: a release may read
-    // `waiting` before a waiter's registration reaches it while its own store has not yet reached the waiter, and
-    // then wakes nobody. Such a store arrives within a moment, so the waiter whose turn it is watches the lock
-    // briefly before it goes to sleep.
-    bool tryTakeSoon(const void* self)
-    {
-        for (int attempt = 0; attempt < 256; ++attempt) {
-            const void* holder = nullptr;
-            if (owner.load(std::memory_order_relaxed) == nullptr
-                && owner.compare_exchange_strong(holder, self, std::memory_order_acquire, std::memory_order_relaxed))
-                return true;
-            pauseBriefly();
-        }
-        return false;
-    }
-
-    static void pauseBriefly()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#else
-        std::this_thread::yield();
-#endif
+        holder = self;
     }
 
     void release()
     {
+        std::lock_guard<std::mutex> lock(lockMutex);
         if (nestedHolds > 0) {
             --nestedHolds;
             return;
         }
-        owner.store(nullptr, std::memory_order_release);
-        if (waiting.load(std::memory_order_relaxed) != 0) {
-            std::lock_guard<std::mutex> lock(waitMutex);
+        holder = std::thread::id();
+        if (servedTicket != nextTicket)
             released.notify_all();
-        }
     }
 
     // Guarded by the table lock.
@@ -385,15 +323,14 @@ private:
     std::uint8_t nextId = 0;
     unsigned emitDepth = 0;
     bool removalsPending = false;
-    unsigned nestedHolds = 0; // holds taken again by the holding thread
 
-    // The table lock: the identity of the holding thread, or null.
-    std::atomic<const void*> owner {nullptr};
-    std::atomic<unsigned> waiting {0};
-    std::mutex waitMutex;
+    // The table lock's own state, guarded by lockMutex.
+    std::mutex lockMutex;
     std::condition_variable released;
-    std::uint64_t nextTicket = 0; // guarded by waitMutex
-    std::uint64_t servedTicket = 0; // guarded by waitMutex
+    std::thread::id holder; // none while the lock is free
+    unsigned nestedHolds = 0; // holds taken again by the holding thread
+    std::uint64_t nextTicket = 0;
+    std::uint64_t servedTicket = 0;
 };
 
 /// Emits on a thread of the library's own (socket, status and watchdog threads): a subscriber that throws loses that
