@@ -5,8 +5,8 @@
 //   socket loop exchanging the same messages (goal: at least 0.8x);
 // - processor time of a connected channel with no traffic (goal: at most 1 % of one core).
 #include "talvex/MainSocketThread.h"
-#include "talvex/MainSocketThread_p.h"
 #include "talvex/MessageBuilding/BuildingFunctions.h"
+#include "talvex/MessageFramer.h"
 #include "talvex/Signal.h"
 #include "talvex/testing/PingResultWriter.h"
 #include "talvex/testing/SimulatedSonar.h"
@@ -60,7 +60,6 @@ template <typename Signals>
 void frameAndDispatch(const Bytes& message, std::size_t count, std::size_t readSize, Signals& signals)
 {
     MessageFramer framer;
-    Bytes received;
     const std::size_t streamSize = count * message.size();
     std::size_t offset = 0;
     while (offset < streamSize) {
@@ -74,13 +73,13 @@ void frameAndDispatch(const Bytes& message, std::size_t count, std::size_t readS
         }
         framer.commit(size);
         offset += size;
-        while (framer.next(received)) {
-            const auto type = LittleEndian::readU16(received.data() + WireLayout::Header::MessageType);
-            const auto version = LittleEndian::readU16(received.data() + WireLayout::Header::MessageVersion);
+        while (const Bytes* received = framer.next()) {
+            const auto type = LittleEndian::readU16(received->data() + WireLayout::Header::MessageType);
+            const auto version = LittleEndian::readU16(received->data() + WireLayout::Header::MessageVersion);
             if (type == 35) {
-                (version == 2 ? signals.v2 : signals.v1)(received);
+                (version == 2 ? signals.v2 : signals.v1)(*received);
             } else if (type == 85) {
-                signals.networkConfig(received);
+                signals.networkConfig(*received);
             }
         }
     }
@@ -193,10 +192,10 @@ void BM_PingResultsThroughChannel(benchmark::State& state)
     SimulatedSonar sonar(benchmarkSonar());
     sonar.setPingResultVersion(2);
     sonar.setImageSize(static_cast<std::uint16_t>(state.range(0)), static_cast<std::uint16_t>(state.range(1)));
-    TalvexSonar::DeviceInfo device;
+    DeviceInfo device;
     device.ip = sonar.getIdentity().address;
     device.serialNumber = sonar.getIdentity().serialNumber;
-    TalvexSonar::OperationParameters parameters;
+    OperationParameters parameters;
 
     MainSocketThread channel(device, &parameters);
     ResultCounter counter;
@@ -223,8 +222,7 @@ void BM_PingResultsThroughChannel_Baseline(benchmark::State& state)
     SimulatedSonar sonar(benchmarkSonar());
     sonar.setPingResultVersion(2);
     sonar.setImageSize(static_cast<std::uint16_t>(state.range(0)), static_cast<std::uint16_t>(state.range(1)));
-    const Bytes fire
-        = MessageBuilding::buildFireMessage(TalvexSonar::OperationParameters(), sonar.getIdentity().serialNumber, true);
+    const Bytes fire = MessageBuilding::buildFireMessage(OperationParameters(), sonar.getIdentity().serialNumber, true);
 
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
@@ -289,9 +287,9 @@ std::chrono::microseconds processorTime()
 void measureIdle(benchmark::State& state, bool withChannel)
 {
     SimulatedSonar sonar(benchmarkSonar());
-    TalvexSonar::DeviceInfo device;
+    DeviceInfo device;
     device.ip = sonar.getIdentity().address;
-    TalvexSonar::OperationParameters parameters;
+    OperationParameters parameters;
     std::unique_ptr<MainSocketThread> channel;
     if (withChannel) {
         channel = std::make_unique<MainSocketThread>(device, &parameters);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -166,8 +167,8 @@ protected:
     std::size_t firesReceived() const { return sonar.getReceivedMessages(FireType).size(); }
 
     SimulatedSonar sonar;
-    TalvexSonar::DeviceInfo device;
-    TalvexSonar::OperationParameters parameters;
+    DeviceInfo device;
+    OperationParameters parameters;
     int markers = 0;
 };
 
@@ -187,6 +188,11 @@ struct UnreachableCase
     SimulatedSonar::Listening listening; // of a sonar at 127.0.0.1
 };
 
+void PrintTo(const UnreachableCase& unreachable, std::ostream* out)
+{
+    *out << unreachable.name;
+}
+
 class MainSocketThreadUnreachable : public ::testing::TestWithParam<UnreachableCase>
 {
 };
@@ -196,9 +202,9 @@ class MainSocketThreadUnreachable : public ::testing::TestWithParam<UnreachableC
 TEST_P(MainSocketThreadUnreachable, ThrowsConnectionErrorAfterTheTimeOutAndLeavesNoThread)
 {
     SimulatedSonar sonar(SimulatedSonar::Identity(), GetParam().listening);
-    TalvexSonar::DeviceInfo device;
+    DeviceInfo device;
     device.ip = GetParam().address;
-    TalvexSonar::OperationParameters parameters;
+    OperationParameters parameters;
     const std::size_t threadsBefore = countThreads();
 
     const auto start = Clock::now();
@@ -256,7 +262,7 @@ TEST_F(MainSocketThreadTest, ReadsTheParametersThroughTheOwnersSource)
     std::atomic<int> reads {0};
     MainSocketThread channel(device, [&] {
         ++reads;
-        TalvexSonar::OperationParameters current;
+        OperationParameters current;
         current.range = 42.0;
         return current;
     });
@@ -303,6 +309,11 @@ struct DispatchCase
     bool answeredWithFire;
 };
 
+void PrintTo(const DispatchCase& dispatch, std::ostream* out)
+{
+    *out << dispatch.name;
+}
+
 class MainSocketThreadDispatch : public MainSocketThreadTest, public ::testing::WithParamInterface<DispatchCase>
 {
 };
@@ -314,7 +325,9 @@ TEST_P(MainSocketThreadDispatch, HandsEachMessageToTheNotificationOfItsType)
     auto channel = connect();
     Delivered delivered(*channel);
 
+    // Of the size the wire gives its type, where it gives one.
     const Bytes message = expected.type == 35 ? sonar.makePingResult(0, expected.version)
+        : expected.type == 85                 ? sonar.makeMessage(expected.type, expected.version, 12)
                                               : sonar.makeMessage(expected.type, expected.version, 20);
     ASSERT_TRUE(sonar.send(message));
     const auto messages = settle(*channel, delivered);
@@ -410,6 +423,11 @@ struct LostAnswerCase
     std::uint32_t firstDeliveredPing; // the sonar numbers the ping results it sends
 };
 
+void PrintTo(const LostAnswerCase& lostAnswer, std::ostream* out)
+{
+    *out << lostAnswer.name;
+}
+
 class MainSocketThreadLostAnswer : public MainSocketThreadTest, public ::testing::WithParamInterface<LostAnswerCase>
 {
 };
@@ -475,7 +493,7 @@ TEST_F(MainSocketThreadTest, MessagesQueuedFromSeveralThreadsAreSentWholeNeverIn
     channel->ping(); // the sonar answers every fire message: the channel's thread keeps queueing its own
 
     std::thread fireQueuer([&] {
-        TalvexSonar::OperationParameters queued;
+        OperationParameters queued;
         for (int i = 0; i < PerThread; ++i) {
             queued.range = 1000.0 + i;
             channel->appendToWriteBuffer(MessageBuilding::buildFireMessage(queued, device.serialNumber, true));
@@ -597,6 +615,11 @@ struct EndCase
     const char* name;
     SimulatedSonar::Misbehaviour misbehaviour;
 };
+
+void PrintTo(const EndCase& ending, std::ostream* out)
+{
+    *out << ending.name;
+}
 
 class MainSocketThreadEnd : public MainSocketThreadTest, public ::testing::WithParamInterface<EndCase>
 {
