@@ -287,34 +287,68 @@ private:
         removalsPending = false;
     }
 
-    // The table lock: a standard mutex guards who holds it and who waits for it, and waiters sleep on a condition
-    // variable. Re-entrant for the holding thread; threads that wait are served in the order they came, so that a
-    // thread emitting in a tight loop cannot starve a disconnect on another thread.
+    // The table lock. Re-entrant for the holding thread, and fair: once a thread waits, every later arrival queues
+    // behind it, so that a thread emitting in a tight loop cannot starve a disconnect on another thread.
+    //
+    // Free of contention it costs one compare-and-swap to take and one exchange to give back: emissions must stay
+    // close to calling their subscribers directly, which a standard mutex (taken twice over for the re-entrance
+    // check) does not: it triples the cost of an emission to three subscribers. Threads that find the lock held queue
+    // by ticket on a standard mutex and condition variable. Giving back and queueing are ordered sequentially-
+    // consistently against each other, so a release either sees a registered waiter and wakes it, or the waiter sees
+    // the lock free before it sleeps: no wake-up is lost, and nobody polls.
     void acquire()
     {
-        const std::thread::id self = std::this_thread::get_id();
-        std::unique_lock<std::mutex> lock(lockMutex);
-        if (holder == self) {
-            ++nestedHolds;
+        const void* const self = callingThread();
+        if (owner.load(std::memory_order_relaxed) == self) {
+            ++nestedHolds; // only this thread ever stores its own identity
             return;
         }
+        const void* free = nullptr;
+        if (waiting.load(std::memory_order_relaxed) == 0
+            && owner.compare_exchange_strong(free, self, std::memory_order_seq_cst, std::memory_order_relaxed))
+            return;
+        acquireInTurn(self);
+    }
+
+    void acquireInTurn(const void* self)
+    {
+        std::unique_lock<std::mutex> lock(waitMutex);
         const std::uint64_t ticket = nextTicket++;
-        if (holder != std::thread::id() || ticket != servedTicket)
-            released.wait(lock, [&] { return holder == std::thread::id() && ticket == servedTicket; });
+        waiting.fetch_add(1, std::memory_order_seq_cst);
+        for (;;) {
+            const void* free = nullptr;
+            if (ticket == servedTicket
+                && owner.compare_exchange_strong(free, self, std::memory_order_seq_cst, std::memory_order_relaxed))
+                break;
+            turn.wait(lock);
+        }
         ++servedTicket;
-        holder = self;
+        waiting.fetch_sub(1, std::memory_order_relaxed);
     }
 
     void release()
     {
-        std::lock_guard<std::mutex> lock(lockMutex);
         if (nestedHolds > 0) {
             --nestedHolds;
             return;
         }
-        holder = std::thread::id();
-        if (servedTicket != nextTicket)
-            released.notify_all();
+        owner.store(nullptr, std::memory_order_seq_cst);
+        if (waiting.load(std::memory_order_seq_cst) != 0) {
+            std::lock_guard<std::mutex> lock(waitMutex);
+            turn.notify_all();
+        }
+    }
+
+    // The calling thread's identity, read from the thread register where the compiler can: asking the C library
+    // would cost a sizeable part of an emission.
+    static const void* callingThread()
+    {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__))
+        return __builtin_thread_pointer();
+#else
+        static thread_local const char marker = 0;
+        return &marker;
+#endif
     }
 
     // Guarded by the table lock.
@@ -323,14 +357,15 @@ private:
     std::uint8_t nextId = 0;
     unsigned emitDepth = 0;
     bool removalsPending = false;
-
-    // The table lock's own state, guarded by lockMutex.
-    std::mutex lockMutex;
-    std::condition_variable released;
-    std::thread::id holder; // none while the lock is free
     unsigned nestedHolds = 0; // holds taken again by the holding thread
-    std::uint64_t nextTicket = 0;
-    std::uint64_t servedTicket = 0;
+
+    // The table lock: the identity of the holding thread, or null, and the queue of threads waiting for it.
+    std::atomic<const void*> owner {nullptr};
+    std::atomic<unsigned> waiting {0};
+    std::mutex waitMutex;
+    std::condition_variable turn;
+    std::uint64_t nextTicket = 0; // guarded by waitMutex
+    std::uint64_t servedTicket = 0; // guarded by waitMutex
 };
 
 /// Emits on a thread of the library's own (socket, status and watchdog threads): a subscriber that throws loses that
