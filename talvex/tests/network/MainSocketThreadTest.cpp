@@ -432,9 +432,11 @@ class MainSocketThreadLostAnswer : public MainSocketThreadTest, public ::testing
 {
 };
 
-// A ping result lost on the way (garbage in front of it drops it with everything received, a corrupt header the
-// same, or the sonar missed the fire message) would stop automatic imaging for ever: the channel fires again
-// after a second without an answer.
+// A ping result lost on the way (garbage in front of it drops it with everything received, a corrupt header or a
+// length that cannot belong to a ping result the same, or the sonar missed the fire message) would stop automatic
+// imaging for ever: the channel fires again after a second without an answer. A truncated ping result is not
+// completed with the next one's bytes, and a spoilt length does not hold the stream: the next ping result comes
+// whole within about the re-fire interval.
 TEST_P(MainSocketThreadLostAnswer, AutomaticImagingResumesAfterALostPingResult)
 {
     sonar.setMisbehaviour(GetParam().misbehaviour, 1);
@@ -447,8 +449,11 @@ TEST_P(MainSocketThreadLostAnswer, AutomaticImagingResumesAfterALostPingResult)
     const auto waited = Clock::now() - start;
     channel->setPingOnReceive(false);
 
+    // The whole of one ping result: its first and its last sample (64 beams x 50 range lines).
     const auto image = MessageParsing::parseSimplePingResult(delivered.get()[0].bytes).image;
-    EXPECT_EQ(image.getData()[0], SimulatedSonar::getSample(GetParam().firstDeliveredPing, 0, 0));
+    ASSERT_EQ(image.getData().size(), 64u * 50u);
+    EXPECT_EQ(image.getData().front(), SimulatedSonar::getSample(GetParam().firstDeliveredPing, 0, 0));
+    EXPECT_EQ(image.getData().back(), SimulatedSonar::getSample(GetParam().firstDeliveredPing, 63, 49));
     EXPECT_GE(waited, 900ms);
     EXPECT_LT(waited, 4s);
 }
@@ -456,6 +461,8 @@ TEST_P(MainSocketThreadLostAnswer, AutomaticImagingResumesAfterALostPingResult)
 INSTANTIATE_TEST_SUITE_P(Answers, MainSocketThreadLostAnswer,
     ::testing::Values(LostAnswerCase {"GarbageBeforeMessage", SimulatedSonar::Misbehaviour::GarbageBeforeMessage, 1},
         LostAnswerCase {"HugePayloadHeader", SimulatedSonar::Misbehaviour::HugePayloadHeader, 1},
+        LostAnswerCase {"SpoiltLength", SimulatedSonar::Misbehaviour::SpoiltLength, 1},
+        LostAnswerCase {"TruncatedMessage", SimulatedSonar::Misbehaviour::TruncatedMessage, 1},
         LostAnswerCase {"FireMessageMissed", SimulatedSonar::Misbehaviour::Silence, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
