@@ -325,10 +325,11 @@ TEST_P(MainSocketThreadDispatch, HandsEachMessageToTheNotificationOfItsType)
     auto channel = connect();
     Delivered delivered(*channel);
 
-    // Of the size the wire gives its type, where it gives one.
+    // Of the size the wire gives its type, where it gives one: any other size is a framing error, which drops
+    // whatever came with it (the marker of settle too, when both arrive in one read).
+    const std::uint32_t payloadSize = expected.type == 85 ? 12 : expected.type == 21 ? 73 : 20;
     const Bytes message = expected.type == 35 ? sonar.makePingResult(0, expected.version)
-        : expected.type == 85                 ? sonar.makeMessage(expected.type, expected.version, 12)
-                                              : sonar.makeMessage(expected.type, expected.version, 20);
+                                              : sonar.makeMessage(expected.type, expected.version, payloadSize);
     ASSERT_TRUE(sonar.send(message));
     const auto messages = settle(*channel, delivered);
     ASSERT_EQ(messages.size(), expected.delivered ? 1u : 0u);
