@@ -338,6 +338,8 @@ private:
             }
             lastFireSent = std::chrono::steady_clock::now();
             watchForAnswer(answerTimeout);
+            // A ping result still lacking bytes now is not coming whole: the answer to this fire message ends it.
+            framer.markStale();
             pingFromThread();
         });
     }

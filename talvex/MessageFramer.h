@@ -57,6 +57,16 @@ public:
     // How long a message may wait for its bytes before a newer header ends it.
     void setStaleLimit(Clock::duration limit) { staleLimit = limit; }
 
+    // Counts the message waiting for its bytes, if any, as stale from now on, whatever its age: the channel calls it
+    // when it fires again because no answer came whole, so that the answer to that fire message, which must arrive
+    // after it, ends a truncated one even when its own bytes came a little after the first fire message.
+    void markStale()
+    {
+        if (getBufferedSize() > 0) {
+            markedStale = true;
+        }
+    }
+
     // Room for the next read. Valid until the next call of any other member.
     Region prepare()
     {
@@ -75,7 +85,7 @@ public:
             return;
         }
         if (getBufferedSize() == 0) {
-            pendingSince = now;
+            startWaiting(now);
         }
         lastArrival = now;
         if (isReadingBody()) {
@@ -138,7 +148,7 @@ public:
         if (begin == end) {
             begin = end = 0;
         } else {
-            pendingSince = lastArrival; // the rest came with the last read
+            startWaiting(lastArrival); // the rest came with the last read
         }
         return &whole;
     }
@@ -256,7 +266,7 @@ private:
             reserveTail(behind);
             std::memcpy(buffer.get() + end, body.data() + bodyLength, behind);
             end += behind;
-            pendingSince = now;
+            startWaiting(now);
         }
         body.resize(bodyLength);
         bodyReceived = bodyLength;
@@ -280,7 +290,7 @@ private:
     void resyncIfStale(const std::byte* bytes, std::size_t from, std::size_t to, Clock::time_point now)
     {
         candidatePending = false;
-        if (now - pendingSince <= staleLimit) {
+        if (!markedStale && now - pendingSince <= staleLimit) {
             return;
         }
         const std::size_t frontStart = receivingBody ? 0 : begin;
@@ -327,7 +337,7 @@ private:
         }
         discarded += position - frontStart;
         stopScanning();
-        pendingSince = now;
+        startWaiting(now);
         if (receivingBody) {
             // What arrived from the newer header on goes back to the read buffer, to be framed from there.
             const std::size_t rest = to - position;
@@ -339,6 +349,12 @@ private:
         } else {
             begin = position;
         }
+    }
+
+    void startWaiting(Clock::time_point now)
+    {
+        pendingSince = now;
+        markedStale = false;
     }
 
     void stopScanning()
@@ -419,6 +435,7 @@ private:
 
     Clock::duration staleLimit = std::chrono::seconds(1);
     Clock::time_point pendingSince; // when the front message began to wait for bytes
+    bool markedStale = false; // the front message counts as stale, whatever its age
     Clock::time_point lastArrival;
     std::optional<std::size_t> scanFrom; // where the look for a newer header goes on
     bool candidatePending = false; // a newer header has begun to arrive

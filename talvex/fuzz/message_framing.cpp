@@ -1,6 +1,7 @@
 // Feeds an arbitrary byte stream to the main channel's framer in arbitrary reads at arbitrary times. The input is a
 // series of reads, each a 2-byte little-endian size (at least 1), a byte of time passing before it (in tenths of a
-// second, so that stalled messages go stale) and then that many stream bytes. Whatever the stream, every message
+// second, so that stalled messages go stale; 255 also stands for the channel firing again, which marks the waiting
+// message stale) and then that many stream bytes. Whatever the stream, every message
 // handed out must be one whose length can belong to its type, every byte received must be handed out, dropped or
 // still waiting, and the framer must always offer room for the next read.
 #include "talvex/LittleEndian.h"
@@ -65,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (position + 3 <= size) {
         std::size_t readSize = std::max<std::size_t>(1, data[position] | data[position + 1] << 8);
         now += std::chrono::milliseconds(100) * data[position + 2];
+        if (data[position + 2] == 255) {
+            framer.markStale();
+        }
         position += 3;
         readSize = std::min(readSize, size - position);
         while (readSize > 0) {

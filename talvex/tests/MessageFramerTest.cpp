@@ -264,7 +264,8 @@ TEST(MessageFramer, PingResultIsJudgedOnceItsFixedPartHasArrived)
 }
 
 // A message whose bytes stop coming. Pieces arrive at the given times (the stale limit is 1 s); a newer header among
-// bytes that arrive after the limit ends the stalled message, bytes within the limit are the message's own.
+// bytes that arrive after the limit ends the stalled message, bytes within the limit are the message's own. An empty
+// piece stands for the channel firing again for want of an answer: the waiting message counts as stale at once.
 struct StallCase
 {
     const char* name;
@@ -289,6 +290,10 @@ TEST_P(MessageFramerStall, NewerHeaderAfterTheStaleLimitEndsAStalledMessage)
     std::vector<Bytes> delivered;
     std::size_t received = 0;
     for (const auto& [bytes, at] : GetParam().pieces) {
+        if (bytes.empty()) {
+            framer.markStale();
+            continue;
+        }
         feed(framer, bytes, start + at);
         received += bytes.size();
         const auto messages = drain(framer);
@@ -320,6 +325,15 @@ INSTANTIATE_TEST_SUITE_P(Framing, MessageFramerStall,
             "PartHeaderThenTheNextAfterTheLimit", {{slice(SmallPing, 0, 10), 0ms}, {NextPing, 2000ms}}, {NextPing}},
         StallCase {"TheNextBehindTheRestOfALateRead",
             {{slice(SmallPing, 0, 300), 0ms}, {concatenate({Bytes(40, std::byte {7}), NextPing}), 1500ms}}, {NextPing}},
+        // Fired again: the answer ends the truncated message although the limit has not passed since its header.
+        StallCase {"TruncatedThenTheAnswerToTheNextFire",
+            {{slice(SmallPing, 0, SmallPing.size() - 7), 20ms}, {Bytes {}, 1000ms}, {NextPing, 1010ms}}, {NextPing}},
+        StallCase {"LargeTruncatedThenTheAnswerToTheNextFire",
+            {{slice(LargePing, 0, 100'000), 20ms}, {Bytes {}, 1000ms}, {NextPing, 1010ms}}, {NextPing}},
+        StallCase {"SlowMessageGoingOnAfterTheNextFire",
+            {{slice(LargePing, 0, 100'000), 20ms}, {Bytes {}, 1000ms},
+                {slice(LargePing, 100'000, LargePing.size()), 1010ms}, {NextPing, 1020ms}},
+            {LargePing, NextPing}},
         // Within the limit the bytes are the message's own: a message that arrives slowly is not cut.
         StallCase {"SlowMessageWithinTheLimit",
             {{slice(SmallPing, 0, 300), 0ms}, {slice(SmallPing, 300, SmallPing.size()), 900ms}, {NextPing, 950ms}},
