@@ -1,5 +1,6 @@
 #pragma once
 
+#include "talvex/AsymmetricFence.h"
 #include "talvex/Connection.h"
 
 #include <atomic>
@@ -290,12 +291,13 @@ private:
     // The table lock. Re-entrant for the holding thread, and fair: once a thread waits, every later arrival queues
     // behind it, so that a thread emitting in a tight loop cannot starve a disconnect on another thread.
     //
-    // Free of contention it costs one compare-and-swap to take and one exchange to give back: emissions must stay
+    // Free of contention it costs one compare-and-swap to take and a plain store to give back: emissions must stay
     // close to calling their subscribers directly, which a standard mutex (taken twice over for the re-entrance
     // check) does not: it triples the cost of an emission to three subscribers. Threads that find the lock held queue
-    // by ticket on a standard mutex and condition variable. Giving back and queueing are ordered sequentially-
-    // consistently against each other, so a release either sees a registered waiter and wakes it, or the waiter sees
-    // the lock free before it sleeps: no wake-up is lost, and nobody polls.
+    // by ticket on a standard mutex and condition variable. A release looks for waiters after its store, and a new
+    // waiter looks at the lock after registering, across an asymmetric fence (light on the releasing side, heavy on
+    // the rare waiting one): either the release sees the waiter and wakes it, or the waiter sees the lock free. No
+    // wake-up is lost, and nobody polls.
     void acquire()
     {
         const void* const self = callingThread();
@@ -315,6 +317,8 @@ private:
         std::unique_lock<std::mutex> lock(waitMutex);
         const std::uint64_t ticket = nextTicket++;
         waiting.fetch_add(1, std::memory_order_seq_cst);
+        if (AsymmetricFence::processWideFenceAvailable)
+            AsymmetricFence::heavy();
         for (;;) {
             const void* free = nullptr;
             if (ticket == servedTicket
@@ -332,11 +336,23 @@ private:
             --nestedHolds;
             return;
         }
-        owner.store(nullptr, std::memory_order_seq_cst);
-        if (waiting.load(std::memory_order_seq_cst) != 0) {
+        if (giveBackAndLookForWaiters()) {
             std::lock_guard<std::mutex> lock(waitMutex);
             turn.notify_all();
         }
+    }
+
+    // The store that frees the lock, then the look for waiters. With the process-wide fence the waiters pay for the
+    // order of the two (acquireInTurn); without it, both sides are sequentially consistent.
+    bool giveBackAndLookForWaiters()
+    {
+        if (AsymmetricFence::processWideFenceAvailable) {
+            owner.store(nullptr, std::memory_order_release);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            return waiting.load(std::memory_order_relaxed) != 0;
+        }
+        owner.store(nullptr, std::memory_order_seq_cst);
+        return waiting.load(std::memory_order_seq_cst) != 0;
     }
 
     // The calling thread's identity, read from the thread register where the compiler can: asking the C library
