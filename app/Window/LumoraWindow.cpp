@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace CorvaneNerith::TalvexLumora {
 
@@ -32,6 +33,12 @@ constexpr int smallMakerLogoHeight = 57;
 
 constexpr int settingsPopOutSpacing = 8;
 constexpr int overlayMargin = 8;
+
+// The height a layout keeps for the widget: its minimum size hint, or its minimum height where that is larger.
+int minimumLayoutHeight(const QWidget& widget)
+{
+    return std::max(widget.minimumHeight(), widget.minimumSizeHint().height());
+}
 
 void moveWidgetInLayout(QWidget* widget, QLayout* from, QBoxLayout* to, int index)
 {
@@ -189,7 +196,7 @@ void LumoraWindow::arrangeToolbars()
     QWidget* toolbar = ui->displayControlsToolbar;
     const int h = height();
     if (!displayToolbarOverflowed) {
-        if (h < ui->sidebar->minimumSizeHint().height()) {
+        if (h < minimumLayoutHeight(*ui->sidebar)) {
             moveWidgetInLayout(toolbar, ui->verticalLayout, ui->verticalLayout_3, 0);
             if (mode != Home) {
                 ui->overflowSidebar->show();
@@ -199,7 +206,7 @@ void LumoraWindow::arrangeToolbars()
         return;
     }
     // Back only once the rest of the sidebar and the toolbar fit together, not as soon as the whole sidebar would.
-    if (ui->sidebar->minimumSizeHint().height() + toolbar->minimumSizeHint().height() < h) {
+    if (minimumLayoutHeight(*ui->sidebar) + minimumLayoutHeight(*toolbar) < h) {
         ui->overflowSidebar->hide();
         moveWidgetInLayout(toolbar, ui->verticalLayout_3, ui->verticalLayout, displayToolbarIndex);
         displayToolbarOverflowed = false;

@@ -8,6 +8,7 @@
 #include "gui/Widgets/Displays/CorvaneLogo.h"
 #include "gui/Widgets/Displays/SvgLabel.h"
 #include "gui/testing/EventLoopWait.h"
+#include "gui/testing/ImageProbe.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -21,6 +22,8 @@
 
 using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::WindowTesting;
+using CorvaneNerith::GUI::Testing::boundsOf;
+using CorvaneNerith::GUI::Testing::isColour;
 using CorvaneNerith::GUI::Testing::waitUntil;
 using CorvaneNerith::GUI::Widgets::Buttons::PopOutWidgetButton;
 using CorvaneNerith::GUI::Widgets::Containers::BasicPopOutWidget;
@@ -249,6 +252,68 @@ TEST(LumoraWindowTest, EverythingTheWindowOwnsIsDestroyedOnce)
         window.reset();
         EXPECT_TRUE(popOut.isNull());
     }
+}
+
+} // namespace
+
+namespace {
+
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// The window gives the fan display and the logos the theme's colours as it paints: a theme change shows at once,
+// and an idle window does not keep repainting.
+TEST(LumoraWindowTest, PaintingAppliesTheThemeAndSettles)
+{
+    Testing::RunningProgram program;
+    LumoraWindow& window = program.getWindow();
+    LumoraApplication& application = program.getApplication();
+    ASSERT_TRUE(resizeWindow(window, 1200, 800));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto hasColour = [](QWidget& widget, const QColor& colour) {
+        const QImage picture = widget.grab().toImage();
+        return !boundsOf(picture, [&](const QColor& pixel) { return isColour(pixel, colour, 8); }).isNull();
+    };
+
+    for (int theme : {1, 2}) {
+        SCOPED_TRACE(theme);
+        application.setTheme(theme);
+        const QColor foreground = application.getThemeColour("@primaryForeground");
+        const QColor accent = application.getThemeColour("@accent");
+        for (const char* logo : {"lumoraLogo", "corvaneLogo"}) {
+            EXPECT_TRUE(waitUntil([&] { return hasColour(part(window, logo), foreground); })) << logo;
+            EXPECT_TRUE(waitUntil([&] { return hasColour(part(window, logo), accent); })) << logo;
+        }
+    }
+
+    Q_EMIT program.getController().connectedToSonar();
+    application.setTheme(3);
+    auto& fan = fanDisplay(window);
+    EXPECT_TRUE(waitUntil([&] {
+        return fan.getCurrentDisplaySettings().clearColour == application.getThemeColour("@primaryBackground")
+            && fan.getCurrentDisplaySettings().textColour == application.getThemeColour("@primaryForeground");
+    }));
+
+    // The repaints that the change started have run by now; a window and a display that set off each other's
+    // repaints would go on.
+    QTest::qWait(200);
+    PaintCounter counter;
+    fan.installEventFilter(&counter);
+    window.installEventFilter(&counter);
+    QTest::qWait(300);
+    EXPECT_LE(counter.paints, 1);
 }
 
 } // namespace
