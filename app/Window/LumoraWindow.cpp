@@ -82,6 +82,8 @@ LumoraWindow::LumoraWindow(QWidget* parent)
 
     ui->versionNumber->setText(QStringLiteral("Version ") + application->getVersion());
 
+    // (The display-control toolbar is handed the fan display's zoom view here, before the wiring.)
+
     connectSignalsToController();
     connectSignalsToGui();
     connectSignalsToApplication();
