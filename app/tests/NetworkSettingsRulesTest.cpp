@@ -37,51 +37,6 @@ TEST(NetworkSettingsRulesTest, MasksMustBeARunOfLeadingOnes)
     }
 }
 
-struct FixedAddress
-{
-    std::string name;
-    std::string address;
-    std::string mask;
-    std::optional<std::string> refusal;
-};
-
-void PrintTo(const FixedAddress& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
-class FixedAddressTest : public ::testing::TestWithParam<FixedAddress>
-{
-};
-
-TEST_P(FixedAddressTest, OnlyUnicastHostAddressesOfTheirSubnetPass)
-{
-    const FixedAddress& row = GetParam();
-    EXPECT_EQ(checkFixedAddress(row.address, row.mask), row.refusal);
-}
-
-const std::string badMask = "The subnet mask must be a run of leading ones and may not be 0.0.0.0.";
-const std::string notUnicast = "A sonar cannot take this address: it is not a unicast address of a network.";
-const std::string network = "A sonar cannot take the network address of its subnet.";
-const std::string broadcast = "A sonar cannot take the broadcast address of its subnet.";
-
-INSTANTIATE_TEST_SUITE_P(Addresses, FixedAddressTest,
-    ::testing::Values(FixedAddress {"host in a /24", "192.168.1.10", "255.255.255.0", std::nullopt},
-        FixedAddress {"host in a /8", "10.200.3.4", "255.0.0.0", std::nullopt},
-        FixedAddress {"both ends of a /31 are hosts", "192.168.1.0", "255.255.255.254", std::nullopt},
-        FixedAddress {"a /32 is the host alone", "192.168.1.7", "255.255.255.255", std::nullopt},
-        FixedAddress {"network address", "192.168.1.0", "255.255.255.0", network},
-        FixedAddress {"broadcast address", "192.168.1.255", "255.255.255.0", broadcast},
-        FixedAddress {"mask 0.0.0.0", "192.168.1.10", "0.0.0.0", badMask},
-        FixedAddress {"mask with a hole", "192.168.1.10", "255.0.255.0", badMask},
-        FixedAddress {"this network", "0.1.2.3", "255.0.0.0", notUnicast},
-        FixedAddress {"loopback", "127.0.0.5", "255.0.0.0", notUnicast},
-        FixedAddress {"multicast", "224.0.0.1", "255.255.255.0", notUnicast},
-        FixedAddress {"limited broadcast", "255.255.255.255", "255.255.255.255", notUnicast},
-        FixedAddress {"unreadable", "192.168.1", "255.255.255.0",
-            "The address and the subnet mask must be four numbers from 0 to 255."}),
-    Testing::CaseName());
-
 TEST(NetworkSettingsRulesTest, AReplyConfirmsWhatWasAskedFor)
 {
     const NetworkConfig fixed {false, "192.168.1.10", "255.255.255.0"};

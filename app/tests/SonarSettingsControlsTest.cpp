@@ -208,13 +208,11 @@ TEST_P(SonarSettingsRefusalTest, NothingIsSentAndTheButtonStaysArmed)
 INSTANTIATE_TEST_SUITE_P(Refusals, SonarSettingsRefusalTest,
     ::testing::Values(Refusal {"mask with a hole", "192.168.1.20", "255.0.255.0", "Invalid subnet mask."},
         Refusal {"network address", "192.168.1.0", "255.255.255.0",
-            "A sonar cannot take the network address of its subnet."},
+            "192.168.1.0 is the network address of its subnet 192.168.1.0/24: a sonar cannot take it."},
         Refusal {"broadcast address", "192.168.1.255", "255.255.255.0",
-            "A sonar cannot take the broadcast address of its subnet."},
-        Refusal {"mask 0.0.0.0", "192.168.1.20", "0.0.0.0",
-            "The subnet mask must be a run of leading ones and may not be 0.0.0.0."},
-        Refusal {"multicast", "224.0.0.9", "255.255.255.0",
-            "A sonar cannot take this address: it is not a unicast address of a network."}),
+            "192.168.1.255 is the broadcast address of its subnet 192.168.1.0/24: a sonar cannot take it."},
+        Refusal {"mask 0.0.0.0", "192.168.1.20", "0.0.0.0", "The subnet mask 0.0.0.0 leaves the sonar no network."},
+        Refusal {"loopback", "127.0.0.9", "255.0.0.0", "127.0.0.9 is a loopback address: a sonar cannot take it."}),
     Testing::CaseName());
 
 TEST_F(SonarSettingsNetworkTest, WithDhcpOnlyTheMaskShapeIsChecked)

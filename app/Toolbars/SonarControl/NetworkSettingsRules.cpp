@@ -39,32 +39,6 @@ bool isContiguousMask(std::uint32_t mask)
     return (hostBits & (hostBits + 1)) == 0;
 }
 
-std::optional<std::string> checkFixedAddress(const std::string& addressText, const std::string& maskText)
-{
-    const auto address = readDottedQuad(addressText);
-    const auto mask = readDottedQuad(maskText);
-    if (!address || !mask) {
-        return "The address and the subnet mask must be four numbers from 0 to 255.";
-    }
-    const std::uint32_t addressNumber = address->toUint32_t(true);
-    const std::uint32_t maskNumber = mask->toUint32_t(true);
-    if (maskNumber == 0 || !isContiguousMask(maskNumber)) {
-        return "The subnet mask must be a run of leading ones and may not be 0.0.0.0.";
-    }
-    const std::uint32_t first = addressNumber >> 24;
-    if (first == 0 || first == 127 || first >= 224) {
-        return "A sonar cannot take this address: it is not a unicast address of a network.";
-    }
-    const std::uint32_t hostBits = ~maskNumber;
-    if (hostBits > 1 && (addressNumber & hostBits) == 0) {
-        return "A sonar cannot take the network address of its subnet.";
-    }
-    if (hostBits > 1 && (addressNumber & hostBits) == hostBits) {
-        return "A sonar cannot take the broadcast address of its subnet.";
-    }
-    return std::nullopt;
-}
-
 bool confirms(const NetworkConfig& reply, const NetworkConfig& request)
 {
     if (reply.dhcpEnabled != request.dhcpEnabled) {

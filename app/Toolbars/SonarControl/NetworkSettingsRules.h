@@ -17,11 +17,6 @@ std::optional<DottedQuadValue> readDottedQuad(const std::string& text);
 // A run of one bits from the most significant bit followed only by zero bits; 0.0.0.0 and 255.255.255.255 pass.
 bool isContiguousMask(std::uint32_t mask);
 
-// Why a sonar could not take this fixed address with this mask, as a sentence for the operator, or nothing when it
-// can: it must be a unicast address of a network that is neither the network nor the broadcast address of its
-// subnet, with a contiguous mask that is not 0.0.0.0.
-std::optional<std::string> checkFixedAddress(const std::string& address, const std::string& mask);
-
 // A sonar's answer confirms a request when the DHCP flags agree and, with DHCP off, address and mask too (with DHCP
 // on the sonar reports whatever its server gives it).
 struct NetworkConfig

@@ -2,6 +2,7 @@
 
 #include "app/Controller/Notices.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
+#include "talvex/AddressRules.h"
 #include "ui_SonarSettingsControls.h"
 
 #include <QVariant>
@@ -163,7 +164,7 @@ void SonarSettingsControls::applyClicked(bool checked)
     const bool dhcpEnabled = ui->dhcpToggle->isEnabled();
     if (!dhcpEnabled) {
         // A sonar given an address it cannot use is stranded until someone reaches it with another tool.
-        if (const auto refusal = NetworkSettingsRules::checkFixedAddress(ipAddress, subnetMask)) {
+        if (const auto refusal = Talvex::AddressRules::checkFixedNetworkConfiguration(ipAddress, subnetMask)) {
             ui->networkApplyButton->setChecked(true);
             Notices::showToast(Toast::Error, QString::fromStdString(*refusal), Notices::resultToastMs);
             return;
