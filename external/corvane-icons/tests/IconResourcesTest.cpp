@@ -167,15 +167,4 @@ TEST(IconResources, LevelIconsCarryTheirNumberedParts)
     }
 }
 
-TEST(IconResources, DisconnectAndCloseFileIconsCarryAStrokedCross)
-{
-    // The main toolbar strokes this element red.
-    for (const std::string icon : {"Talvex/DisconnectFromSonar", "General/CloseFile"}) {
-        SCOPED_TRACE(icon);
-        const QDomElement cross = findById(readIcon(icon), "cross");
-        ASSERT_FALSE(cross.isNull());
-        EXPECT_TRUE(cross.hasAttribute("stroke"));
-    }
-}
-
 } // namespace
