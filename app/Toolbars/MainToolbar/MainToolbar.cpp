@@ -46,6 +46,15 @@ MainToolbar::MainToolbar(QWidget* parent)
 
     connectSignalsInternal();
     resetToolbar();
+    // The list opens over the home page, the only page on which a sonar can be picked; it is not dragged among the
+    // pop-outs on the fan display.
+    connect(application, &LumoraApplication::uiConstructed, this, [this] {
+        LumoraWindow* window = application->getMainWindow();
+        if (window != nullptr && sonarList != nullptr) {
+            sonarList->setParent(window->getHomeWidget());
+            sonarList->hide();
+        }
+    });
 }
 
 MainToolbar::~MainToolbar()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Window/Mode.h"
+#include "app/Mode.h"
 #include "gui/Widgets/Bases/DraggableWidgetGroup.h"
 
 #include <QKeySequence>
