@@ -92,6 +92,8 @@ struct SonarList
 {
     SonarList()
     {
+        // A spy keeps a signal's arguments by the names the signal gives their types.
+        qRegisterMetaType<std::uint32_t>("uint32_t");
         home.resize(800, 600);
         button = new PopOutWidgetButton(&home);
         button->setGeometry(10, 10, 40, 40);
