@@ -6,6 +6,7 @@
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "gui/testing/EventLoopWait.h"
 
+#include <QFile>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -76,7 +77,10 @@ TEST(SonarListEntryTest, TheDevicePictureFollowsTheModelNamesSecondCharacter)
         {"", "Talvex.png"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SonarListEntry::getDeviceIconPath(c.model), devices + c.picture) << c.model;
+        const QString path = SonarListEntry::getDeviceIconPath(c.model);
+        EXPECT_EQ(path, devices + c.picture) << c.model;
+        // The pictures are the fan display library's resources.
+        EXPECT_TRUE(QFile::exists(path)) << c.model;
     }
 }
 
