@@ -37,6 +37,7 @@ struct LiveProgram
         : simulated(makeIdentity())
     {
         simulated.setImageSize(256, 1000);
+        simulated.setPacing(true);
         simulated.startBroadcasting(std::chrono::milliseconds(50));
         application = LumoraApplication::instance();
         application->setUpApplication(qobject_cast<QApplication*>(QCoreApplication::instance()));

@@ -38,6 +38,7 @@ public:
         : simulated(makeIdentity())
     {
         simulated.setImageSize(beams, rangeLines);
+        simulated.setPacing(true);
         simulated.startBroadcasting(std::chrono::milliseconds(50));
         manager.startListening();
         if (!GUI::Bench::runEventsUntil([this] { return manager.getVisibleSonars().count(serialNumber) > 0; })) {
