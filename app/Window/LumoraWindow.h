@@ -18,9 +18,9 @@ class BasicPopOutWidget;
 
 namespace CorvaneNerith::TalvexLumora {
 
-class KeyboardShortcutConfigDialog;
 class LumoraApplication;
 class MainController;
+class SettingsControls;
 
 // The program's only top-level window and the switchboard of the interface: a sidebar of toolbars with the
 // settings button, a stacked display area (the sonar page with the fan display, and the home page with the logos
@@ -102,10 +102,9 @@ private:
     QPointer<MainController> controller;
     Mode mode = Home;
     bool displayToolbarOverflowed = false;
-    QPointer<GUI::Widgets::Containers::BasicPopOutWidget> settingsControls;
-    // Made after the toolbars, so that on uiConstructed they have made their shortcuts before its start-up save
-    // makes them read their keys. Top-level, without a parent.
-    std::unique_ptr<KeyboardShortcutConfigDialog> keyboardShortcutConfigDialog;
+    QPointer<SettingsControls> settingsControls;
+    // The shortcut editor's start-up save raises no toast; every later save does.
+    bool shortcutToastConnected = false;
     int displayToolbarIndex = -1;
     QPointer<QWidget> recordingTimeDisplay;
 };

@@ -142,6 +142,10 @@ TEST_F(BasicSliderPopOutTest, UnitAndMultiplierChangeLaterTextsAndValuesOnly)
     panel.setMultiplier(0.1f);
     EXPECT_EQ(valueText(), "25%");
     EXPECT_FLOAT_EQ(panel.getValue(), 2.5f);
+    QSignalSpy changes(&panel, qOverload<double>(&BasicSliderPopOut::valueChanged));
+    panel.refreshValueText();
+    EXPECT_EQ(valueText(), "2.5m");
+    EXPECT_EQ(changes.count(), 0);
     panel.setValue(0.3f);
     EXPECT_EQ(panel.getSliderPosition(), 3);
     EXPECT_FLOAT_EQ(panel.getValue(), 0.3f);

@@ -50,7 +50,7 @@ BasicSliderPopOut::BasicSliderPopOut(GUI::Widgets::Buttons::PopOutWidgetButton* 
     ui->slider->setSingleStep(singleStep);
     ui->slider->setPageStep(pageStep);
 
-    ui->valueLabel->setText(SliderValues::formatValue(ui->slider->value(), multiplier, unit));
+    refreshValueText();
     ui->valueLabel->setMinimumWidth(valueLabelMinimumWidth);
     connect(ui->slider, &QSlider::valueChanged, ui->valueLabel, [this](int position) { showPosition(position); });
 }
@@ -108,6 +108,11 @@ void BasicSliderPopOut::setUnit(const std::string& newUnit)
     unit = newUnit;
 }
 
+void BasicSliderPopOut::refreshValueText()
+{
+    ui->valueLabel->setText(SliderValues::formatValue(ui->slider->value(), multiplier, unit));
+}
+
 void BasicSliderPopOut::setStepAction(StepAction action)
 {
     if (action) {
@@ -127,7 +132,7 @@ void BasicSliderPopOut::stepDown()
 
 void BasicSliderPopOut::showPosition(int position)
 {
-    ui->valueLabel->setText(SliderValues::formatValue(position, multiplier, unit));
+    refreshValueText();
     const float value = SliderValues::valueAt(position, multiplier);
     Q_EMIT valueChanged(static_cast<double>(value));
     Q_EMIT valueChanged(SliderValues::truncatedValue(value));

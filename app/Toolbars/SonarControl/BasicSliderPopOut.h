@@ -57,9 +57,12 @@ public:
     void setSliderPosition(int position);
     int getSliderPosition() const;
 
-    // Used from now on by values and texts; the text shown stays until the position next changes.
+    // Used from now on by values and texts; the text shown stays until the position next changes or it is
+    // refreshed.
     void setMultiplier(float multiplier);
     void setUnit(const std::string& unit);
+    // Writes the value text anew with the current multiplier and unit; announces nothing.
+    void refreshValueText();
     // An empty action is refused (the current one stays), so a step always has an action.
     void setStepAction(StepAction action);
 
