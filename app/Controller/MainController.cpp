@@ -285,16 +285,15 @@ void MainController::setPlaybackSpeed(float speed)
     guarded("setPlaybackSpeed", [&] { d->playback.setPlaybackSpeed(speed); });
 }
 
-void MainController::addBookmark(int32_t entryId, std::string title, std::string comments)
+bool MainController::addBookmark(int32_t entryId, std::string title, std::string comments)
 {
     // A running recording takes the bookmark; otherwise it goes to the open file.
+    bool stored = false;
     guarded("addBookmark", [&] {
-        if (d->recording.isRecording()) {
-            d->recording.addBookmark(entryId, title, comments);
-        } else {
-            d->playback.addBookmark(entryId, title, comments);
-        }
+        stored = d->recording.isRecording() ? d->recording.addBookmark(title, comments)
+                                            : d->playback.addBookmark(entryId, title, comments);
     });
+    return stored;
 }
 
 void MainController::updateBookmark(int32_t entryId, std::string title, std::string comments)

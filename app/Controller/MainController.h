@@ -114,7 +114,9 @@ public slots:
     void stopPlayback();
     void setLoopPlayback(bool enabled);
     void setPlaybackSpeed(float speed);
-    void addBookmark(int32_t entryId, std::string title, std::string comments);
+    // While recording, the bookmark marks the last ping accepted for the recording (entryId is not used); otherwise
+    // it goes to the open file. True when it was stored; a bookmark the recording refuses is explained with a toast.
+    bool addBookmark(int32_t entryId, std::string title, std::string comments);
     void updateBookmark(int32_t entryId, std::string title, std::string comments);
     void removeBookmark(int32_t entryId);
     void closeLogFile();

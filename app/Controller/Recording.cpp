@@ -52,9 +52,10 @@ void Recording::stillCapture()
     // Not built yet: no picture is taken and no success is shown.
 }
 
-void Recording::addBookmark(std::int32_t, const std::string&, const std::string&)
+bool Recording::addBookmark(const std::string&, const std::string&)
 {
     // Not built yet: only reached while recording, which never happens yet.
+    return false;
 }
 
 bool Recording::isRecording() const

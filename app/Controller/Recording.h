@@ -38,7 +38,7 @@ public:
     std::int32_t getLastEntryID();
     void stopLogging();
     void stillCapture();
-    void addBookmark(std::int32_t entryId, const std::string& title, const std::string& comments);
+    bool addBookmark(const std::string& title, const std::string& comments);
     bool isRecording() const;
 
     // At the controller's end: no write is in progress once it returns and none starts afterwards; announces
