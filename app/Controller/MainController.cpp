@@ -252,7 +252,7 @@ void MainController::stopLogging()
 
 void MainController::stillCapture()
 {
-    guarded("stillCapture", [&] { d->recording.stillCapture(); });
+    guarded("stillCapture", [&] { d->recording.stillCapture(d->playback.getOpenFileFolder()); });
 }
 
 void MainController::openLogFile(std::string file)

@@ -37,6 +37,11 @@ public:
     LumoraWindow(const LumoraWindow&) = delete;
     LumoraWindow& operator=(const LumoraWindow&) = delete;
 
+    // Writes a picture of the display with the maker's logo in the top-left corner and the product family's in the
+    // top-right one to path (UTF-8), in the image format its extension names. False, leaving nothing at path, when it
+    // cannot be written.
+    bool stillCapture(const std::string& path) const;
+
 signals:
     void windowResized(QSize oldSize, QSize newSize);
 

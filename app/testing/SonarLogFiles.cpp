@@ -2,6 +2,7 @@
 
 #include "app/Application/ApplicationIdentity.h"
 #include "database/SqliteDatabase.h"
+#include "database/SqliteQuery.h"
 #include "logging/SqliteLogFile.h"
 
 #include <cstring>
@@ -77,6 +78,40 @@ void executeSql(const std::string& path, const std::string& sql)
     if (!database.executeSimpleQuery(sql)) {
         throw std::runtime_error("SQL failed: " + sql);
     }
+}
+
+std::string querySql(const std::string& path, const std::string& sql)
+{
+    Database::SqliteDatabase database(path, Database::SqliteDatabase::OpenMode::ReadWrite);
+    Database::SqliteQuery query(database, sql);
+    if (query.executeStep() != Database::SqliteQuery::StepResult::Row) {
+        return {};
+    }
+    const auto value = query.getValueFromColumn(0);
+    if (!value) {
+        return {};
+    }
+    if (const auto* number = std::get_if<std::int64_t>(&*value)) {
+        return std::to_string(*number);
+    }
+    if (const auto* text = std::get_if<std::string>(&*value)) {
+        return *text;
+    }
+    return "(not text)";
+}
+
+std::string findOnlyLogFile(const std::string& folder)
+{
+    std::string found;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+        if (item.path().extension() == ".talvex") {
+            if (!found.empty()) {
+                return {};
+            }
+            found = item.path().string();
+        }
+    }
+    return found;
 }
 
 std::vector<Logging::DataEntry> readAllEntries(const std::string& path)

@@ -52,6 +52,12 @@ private:
 // Runs SQL on the database at path with a plain SQLite connection, as a damaged or hand-made file would be made.
 void executeSql(const std::string& path, const std::string& sql);
 
+// The first column of the first row of the query as text ("" without a row), as a plain SQLite connection sees it.
+std::string querySql(const std::string& path, const std::string& sql);
+
+// The one log file in the folder; empty when there is none or more than one.
+std::string findOnlyLogFile(const std::string& folder);
+
 // Every entry of the file, read with the log library.
 std::vector<Logging::DataEntry> readAllEntries(const std::string& path);
 
