@@ -117,6 +117,44 @@ protected:
         ASSERT_TRUE(log.getNames().contains("logFileOpened")) << path;
     }
 
+    // What opening a file announced.
+    struct Announcement
+    {
+        QStringList names; // every signal, in order
+        std::string timeZone;
+        QList<QVariantList> framesPlayed;
+        std::string path;
+        int frames = -1;
+        int playTime = -1;
+        PlayerBookmarkList bookmarks;
+        QVariantList details; // serial number, model name, address, mask
+    };
+    Announcement openAndListen(const std::string& path)
+    {
+        QSignalSpy zone(&controller, &MainController::logTimeZoneRetrieved);
+        QSignalSpy played(&controller, &MainController::framePlayed);
+        QSignalSpy opened(&controller, &MainController::logFileOpened);
+        QSignalSpy counted(&controller, &MainController::logEntriesCounted);
+        QSignalSpy playTime(&controller, &MainController::logPlayTimeRetrieved);
+        QSignalSpy bookmarks(&controller, &MainController::newBookmarkList);
+        QSignalSpy details(&controller, &MainController::sonarDetails);
+        log.clear();
+        controller.openLogFile(path);
+        Announcement announced;
+        announced.names = log.getNames();
+        if (opened.size() == 1 && zone.size() == 1 && counted.size() == 1 && playTime.size() == 1
+            && bookmarks.size() == 1 && details.size() == 1) {
+            announced.timeZone = zone[0][0].value<std::string>();
+            announced.framesPlayed = played;
+            announced.path = opened[0][0].value<std::string>();
+            announced.frames = counted[0][0].toInt();
+            announced.playTime = playTime[0][0].toInt();
+            announced.bookmarks = bookmarks[0][0].value<PlayerBookmarkList>();
+            announced.details = details[0];
+        }
+        return announced;
+    }
+
     Testing::RunningProgram program;
     MainController& controller;
     LumoraWindow& window;
@@ -135,36 +173,28 @@ TEST_F(PlaybackTest, OpeningShowsTheFirstFrameThenAnnouncesTheFile)
         builder.addEntry(source, 0, makePingMessage(PingLayout::Version1, 2), startTime + 250);
         builder.addBookmark(2, "Wreck", "port side");
     }
-    QSignalSpy zone(&controller, &MainController::logTimeZoneRetrieved);
-    QSignalSpy played(&controller, &MainController::framePlayed);
     QSignalSpy time(&controller, &MainController::currentLogTime);
-    QSignalSpy opened(&controller, &MainController::logFileOpened);
-    QSignalSpy counted(&controller, &MainController::logEntriesCounted);
-    QSignalSpy playTime(&controller, &MainController::logPlayTimeRetrieved);
-    QSignalSpy bookmarks(&controller, &MainController::newBookmarkList);
-    QSignalSpy details(&controller, &MainController::sonarDetails);
 
-    controller.openLogFile(path);
+    const Announcement announced = openAndListen(path);
 
-    EXPECT_EQ(log.getNames(),
+    EXPECT_EQ(announced.names,
         QStringList({"logTimeZoneRetrieved", "newImage", "newEnvironmentalConditions", "framePlayed", "currentLogTime",
             "logFileOpened", "logEntriesCounted", "logPlayTimeRetrieved", "newBookmarkList", "sonarDetails"}));
-    EXPECT_EQ(zone[0][0].value<std::string>(), "Pacific/Auckland");
-    EXPECT_EQ(played[0][0].toInt(), 0);
-    EXPECT_EQ(played[0][1].toInt(), 1);
+    EXPECT_EQ(announced.timeZone, "Pacific/Auckland");
+    EXPECT_EQ(announced.framesPlayed, QList<QVariantList>({{0, 1}}));
     EXPECT_EQ(time[0][0].value<int64_t>(), startTime);
-    EXPECT_EQ(opened[0][0].value<std::string>(), path);
-    EXPECT_EQ(counted[0][0].toInt(), 3);
-    EXPECT_EQ(playTime[0][0].toInt(), 250);
-    const auto list = bookmarks[0][0].value<PlayerBookmarkList>();
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].entryId, 2);
-    EXPECT_EQ(list[0].frameIndex, 1);
-    EXPECT_EQ(list[0].title, "Wreck");
-    EXPECT_EQ(details[0][0].value<uint32_t>(), 1234u);
-    EXPECT_EQ(details[0][1].value<std::string>(), "R14e");
-    EXPECT_EQ(details[0][2].value<std::string>(), "");
-    EXPECT_EQ(details[0][3].value<std::string>(), "");
+    EXPECT_EQ(announced.path, path);
+    EXPECT_EQ(announced.frames, 3);
+    EXPECT_EQ(announced.playTime, 250);
+    ASSERT_EQ(announced.bookmarks.size(), 1u);
+    EXPECT_EQ(announced.bookmarks[0].entryId, 2);
+    EXPECT_EQ(announced.bookmarks[0].frameIndex, 1);
+    EXPECT_EQ(announced.bookmarks[0].title, "Wreck");
+    ASSERT_EQ(announced.details.size(), 4);
+    EXPECT_EQ(announced.details[0].value<uint32_t>(), 1234u);
+    EXPECT_EQ(announced.details[1].value<std::string>(), "R14e");
+    EXPECT_EQ(announced.details[2].value<std::string>(), "");
+    EXPECT_EQ(announced.details[3].value<std::string>(), "");
 
     log.clear();
     controller.closeLogFile();
@@ -286,21 +316,17 @@ TEST_F(PlaybackTest, AFileWithoutSonarSourcesOpensWithNoFrames)
         builder.addEntry(source, 0, makePingMessage(PingLayout::Version1, 1), startTime + 100);
         builder.addBookmark(1, "start", "");
     }
-    QSignalSpy counted(&controller, &MainController::logEntriesCounted);
-    QSignalSpy playTime(&controller, &MainController::logPlayTimeRetrieved);
-    QSignalSpy bookmarks(&controller, &MainController::newBookmarkList);
-    QSignalSpy details(&controller, &MainController::sonarDetails);
+    const Announcement announced = openAndListen(path);
 
-    controller.openLogFile(path);
-
-    EXPECT_EQ(log.getNames(),
+    EXPECT_EQ(announced.names,
         QStringList({"logTimeZoneRetrieved", "logFileOpened", "logEntriesCounted", "logPlayTimeRetrieved",
             "newBookmarkList", "sonarDetails"}));
-    EXPECT_EQ(counted[0][0].toInt(), 0);
-    EXPECT_EQ(playTime[0][0].toInt(), 0);
-    EXPECT_EQ(bookmarks[0][0].value<PlayerBookmarkList>().at(0).frameIndex, -1);
-    EXPECT_EQ(details[0][0].value<uint32_t>(), 0u);
-    EXPECT_EQ(details[0][1].value<std::string>(), "Unknown");
+    EXPECT_EQ(announced.frames, 0);
+    EXPECT_EQ(announced.playTime, 0);
+    ASSERT_EQ(announced.bookmarks.size(), 1u);
+    EXPECT_EQ(announced.bookmarks[0].frameIndex, -1);
+    EXPECT_EQ(announced.details.value(0).value<uint32_t>(), 0u);
+    EXPECT_EQ(announced.details.value(1).value<std::string>(), "Unknown");
     log.clear();
     controller.readLogEntry(0);
     controller.readLogEntry(1);
