@@ -306,6 +306,11 @@ void MainController::removeBookmark(int32_t entryId)
     guarded("removeBookmark", [&] { d->playback.removeBookmark(entryId); });
 }
 
+void MainController::observeRecordingWrites(std::function<void(std::chrono::nanoseconds)> observer)
+{
+    d->recording.setWriteObserver(std::move(observer));
+}
+
 void MainController::closeLogFile()
 {
     guarded("closeLogFile", [&] { d->playback.closeLogFile(); });

@@ -159,13 +159,22 @@ void Recording::write(std::uint64_t forRecording, const std::vector<std::byte>& 
     if (loggingStopRequested.load()) {
         return;
     }
+    const auto start = std::chrono::steady_clock::now();
     const std::int64_t timestamp = Chrono::msSinceUnixEpoch();
     const std::lock_guard<std::mutex> lock(recordingLock);
     if (loggingStopRequested.load() || writer == nullptr || forRecording != recordingNumber) {
         return;
     }
     // Waits while the queue is full; stopping wakes it.
-    writer->append(SonarEntries::getEntryType(version), rawImage, timestamp);
+    if (writer->append(SonarEntries::getEntryType(version), rawImage, timestamp) && writeObserver) {
+        writeObserver(std::chrono::steady_clock::now() - start);
+    }
+}
+
+void Recording::setWriteObserver(std::function<void(std::chrono::nanoseconds)> observer)
+{
+    const std::lock_guard<std::mutex> lock(recordingLock);
+    writeObserver = std::move(observer);
 }
 
 std::int32_t Recording::getLastEntryID() const

@@ -4,9 +4,11 @@
 #include "talvex/Connection.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +65,10 @@ public:
     // At the controller's end: as stopLogging, without announcing.
     void endWrites();
 
+    // For measuring: called on the sonar's channel thread with the time each accepted ping took to reach the
+    // recording's queue (waiting for room included).
+    void setWriteObserver(std::function<void(std::chrono::nanoseconds)> observer);
+
 private:
     // The subscription's writes carry the recording they were made for: a write still under way from an ended
     // subscription never reaches a later recording.
@@ -82,6 +88,7 @@ private:
     std::uint64_t recordingNumber = 0;
     std::filesystem::path recordingPath;
     std::optional<Connection> loggingConnection;
+    std::function<void(std::chrono::nanoseconds)> writeObserver;
 };
 
 } // namespace CorvaneNerith::TalvexLumora
