@@ -98,11 +98,10 @@ void Recording::startLogging()
         return;
     }
     const std::filesystem::path path = std::filesystem::path(logLocation) / (getFileStamp() + ".talvex");
-    const std::int8_t level = logConfig.compressionLevel;
     std::unique_ptr<Logging::SqliteLogFile> file;
     try {
         file = std::make_unique<Logging::SqliteLogFile>(path.string(), logConfig.timeZone, logConfig.applicationName,
-            logConfig.applicationVersion, level, Chrono::msSinceUnixEpoch());
+            logConfig.applicationVersion, logConfig.compressionLevel, Chrono::msSinceUnixEpoch());
     } catch (const std::exception& failure) {
         // Among others a recording started in the same second in the same folder: that file stays as it is.
         Notices::showToast(Toast::Error, QString::fromUtf8(Text::notStarted) + QString::fromUtf8(failure.what()),
@@ -128,7 +127,7 @@ void Recording::startLogging()
             &controller, [text] { Notices::showToast(Toast::Warning, text, Notices::untilClosed); },
             Qt::QueuedConnection);
     };
-    auto newWriter = std::make_unique<RecordingWriter>(std::move(file), level, source.dataSourceId, reportFailure);
+    auto newWriter = std::make_unique<RecordingWriter>(std::move(file), source.dataSourceId, reportFailure);
     std::uint64_t number = 0;
     {
         const std::lock_guard<std::mutex> lock(recordingLock);

@@ -48,10 +48,10 @@ struct RecordingWriter::Job
     std::shared_ptr<BookmarkRequest> bookmark;
 };
 
-RecordingWriter::RecordingWriter(std::unique_ptr<Logging::SqliteLogFile> file, std::int8_t compressionLevel,
-    std::int8_t dataSourceId, FailureReport onFirstFailure)
-    : file(std::move(file))
-    , compressionLevel(compressionLevel)
+RecordingWriter::RecordingWriter(
+    std::unique_ptr<Logging::SqliteLogFile> newFile, std::int8_t dataSourceId, FailureReport onFirstFailure)
+    : file(std::move(newFile))
+    , compressionLevel(file->getCompressionLevel())
     , dataSourceId(dataSourceId)
     , onFirstFailure(std::move(onFirstFailure))
 {
@@ -183,9 +183,10 @@ void RecordingWriter::encodeEntries()
         std::vector<std::byte> payload = std::move(job->entry.payload);
         lock.unlock();
 
+        // In the form the file stores, by the file's own encoder.
         std::optional<std::vector<std::byte>> encoded;
         try {
-            encoded = std::move(payload);
+            encoded = Logging::SqliteLogFile::encodePayload(std::move(payload), compressionLevel);
         } catch (...) {
             // Out of memory for the encoded form: the entry is reported as not written.
         }
@@ -236,7 +237,7 @@ void RecordingWriter::writeEntry(const Job& job)
     bool written = false;
     try {
         if (!job.unencodable) {
-            written = file->logData(job.entry);
+            written = file->logEncodedData(job.entry, compressionLevel);
             reason = written ? std::string() : file->getLastError();
         }
     } catch (const std::exception& failure) {

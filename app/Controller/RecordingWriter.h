@@ -46,9 +46,9 @@ public:
     // only.
     using FailureReport = std::function<void(const std::string& reason)>;
 
-    // Takes the new file, which stores payloads at compressionLevel, and writes its entries against dataSourceId.
-    RecordingWriter(std::unique_ptr<Logging::SqliteLogFile> file, std::int8_t compressionLevel,
-        std::int8_t dataSourceId, FailureReport onFirstFailure);
+    // Takes the new file (never null) and writes its entries against dataSourceId, encoded at the file's level.
+    RecordingWriter(
+        std::unique_ptr<Logging::SqliteLogFile> file, std::int8_t dataSourceId, FailureReport onFirstFailure);
     // Closes, as close does.
     ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;

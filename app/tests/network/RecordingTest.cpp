@@ -296,14 +296,20 @@ INSTANTIATE_TEST_SUITE_P(Recording, BadLogFolders,
 TEST_F(RecordingTest, AFullDiskIsReportedOnceAndTheFileKeepsWhatWasWritten)
 {
     const auto sonar = connectSonar(5681);
+    controller.startLogging();
+    recordUntil(10);
+    // From here on the files of the recording may grow by half a megabyte at most.
+    std::uintmax_t largest = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder.getPath())) {
+        largest = std::max(largest, item.file_size());
+    }
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previousLimit {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
     rlimit limit = previousLimit;
-    limit.rlim_cur = 256 * 1024;
+    limit.rlim_cur = largest + 512 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
 
-    controller.startLogging();
     // The file system tells a write beyond the limit as an I/O error.
     const QString failure
         = "Pings could not be written to the log file: IO error while reading or writing to the file.";
