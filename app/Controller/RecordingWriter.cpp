@@ -80,14 +80,19 @@ bool RecordingWriter::append(std::int32_t type, const std::vector<std::byte>& me
     // Copied before taking the lock, which the workers and the writer share.
     job.entry.payload = message;
 
-    std::unique_lock<std::mutex> lock(mutex);
-    room.wait(lock, [this] { return refusing || queuedEntries < capacity; });
-    if (refusing) {
-        return false;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        room.wait(lock, [this] { return refusing || queuedEntries < capacity; });
+        if (refusing) {
+            return false;
+        }
+        ++queuedEntries;
+        ++acceptedEntries;
+        enqueue(std::move(job));
     }
-    ++queuedEntries;
-    ++acceptedEntries;
-    enqueue(std::move(job));
+    // Woken after unlocking: the worker does not wake only to wait for the lock, and the channel thread, which is
+    // what keeps the sonar pinging, does not wait for the scheduler meanwhile.
+    toEncode.notify_one();
     return true;
 }
 
@@ -114,6 +119,7 @@ RecordingWriter::BookmarkResult RecordingWriter::addBookmark(const std::string& 
         job.bookmark = std::move(request);
         enqueue(std::move(job));
     }
+    toWrite.notify_one();
     return result.get();
 }
 
@@ -122,7 +128,7 @@ void RecordingWriter::refuseEntries()
     const std::lock_guard<std::mutex> lock(mutex);
     refusing = true;
     room.notify_all();
-    work.notify_all();
+    toWrite.notify_one();
 }
 
 std::size_t RecordingWriter::close()
@@ -137,7 +143,7 @@ std::size_t RecordingWriter::close()
     } else {
         const std::lock_guard<std::mutex> lock(mutex);
         writerDone = true;
-        work.notify_all();
+        toEncode.notify_all();
     }
     for (std::thread& worker : workers) {
         worker.join();
@@ -151,7 +157,6 @@ void RecordingWriter::enqueue(Job job)
 {
     job.sequence = nextSequence++;
     jobs.push_back(std::move(job));
-    work.notify_all();
 }
 
 void RecordingWriter::encodeEntries()
@@ -174,7 +179,7 @@ void RecordingWriter::encodeEntries()
     };
     while (true) {
         Job* job = nullptr;
-        work.wait(lock, [&] { return writerDone || (job = findJobToEncode()) != nullptr; });
+        toEncode.wait(lock, [&] { return writerDone || (job = findJobToEncode()) != nullptr; });
         if (job == nullptr) {
             return;
         }
@@ -199,7 +204,13 @@ void RecordingWriter::encodeEntries()
             same.entry.payload = std::move(*encoded);
         }
         same.ready = true;
-        work.notify_all();
+        // Only the job at the front lets the writer go on.
+        const bool front = &same == &jobs.front();
+        lock.unlock();
+        if (front) {
+            toWrite.notify_one();
+        }
+        lock.lock();
     }
 }
 
@@ -207,17 +218,20 @@ void RecordingWriter::writeJobs()
 {
     std::unique_lock<std::mutex> lock(mutex);
     while (true) {
-        work.wait(lock, [this] { return (!jobs.empty() && jobs.front().ready) || (refusing && jobs.empty()); });
+        toWrite.wait(lock, [this] { return (!jobs.empty() && jobs.front().ready) || (refusing && jobs.empty()); });
         if (jobs.empty()) {
             break;
         }
         Job job = std::move(jobs.front());
         jobs.pop_front();
-        if (job.bookmark == nullptr) {
+        const bool entry = job.bookmark == nullptr;
+        if (entry) {
             --queuedEntries;
-            room.notify_all();
         }
         lock.unlock();
+        if (entry) {
+            room.notify_one();
+        }
 
         if (job.bookmark != nullptr) {
             job.bookmark->result.set_value(writeBookmark(*job.bookmark));
@@ -228,7 +242,7 @@ void RecordingWriter::writeJobs()
         lock.lock();
     }
     writerDone = true;
-    work.notify_all();
+    toEncode.notify_all();
 }
 
 void RecordingWriter::writeEntry(const Job& job)

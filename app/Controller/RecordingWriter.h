@@ -78,7 +78,7 @@ private:
     void writeJobs();
     void writeEntry(const Job& job);
     BookmarkResult writeBookmark(const BookmarkRequest& request);
-    // Queues a job and wakes whoever it is for. Under the lock.
+    // Queues a job under the next sequence number. Under the lock.
     void enqueue(Job job);
 
     std::unique_ptr<Logging::SqliteLogFile> file;
@@ -87,9 +87,11 @@ private:
     FailureReport onFirstFailure;
 
     mutable std::mutex mutex;
-    // Woken when a job is queued or encoded, and when closing.
-    std::condition_variable work;
-    // Woken when an entry leaves the queue, and when entries are refused.
+    // Workers: an entry was queued, or the writer has ended.
+    std::condition_variable toEncode;
+    // The writer: the job at the front became ready, or entries are refused.
+    std::condition_variable toWrite;
+    // The channel thread: an entry left the queue, or entries are refused.
     std::condition_variable room;
     std::deque<Job> jobs;
     std::size_t queuedEntries = 0;
