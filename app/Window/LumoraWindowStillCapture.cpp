@@ -13,8 +13,7 @@ using GUI::Tools::CaptureTools;
 
 bool LumoraWindow::stillCapture(const std::string& path) const
 {
-    // The display area: the window's central widget until the fan display takes its place.
-    QWidget* area = centralWidget();
+    QWidget* area = getMainAreaWidget();
     if (area == nullptr) {
         return false;
     }

@@ -79,7 +79,7 @@ TEST_P(StillCaptureFormats, GoToTheLogFolderInTheChosenFormat)
         path += GetParam().extension;
         QImageReader reader(QString::fromStdString(path.string()));
         EXPECT_EQ(reader.format(), GetParam().readFormat) << path;
-        EXPECT_EQ(reader.size(), window.centralWidget()->size() * window.devicePixelRatioF()) << path;
+        EXPECT_EQ(reader.size(), window.getMainAreaWidget()->size() * window.devicePixelRatioF()) << path;
     }
     EXPECT_TRUE(Testing::isToastShown(window, captured));
 }
@@ -106,7 +106,7 @@ TEST_F(StillCaptureTest, DuringPlaybackPicturesGoBesideTheLogFileWithTheLogos)
     EXPECT_EQ(Testing::findOnlyLogFile(logFolder.getPath().string()), "");
     // The logos are scaled to cover 80-pixel boxes 40 pixels from the top corners (the wide one reaches further
     // along the top); the rest is the display.
-    const QImage display = window.centralWidget()->grab().toImage().convertToFormat(picture.format());
+    const QImage display = window.getMainAreaWidget()->grab().toImage().convertToFormat(picture.format());
     const int ratio = qRound(window.devicePixelRatioF());
     const QRect band(0, 40 * ratio, picture.width(), 80 * ratio);
     int changedInside = 0;
