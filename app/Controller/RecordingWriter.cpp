@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <pthread.h>
+#include <sched.h>
 #include <utility>
 
 namespace CorvaneNerith::TalvexLumora {
@@ -26,6 +28,15 @@ unsigned countWorkers(std::int8_t compressionLevel)
         return 1;
     }
     return std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+}
+
+// Background work yields to the threads it serves: woken, it does not take the processor from the thread that woke it
+// (the sonar's channel thread, or the event loop), which would otherwise wait for the scheduler while holding up the
+// sonar. Its share of the processor stays as it was. Where the system refuses, the thread runs as it is.
+void runInBackground()
+{
+    const sched_param parameters {};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &parameters);
 }
 
 } // namespace
@@ -161,6 +172,7 @@ void RecordingWriter::enqueue(Job job)
 
 void RecordingWriter::encodeEntries()
 {
+    runInBackground();
     std::unique_lock<std::mutex> lock(mutex);
     // The next job no worker has taken yet, passing over bookmarks and jobs the writer took.
     const auto findJobToEncode = [this]() -> Job* {
@@ -216,6 +228,7 @@ void RecordingWriter::encodeEntries()
 
 void RecordingWriter::writeJobs()
 {
+    runInBackground();
     std::unique_lock<std::mutex> lock(mutex);
     while (true) {
         toWrite.wait(lock, [this] { return (!jobs.empty() && jobs.front().ready) || (refusing && jobs.empty()); });

@@ -147,6 +147,8 @@ TEST(RecordingKillTest, AKilledRecordingKeepsWhatItAcceptedBeforeTheQueuesLength
     SimulatedSonar sonar(makeIdentity(34001));
     sonar.setPingResultVersion(2);
     sonar.setImageSize(256, 400);
+    // As a device does: 40 pings a second, the rate the recorder asks for.
+    sonar.setPacing(true);
     sonar.startBroadcasting(50ms);
 
     for (const bool compressed : {true, false}) {

@@ -295,7 +295,11 @@ INSTANTIATE_TEST_SUITE_P(Recording, BadLogFolders,
 // recording goes on, and the file holds every ping up to the failure.
 TEST_F(RecordingTest, AFullDiskIsReportedOnceAndTheFileKeepsWhatWasWritten)
 {
-    const auto sonar = connectSonar(5681);
+    auto sonar = startSonar(makeIdentity(5681));
+    sonar->setImageSize(256, 200);
+    sonar->setPacing(true);
+    connectTo(*sonar);
+    controller.setPingRate(2); // 40 Hz
     controller.startLogging();
     recordUntil(10);
     // From here on the files of the recording may grow by half a megabyte at most.

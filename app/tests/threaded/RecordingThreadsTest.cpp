@@ -15,6 +15,8 @@ using namespace CorvaneNerith::TalvexLumora::NetworkTesting;
 
 namespace {
 
+constexpr int pingRate40Hz = 2;
+
 // The run of ping numbers in a file, told by each image's first sample (7 x the number, modulo 256).
 bool holdsEachPingOnce(const std::string& path)
 {
@@ -34,6 +36,7 @@ bool holdsEachPingOnce(const std::string& path)
 TEST(RecordingThreadsTest, StartingStoppingBookmarkingAndDisconnectingWhilePingsArrive)
 {
     SimulatedSonar sonar(makeIdentity(33001));
+    sonar.setPacing(true);
     sonar.startBroadcasting(20ms);
     CorvaneNerith::Testing::TemporaryFolder folder;
     auto controller = makeFastController();
@@ -53,6 +56,7 @@ TEST(RecordingThreadsTest, StartingStoppingBookmarkingAndDisconnectingWhilePings
         std::filesystem::create_directory(location);
         controller->setLogLocation(location.string());
         controller->connectToSonar(33001);
+        controller->setPingRate(pingRate40Hz);
         controller->startLogging();
         ++recordings;
         ASSERT_TRUE(waitUntil([&] { return controller->getLastEntryID() >= 3; })) << "round " << round;
@@ -71,6 +75,7 @@ TEST(RecordingThreadsTest, StartingStoppingBookmarkingAndDisconnectingWhilePings
     std::filesystem::create_directory(last);
     controller->setLogLocation(last.string());
     controller->connectToSonar(33001);
+    controller->setPingRate(pingRate40Hz);
     controller->startLogging();
     ASSERT_TRUE(waitUntil([&] { return controller->getLastEntryID() >= 3; }));
     controller.reset();
