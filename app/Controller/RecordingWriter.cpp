@@ -7,6 +7,8 @@
 #include <optional>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
 
 namespace CorvaneNerith::TalvexLumora {
@@ -30,13 +32,15 @@ unsigned countWorkers(std::int8_t compressionLevel)
     return std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
 }
 
-// Background work yields to the threads it serves: woken, it does not take the processor from the thread that woke it
-// (the sonar's channel thread, or the event loop), which would otherwise wait for the scheduler while holding up the
-// sonar. Its share of the processor stays as it was. Where the system refuses, the thread runs as it is.
+// Background work yields to the threads it serves. Woken, it does not take the processor from the thread that woke it
+// (the sonar's channel thread, which would otherwise wait for the scheduler in the middle of handing over a ping), and
+// where processors are scarce the channel and GUI threads are served first; the queue absorbs the delay. Where the
+// system refuses, the thread runs as it is.
 void runInBackground()
 {
     const sched_param parameters {};
     ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &parameters);
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ template <typename Condition> bool runUntil(Condition condition, std::chrono::mi
         QThread::msleep(1);
     }
     return true;
+}
+
+// The processors this process may run on (fewer than the machine has under taskset or a container's limit).
+int countUsableCores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    return ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
 }
 
 double percentile(std::vector<double> values, double fraction)
@@ -176,7 +185,7 @@ void runRecording(benchmark::State& state, Recording recording)
         state.counters["tcp_thread_block_p99_ms"] = percentile(blocksMs, 0.99);
         state.counters["tcp_thread_block_max_ms"] = percentile(blocksMs, 1.0);
     }
-    state.counters["cores"] = std::thread::hardware_concurrency();
+    state.counters["cores"] = countUsableCores();
     if (recording != Recording::None) {
         const auto problem
             = checkRecording(Testing::findOnlyLogFile(folder.getPath().string()), accepted, sonar.getAnswerCount());
