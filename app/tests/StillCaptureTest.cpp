@@ -136,14 +136,17 @@ TEST_F(StillCaptureTest, AMissingFolderGetsTheBox)
     EXPECT_FALSE(Testing::isToastShown(window, captured));
 }
 
-// Before the settings give a format, a picture has no format to be stored in.
+// The kernel's process folder is a folder that refuses every new file, even to root.
 TEST_F(StillCaptureTest, APictureThatCannotBeStoredIsToldAndLeavesNothing)
 {
+    controller.setLogLocation("/proc");
     controller.stillCapture();
 
     EXPECT_TRUE(Testing::isToastShown(window, "The still image could not be saved."));
     EXPECT_FALSE(Testing::isToastShown(window, captured));
-    EXPECT_TRUE(std::filesystem::is_empty(logFolder.getPath()));
+    for (const auto& item : std::filesystem::directory_iterator("/proc")) {
+        EXPECT_NE(item.path().filename().string().rfind("Talvex_", 0), 0u) << item.path();
+    }
 }
 
 } // namespace
