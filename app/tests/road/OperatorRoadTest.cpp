@@ -32,10 +32,10 @@ struct RoadCase
 class OperatorRoad : public RoadTest, public ::testing::WithParamInterface<RoadCase>
 {
 protected:
-    OperatorRoad()
-        : RoadTest(
-            {{"GeneralSettings/logCompression", GetParam().compressed}, {"GeneralSettings/saveSonarParams", true}})
+    void SetUp() override
     {
+        startProgram(
+            {{"GeneralSettings/logCompression", GetParam().compressed}, {"GeneralSettings/saveSonarParams", true}});
     }
 
     // The files in the log folder whose names match the pattern.

@@ -36,9 +36,11 @@ constexpr std::uint16_t dualFrequencyModel = 1032;
 class RoadTest : public ::testing::Test
 {
 protected:
-    explicit RoadTest(std::vector<std::pair<QString, QVariant>> settings = {})
+    // Starts the program on the settings given; the log folder is the test's own unless they name another.
+    void startProgram(std::vector<std::pair<QString, QVariant>> settings = {})
     {
-        settings.emplace_back("GeneralSettings/logLocation", QString::fromStdString(folder.getPath().string()));
+        settings.insert(settings.begin(),
+            {QStringLiteral("GeneralSettings/logLocation"), QString::fromStdString(folder.getPath().string())});
         Testing::seedSettings(settings);
         program.emplace();
     }
