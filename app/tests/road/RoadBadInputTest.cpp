@@ -117,3 +117,31 @@ INSTANTIATE_TEST_SUITE_P(Road, ChannelFaultRoad,
     Testing::CaseName());
 
 } // namespace
+
+namespace {
+
+using RefusingSonarRoad = RoadTest;
+
+// A sonar that refuses the connection is reported and left; the program stays at home, and the same sonar picked
+// again once it accepts is connected.
+TEST_F(RefusingSonarRoad, ARefusedConnectionIsReportedAndTheSonarCanBePickedAgain)
+{
+    startProgram();
+    const auto sonar = startSonar(40401);
+    sonar->setListening(SimulatedSonar::Listening::RefuseConnections);
+    Testing::SignalLog log(controller());
+
+    pickFromList(*sonar);
+    ASSERT_TRUE(waitUntil([&] { return log.count("connectionFailed") == 1; }));
+    EXPECT_TRUE(waitForToast("Failed to connect."));
+    EXPECT_EQ(window().getMode(), Home);
+    EXPECT_TRUE(window().windowTitle().isEmpty());
+
+    sonar->setListening(SimulatedSonar::Listening::Accept);
+    pickFromList(*sonar);
+    ASSERT_TRUE(sonar->waitForConnections(1));
+    ASSERT_TRUE(waitForToast("Connected!"));
+    EXPECT_TRUE(waitUntil([&] { return log.count("newImage") > 2; }));
+}
+
+} // namespace
