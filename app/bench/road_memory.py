@@ -21,6 +21,8 @@ import sqlite3
 import sys
 import time
 
+# Keeps the source folder free of compiled files.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "road-process"))
 import road_process as road  # noqa: E402
 
