@@ -29,6 +29,10 @@ import road_process as road  # noqa: E402
 PING_RATE_40HZ = 2
 
 
+def verdict(met):
+    return "met" if met else "NOT met"
+
+
 def resident_kb(pid):
     with open("/proc/%d/status" % pid) as status:
         for line in status:
@@ -59,8 +63,6 @@ def set_saved_ping_rate(home, rate):
 
 def live_and_recording(trip, minutes):
     trip.home.seed_settings(auto_connect=True)
-    with open(trip.home.settings_file, "a") as settings:
-        settings.write("logCompression=false\n")
     trip.start_sonar("--image", "256x1000")
     # A first connection writes the sonar's group; then it pings at 40 Hz.
     program, window = trip.start_program()
@@ -79,7 +81,7 @@ def live_and_recording(trip, minutes):
     growth_mb = (samples[-1][1] - after_minute) / 1024.0
     recording = trip.home.files(".talvex")[0]
     print("live+recording %.1f min: %.0f MB after the first minute, %.0f MB at the end: growth %.1f MB (goal <= 20) %s"
-          % (minutes, after_minute / 1024.0, samples[-1][1] / 1024.0, growth_mb, "met" if growth_mb <= 20 else "NOT met"))
+          % (minutes, after_minute / 1024.0, samples[-1][1] / 1024.0, growth_mb, verdict(growth_mb <= 20)))
     return recording
 
 
@@ -139,7 +141,7 @@ def main():
                   % (name, os.path.getsize(path) / 1048576.0, entries, peaks[name] / 1024.0))
             os.remove(path)
         difference = (peaks["large"] - peaks["small"]) / 1024.0
-        print("playback: large minus small %.1f MB (goal <= 50) %s" % (difference, "met" if difference <= 50 else "NOT met"))
+        print("playback: large minus small %.1f MB (goal <= 50) %s" % (difference, verdict(difference <= 50)))
     finally:
         trip.close()
         home.close()

@@ -29,6 +29,7 @@ from Xlib import X, Xatom, display, error, protocol
 SERIAL = 40501
 SONAR_TITLE = "Talvex R38w [%d]" % SERIAL
 NOT_A_LOG_FILE = "Not a log file"
+LEGACY_LOG_FILE = "Legacy Log File"
 # Every wait is on a condition; these only bound how long a broken program may keep the test waiting.
 START_LIMIT = 20.0
 STEP_LIMIT = 10.0
@@ -182,8 +183,9 @@ class Home:
     def seed_settings(self, auto_connect):
         os.makedirs(os.path.dirname(self.settings_file), exist_ok=True)
         with open(self.settings_file, "w") as settings:
-            settings.write("[GeneralSettings]\nautoConnect=%s\nsaveSonarParams=true\nlogLocation=%s\n"
-                           "captureFormat=1\n" % ("true" if auto_connect else "false", self.logs))
+            # Raw pings, so that the recording's entries are the wire messages themselves.
+            settings.write("[GeneralSettings]\nautoConnect=%s\nsaveSonarParams=true\nlogCompression=false\n"
+                           "logLocation=%s\ncaptureFormat=1\n" % ("true" if auto_connect else "false", self.logs))
 
     def read_settings(self):
         parser = configparser.RawConfigParser()
@@ -272,10 +274,11 @@ class Road:
         status = program.wait_exit(EXIT_LIMIT)
         check(status == 0, "the program ended with status %d:\n%s" % (status, program.output()))
 
-    def answer_box(self, program, title):
-        """Waits for the program's message box of that title and presses its default button."""
+    def answer_box(self, program, title, key="Return"):
+        """Waits for the program's message box of that title and answers it with the key (a button's letter, or
+        Return for the default button)."""
         box = wait_for(lambda: self.screen.window_titled(program.pid, title), "the box " + repr(title))
-        self.screen.press(box, "Return")
+        self.screen.press(box, key)
         wait_for(lambda: self.screen.window_titled(program.pid, title) is None, "the box to close")
 
     def close(self):
@@ -301,6 +304,17 @@ def query(path, sql):
         return connection.execute(sql).fetchall()
     finally:
         connection.close()
+
+
+def write_older_format(path, payloads, start=1700000000.0):
+    """A log file of the older flat format: its 48-byte file header, then each sonar message as an item of type 10
+    (a 40-byte item header and the whole wire message), a tenth of a second apart."""
+    with open(path, "wb") as older:
+        older.write(struct.pack("<II8sQH14sd", 0x11223344, 48, b"Talvex\0\0", 0, 1, bytes(14), start))
+        for number, payload in enumerate(payloads):
+            older.write(struct.pack("<IIHHIdIIII", 0xAABBCCDD, 40, 10, 0, 0, start + number / 10.0, 0, len(payload),
+                                    len(payload), 0))
+            older.write(payload)
 
 
 def record_and_play_back(road):
@@ -345,6 +359,21 @@ def record_and_play_back(road):
     wait_for(lambda: road.screen.distinct_colours(window) > 8, "a fan from the recording")
     road.close_program(program, window)
     check(read_bytes(recording) == before, "playing the recording changed it")
+
+    # An older-format file of the same pings as the argument: converted on the operator's yes, the converted log file
+    # takes its name and the original is kept beside it untouched; the fan is drawn from the converted file.
+    payloads = [row[0] for row in query(recording, "SELECT payload FROM data ORDER BY entryId LIMIT 20;")]
+    check(all(len(payload) > 16 for payload in payloads), "the recording is compressed: no wire messages to copy")
+    older = os.path.join(road.home.work, "older.talvex")
+    write_older_format(older, payloads)
+    original = read_bytes(older)
+    program, window = road.start_program(older)
+    road.answer_box(program, LEGACY_LOG_FILE, "y")
+    wait_for(lambda: road.screen.distinct_colours(window) > 8, "a fan from the converted file")
+    road.close_program(program, window)
+    check(read_bytes(older)[:16] == b"SQLite format 3\0", "the converted file is no log file")
+    check(query(older, "SELECT COUNT(*) FROM data;")[0][0] == len(payloads), "the converted file lacks pings")
+    check(read_bytes(older + ".old") == original, "the original was not kept as it was")
 
 
 def bad_files(road):
