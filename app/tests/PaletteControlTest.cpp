@@ -269,6 +269,7 @@ TEST_F(PaletteControlTest, BandsOfTheStripSelectTheirPalette)
     panel->loadState();
     ASSERT_TRUE(showPanel(*panel));
     auto& strip = part<StaticPaletteSelector>(*panel, "paletteImage");
+    EXPECT_EQ(strip.pixmap(Qt::ReturnByValue).size(), QSize(256, 60)) << "the display's palette image";
     const int band = strip.height() / 6;
     ASSERT_GT(band, 0);
     requests.clear();
