@@ -1,7 +1,7 @@
 #include "app/Toolbars/DisplayControl/OverlayFeaturesControl.h"
 
 #include "app/Settings/SettingsFile.h"
-#include "app/Toolbars/DisplayControl/StoredValues.h"
+#include "app/Settings/SettingsValues.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_OverlayFeaturesControl.h"
 
@@ -44,9 +44,9 @@ OverlayFeaturesControl::~OverlayFeaturesControl() = default;
 void OverlayFeaturesControl::loadState()
 {
     settings->beginGroup(group);
-    ui->rangeArcsToggle->setState(StoredValues::readBool(*settings, rangeArcsKey, true));
-    ui->rangeLabelsToggle->setState(StoredValues::readBool(*settings, rangeLabelsKey, true));
-    ui->sectorLinesToggle->setState(StoredValues::readBool(*settings, sectorLinesKey, true));
+    ui->rangeArcsToggle->setState(Settings::readBool(*settings, rangeArcsKey, true));
+    ui->rangeLabelsToggle->setState(Settings::readBool(*settings, rangeLabelsKey, true));
+    ui->sectorLinesToggle->setState(Settings::readBool(*settings, sectorLinesKey, true));
     rememberStates();
     settings->endGroup();
 }

@@ -1,8 +1,8 @@
 #include "app/Toolbars/DisplayControl/PaletteControl.h"
 
 #include "app/Settings/SettingsFile.h"
+#include "app/Settings/SettingsValues.h"
 #include "app/Toolbars/DisplayControl/DisplayControlRules.h"
-#include "app/Toolbars/DisplayControl/StoredValues.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_PaletteControl.h"
 
@@ -93,12 +93,10 @@ void PaletteControl::loadState()
     // The display applies a modifier only to the generated palette selected, so each is selected while its slider is
     // set; the stored palette is selected last.
     ui->dynamicOneRadio->click();
-    ui->dynamicOneSlider->setValue(
-        getStoredModifier(StoredValues::readInt(*settings, fireModifierKey, defaultModifier)));
+    ui->dynamicOneSlider->setValue(getStoredModifier(Settings::readInt(*settings, fireModifierKey, defaultModifier)));
     ui->dynamicTwoRadio->click();
-    ui->dynamicTwoSlider->setValue(
-        getStoredModifier(StoredValues::readInt(*settings, aquaModifierKey, defaultModifier)));
-    const int palette = getStoredPalette(StoredValues::readInt(*settings, paletteKey, 0));
+    ui->dynamicTwoSlider->setValue(getStoredModifier(Settings::readInt(*settings, aquaModifierKey, defaultModifier)));
+    const int palette = getStoredPalette(Settings::readInt(*settings, paletteKey, 0));
     currentPalette = palette;
     getRadioOf(palette)->click();
     settings->endGroup();

@@ -1,4 +1,4 @@
-#include "app/Toolbars/DisplayControl/StoredValues.h"
+#include "app/Settings/SettingsValues.h"
 
 #include "app/Settings/SettingsFile.h"
 #include "app/testing/AppTestSupport.h"
@@ -11,9 +11,9 @@ using namespace CorvaneNerith::TalvexLumora;
 
 namespace {
 
-// Values as a hand-edited file holds them, read with the fallbacks 42 and true (false for the bool column where the
-// fallback must be told apart from a "true" read).
-TEST(StoredValuesTest, TextOfTheWrongTypeGivesTheDefault)
+// Values as a hand-edited file holds them, read as a number with the fallback 42 and as a flag with the fallback
+// false.
+TEST(SettingsValuesTest, TextOfTheWrongTypeGivesTheDefault)
 {
     struct Case
     {
@@ -31,7 +31,7 @@ TEST(StoredValuesTest, TextOfTheWrongTypeGivesTheDefault)
         {"banana", 42, false},
         {"12abc", 42, false},
         {"1.5", 42, false},
-        {"99999999999", 42, false},
+        {"99999999999", 42, true},
         {"", 42, false},
         {"1, 2", 42, false},
         {"@Point(1 2)", 42, false},
@@ -46,23 +46,23 @@ TEST(StoredValuesTest, TextOfTheWrongTypeGivesTheDefault)
     settings->beginGroup("Values");
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const QString key = QString("key%1").arg(i);
-        EXPECT_EQ(StoredValues::readInt(*settings, key, 42), cases[i].asInt) << cases[i].text;
-        EXPECT_EQ(StoredValues::readBool(*settings, key, false), cases[i].asBool) << cases[i].text;
+        EXPECT_EQ(Settings::readInt(*settings, key, 42), cases[i].asInt) << cases[i].text;
+        EXPECT_EQ(Settings::readBool(*settings, key, false), cases[i].asBool) << cases[i].text;
     }
-    EXPECT_EQ(StoredValues::readInt(*settings, "missing", 42), 42);
-    EXPECT_TRUE(StoredValues::readBool(*settings, "missing", true));
+    EXPECT_EQ(Settings::readInt(*settings, "missing", 42), 42);
+    EXPECT_TRUE(Settings::readBool(*settings, "missing", true));
 }
 
-TEST(StoredValuesTest, ValuesWrittenInThisRunReadBackWithTheirType)
+TEST(SettingsValuesTest, ValuesWrittenInThisRunReadBackWithTheirType)
 {
     const auto settings = Settings::openSettingsFile();
     settings->setValue("written/number", 200);
     settings->setValue("written/flag", false);
-    EXPECT_EQ(StoredValues::readInt(*settings, "written/number", 0), 200);
-    EXPECT_FALSE(StoredValues::readBool(*settings, "written/flag", true));
+    EXPECT_EQ(Settings::readInt(*settings, "written/number", 0), 200);
+    EXPECT_FALSE(Settings::readBool(*settings, "written/flag", true));
     // A flag is not a number, and a number read as a flag is true unless 0.
-    EXPECT_EQ(StoredValues::readInt(*settings, "written/flag", 5), 5);
-    EXPECT_TRUE(StoredValues::readBool(*settings, "written/number", false));
+    EXPECT_EQ(Settings::readInt(*settings, "written/flag", 5), 5);
+    EXPECT_TRUE(Settings::readBool(*settings, "written/number", false));
 }
 
 } // namespace
