@@ -10,8 +10,13 @@
 #include "talvex/testing/SimulatedSonar.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -32,6 +37,47 @@ using Talvex::Testing::SimulatedSonar;
 
 constexpr std::uint16_t fireType = 21;
 constexpr std::uint16_t dualFrequencyModel = 1032;
+
+// A modal dialog that nobody answers would hold the whole road up: one still open after a while is reported as a
+// failure with its title and text, and closed.
+class UnansweredModalGuard : public QObject
+{
+public:
+    explicit UnansweredModalGuard(std::chrono::milliseconds patience = 15s)
+        : patience(patience)
+    {
+        QObject::connect(&timer, &QTimer::timeout, this, [this] { look(); });
+        timer.start(100);
+    }
+
+private:
+    void look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != seen) {
+            seen = modal;
+            since.restart();
+            return;
+        }
+        if (modal == nullptr || since.elapsed() < patience.count()) {
+            return;
+        }
+        const auto* box = qobject_cast<QMessageBox*>(modal);
+        ADD_FAILURE() << "a modal dialog was left unanswered: " << modal->windowTitle().toStdString()
+                      << (box != nullptr ? " - " + box->text().toStdString() : std::string());
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        seen = nullptr;
+    }
+
+    std::chrono::milliseconds patience;
+    QTimer timer;
+    QPointer<QWidget> seen;
+    QElapsedTimer since;
+};
 
 class RoadTest : public ::testing::Test
 {
@@ -134,6 +180,7 @@ protected:
     }
 
     CorvaneNerith::Testing::TemporaryFolder folder;
+    UnansweredModalGuard modalGuard;
     std::optional<Testing::RunningProgram> program;
 };
 
