@@ -74,22 +74,22 @@ void ExportModal::connectSignalsFromGui()
         }
     });
 
-    logFileAction = exportMenu.addAction(tr("Log file"));
-    logFileAction->setToolTip(tr("A new log file."));
-    QObject::connect(logFileAction, &QAction::triggered, this, [this, slider] {
-        hide();
-        if (hasFrames()) {
-            Q_EMIT exportToLog(slider->getLowerValue(), slider->getUpperValue());
-        }
-    });
-    legacyLogFileAction = exportMenu.addAction(tr("Legacy log file"));
-    legacyLogFileAction->setToolTip(tr("A Lumora V1 log file."));
-    QObject::connect(legacyLogFileAction, &QAction::triggered, this, [this, slider] {
-        hide();
-        if (hasFrames()) {
-            Q_EMIT exportToLegacyLog(slider->getLowerValue(), slider->getUpperValue());
-        }
-    });
+    // The menu's choices close the dialog, then ask for the selected range.
+    const auto addExport
+        = [this, slider](const QString& text, const QString& toolTip, void (ExportModal::*request)(int, int)) {
+              QAction* action = exportMenu.addAction(text);
+              action->setToolTip(toolTip);
+              QObject::connect(action, &QAction::triggered, this, [this, slider, request] {
+                  hide();
+                  if (hasFrames()) {
+                      Q_EMIT(this->*request)(slider->getLowerValue(), slider->getUpperValue());
+                  }
+              });
+              return action;
+          };
+    logFileAction = addExport(tr("Log file"), tr("A new log file."), &ExportModal::exportToLog);
+    legacyLogFileAction
+        = addExport(tr("Legacy log file"), tr("A Lumora V1 log file."), &ExportModal::exportToLegacyLog);
     exportMenu.setToolTipsVisible(true);
     ui->exportButton->setMenu(&exportMenu);
 }
