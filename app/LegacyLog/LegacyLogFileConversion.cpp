@@ -91,12 +91,12 @@ public:
     {
     }
 
-    void append(const LegacyEntry& entry)
+    void append(LegacyEntry&& entry)
     {
         DataEntry row;
         row.dataSourceId = sourceFor(entry);
         row.type = entry.type;
-        row.payload = entry.payload;
+        row.payload = std::move(entry.payload);
         row.timestamp = entry.timestamp;
         check(file.logData(row));
     }
@@ -149,8 +149,8 @@ bool convertItems(std::ifstream& input, std::uint64_t size, SqliteLogFile& file,
         std::vector<LegacyLogItem> group = reader.readGroup();
         const std::size_t n = group.size();
         for (std::size_t k = 0; k < n; ++k) {
-            if (const std::optional<LegacyEntry> entry = builder.convertItem(std::move(group[k]), k, n)) {
-                writer.append(*entry);
+            if (std::optional<LegacyEntry> entry = builder.convertItem(std::move(group[k]), k, n)) {
+                writer.append(std::move(*entry));
             }
             progress.setValue(static_cast<qint64>(reader.getPosition() >> 10));
         }
