@@ -14,11 +14,15 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace CorvaneNerith::TalvexLumora {
 
@@ -54,8 +58,10 @@ fs::path videoPathFor(const fs::path& played)
     }
 }
 
-// The video being written: removed again unless finished. The writer reports no failed write, so the file is
-// watched as it grows, and read back when finished: a video that stops growing or lacks frames is a failed write.
+// The video being written: removed again unless finished. Frames are encoded and written on a thread of their own, a
+// few frames behind, so that encoding one frame overlaps drawing the next. The writer reports no failed write, so the
+// file is watched as it grows, and read back when finished: a video that stops growing or lacks frames is a failed
+// write, reported at the next frame handed over or at the end.
 class VideoFile
 {
 public:
@@ -67,9 +73,11 @@ public:
             remove();
             throw VideoExportError(cannotCreate);
         }
+        encoder = std::thread([this] { encodeFrames(); });
     }
     ~VideoFile()
     {
+        stopEncoding(true);
         if (!finished) {
             writer.release();
             remove();
@@ -78,26 +86,24 @@ public:
     VideoFile(const VideoFile&) = delete;
     VideoFile& operator=(const VideoFile&) = delete;
 
-    // frame: 1920 x 1080, three bytes a pixel in blue, green, red order.
+    // frame: 1920 x 1080, three bytes a pixel in blue, green, red order; shared, never changed afterwards.
     void write(const QImage& frame)
     {
-        const cv::Mat pixels(videoHeight, videoWidth, CV_8UC3, const_cast<uchar*>(frame.constBits()),
-            static_cast<std::size_t>(frame.bytesPerLine()));
-        writer.write(pixels);
-        if (++written % framesBetweenGrowthChecks == 0) {
-            checkGrowing();
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return waiting.size() + (encoding ? 1 : 0) < framesAhead || failed; });
+        if (failed) {
+            throw VideoExportError(cannotWrite);
         }
+        waiting.push_back(frame);
+        ++handedOver;
+        changed.notify_all();
     }
 
     void finish()
     {
+        stopEncoding(false);
         writer.release();
-        cv::VideoCapture check;
-        const bool whole = written == 0 ? fs::exists(path)
-                                        : check.open(path.string(), videoBackend)
-                && static_cast<std::int64_t>(check.get(cv::CAP_PROP_FRAME_COUNT)) == written;
-        check.release();
-        if (!whole) {
+        if (failed || !holdsAllFrames()) {
             remove();
             throw VideoExportError(cannotWrite);
         }
@@ -105,14 +111,74 @@ public:
     }
 
 private:
-    void checkGrowing()
+    // Enough to keep the encoder busy while the next frame is drawn; each waiting frame is 6 MB.
+    static constexpr std::size_t framesAhead = 3;
+
+    void encodeFrames() noexcept
     {
-        std::error_code error;
-        const std::uintmax_t size = fs::file_size(path, error);
-        if (error || size <= sizeAtLastCheck) {
-            throw VideoExportError(cannotWrite);
+        std::int64_t written = 0;
+        std::uintmax_t sizeAtLastCheck = 0;
+        for (;;) {
+            QImage frame;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [this] { return !waiting.empty() || stopping; });
+                if (waiting.empty()) {
+                    return;
+                }
+                frame = std::move(waiting.front());
+                waiting.pop_front();
+                encoding = true;
+            }
+            bool ok = true;
+            try {
+                const cv::Mat pixels(videoHeight, videoWidth, CV_8UC3, const_cast<uchar*>(frame.constBits()),
+                    static_cast<std::size_t>(frame.bytesPerLine()));
+                writer.write(pixels);
+                if (++written % framesBetweenGrowthChecks == 0) {
+                    std::error_code error;
+                    const std::uintmax_t size = fs::file_size(path, error);
+                    ok = !error && size > sizeAtLastCheck;
+                    sizeAtLastCheck = size;
+                }
+            } catch (...) {
+                ok = false;
+            }
+            const std::lock_guard<std::mutex> lock(mutex);
+            encoding = false;
+            if (!ok) {
+                failed = true;
+                waiting.clear();
+            }
+            changed.notify_all();
         }
-        sizeAtLastCheck = size;
+    }
+
+    // Lets the encoder write what waits (or drops it) and ends its thread.
+    void stopEncoding(bool dropWaiting)
+    {
+        if (!encoder.joinable()) {
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (dropWaiting) {
+                waiting.clear();
+            }
+            stopping = true;
+        }
+        changed.notify_all();
+        encoder.join();
+    }
+
+    bool holdsAllFrames()
+    {
+        if (handedOver == 0) {
+            return fs::exists(path);
+        }
+        cv::VideoCapture check;
+        return check.open(path.string(), videoBackend)
+            && static_cast<std::int64_t>(check.get(cv::CAP_PROP_FRAME_COUNT)) == handedOver;
     }
 
     void remove()
@@ -123,9 +189,16 @@ private:
 
     fs::path path;
     cv::VideoWriter writer;
-    std::int64_t written = 0;
-    std::uintmax_t sizeAtLastCheck = 0;
+    std::int64_t handedOver = 0;
     bool finished = false;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QImage> waiting;
+    bool encoding = false;
+    bool stopping = false;
+    bool failed = false;
+    std::thread encoder;
 };
 
 // The image a stored sonar message holds, if it holds one that can be drawn.
