@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,9 @@ namespace CorvaneNerith::Logging {
 
 class SqliteLogFile;
 
-// Inside the library only: how the algorithms move many entries between SQLite log files without holding them all,
-// and without decoding and encoding payloads that both files store alike.
+// Inside the library only: how the algorithms copy between SQLite log files without holding every entry, without
+// decoding and encoding payloads that both files store alike, and without a partial copy ever passing for a whole
+// one.
 class SqliteLogFileAccess
 {
 public:
@@ -22,17 +24,20 @@ public:
 
     // The entries with ids from firstEntryId to lastEntryId, ascending, at most limit (> 0) of them, into entries.
     // Payloads are decoded, or left as the file stores them when asStored. Unlike readEntries it never counts the
-    // range first, so reading a long range batch by batch stays linear. False, with the text set, when a read fails;
-    // entries then holds what was read before.
+    // range first, so reading a long range batch by batch stays linear. False, with the text set, when a read fails
+    // or a payload does not decode (the text then names the entry); entries then holds what was read.
     static bool readEntryBatch(const SqliteLogFile& file, std::int32_t firstEntryId, std::int32_t lastEntryId,
         std::int32_t limit, bool asStored, std::vector<DataEntry>& entries);
+    // The resources and the bookmarks, as tryGetAllResources and tryGetBookmarks give them, but false also when a
+    // stored form does not decode, with the text naming it.
+    static bool readResources(const SqliteLogFile& file, std::vector<LogResourceEntry>& resources);
+    static bool readBookmarks(const SqliteLogFile& file, std::vector<Bookmark>& bookmarks);
 
     // Appends the entries in one transaction, each under the next id in their order: all of them, or none when any
     // fails (the text set). Payloads are encoded by the file, or taken as already stored when asStored.
     static bool logEntries(SqliteLogFile& file, const std::vector<DataEntry>& entries, bool asStored);
 
-    // A file being filled in bulk: how it journaled and synced its writes before, to be put back at the end, and a
-    // descriptor of it for writing it to disk.
+    // A new file being filled in bulk, and a descriptor of it for writing it to disk.
     struct BulkAppend
     {
         BulkAppend() = default;
@@ -40,8 +45,6 @@ public:
         BulkAppend(const BulkAppend&) = delete;
         BulkAppend& operator=(const BulkAppend&) = delete;
 
-        std::string journalMode;
-        std::string synchronous;
         int descriptor = -1;
     };
 
@@ -52,11 +55,12 @@ public:
     // Starts writing what has been appended so far to disk, without waiting for it, so that the disk works while
     // the appending goes on.
     static void startWriteback(const BulkAppend& bulk);
-    // Puts the journal back and writes the whole file to disk; false, with the text set, when that fails.
-    static bool endBulkAppend(SqliteLogFile& file, const BulkAppend& bulk);
 
-    // Removes the database at path with the files SQLite may keep beside it, ignoring what is not there.
-    static void removeDatabaseFiles(const std::filesystem::path& path);
+    // Ends the bulk filling of file: writes it to disk, closes it, moves it to destination, where nothing may have
+    // appeared meanwhile, and opens it there again for recording. Empty, with file's database files removed, when
+    // any of that fails.
+    static std::unique_ptr<SqliteLogFile> placeFilledFile(
+        std::unique_ptr<SqliteLogFile> file, const BulkAppend& bulk, const std::filesystem::path& destination);
 };
 
 } // namespace CorvaneNerith::Logging
