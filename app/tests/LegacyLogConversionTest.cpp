@@ -312,13 +312,14 @@ TEST_F(LegacyLogConversionTest, EarlierOldFilesAreNeverReplaced)
 TEST_F(LegacyLogConversionTest, AFullDiskEndsTheConversionWithoutLosingTheOlderFile)
 {
     std::vector<LegacyItem> items;
-    for (int i = 0; i < 16; ++i) {
-        items.push_back(legacyItem(7, i, bytesOfSize(64 * 1024, i)));
+    for (int i = 0; i < 32; ++i) {
+        items.push_back(legacyItem(7, i, bytesOfSize(128 * 1024, i)));
     }
     const std::vector<std::byte> original = legacyFile(items);
     writeFileBytes(path, original);
     {
-        FileSizeLimit limit(256 * 1024);
+        // Room for a new log file, not for what it is to hold.
+        FileSizeLimit limit(1024 * 1024);
         try {
             convertLegacyLog(path, config);
             ADD_FAILURE() << "converted beyond the file-size limit";
