@@ -4,8 +4,9 @@
 //                                    (frames/s); baseline: the same writer writing 60 pre-rendered full-HD frames.
 //   BM_VideoExport_RepeatedFrames    two entries 10 s apart: 301 frames, all but two repeats; baseline: the same
 //                                    writer writing one pre-rendered frame 301 times.
-//   BM_VideoExport_Long              600 entries 100 ms apart (1800 frames, a minute of video): the rise of the peak
-//                                    resident memory while it runs, which must not grow with the video.
+//   BM_VideoExport_Long              600 entries 100 ms apart (1800 frames, a minute of video), after a short export
+//                                    has set up what every process sets up once: the rise of the peak resident memory
+//                                    while it runs, which must not grow with the video.
 #include "app/Export/Video/LogFileVideoExport.h"
 #include "core/Units/Metres.h"
 #include "core/testing/TemporaryFolder.h"
@@ -199,6 +200,12 @@ void BM_VideoExport_Long(benchmark::State& state)
 {
     const fs::path& path = recording(600, 100);
     Export job(path, 600);
+    // What any first export sets up once (OpenGL, the codec) is not what grows with a long one.
+    {
+        Export warmUp(recording(2, 100), 2);
+        warmUp.run();
+        removeVideos(recording(2, 100));
+    }
     std::int64_t largestRise = 0;
     for (auto _ : state) {
         removeVideos(path);

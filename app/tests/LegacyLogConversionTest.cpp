@@ -4,7 +4,9 @@
 #include "app/LegacyLog/LegacyLogFileConversion.h"
 #include "app/tests/ExportTesting.h"
 #include "app/tests/LegacyLogTesting.h"
+#include "core/testing/Eventually.h"
 #include "core/testing/TemporaryFolder.h"
+#include "logging/LogFilePlayer_p.h"
 #include "logging/SqliteLogFile.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <mutex>
 
 using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::Testing;
@@ -380,3 +383,44 @@ TEST_F(LegacyLogConversionTest, AFailedRenamePutsEverythingBack)
 }
 
 } // namespace
+
+// Spread stamps step back where a group of items runs past the next group's time; a player must not make up for
+// such a step by rushing the frames after it.
+TEST_F(LegacyLogConversionTest, ConvertedStampsThatStepBackPlayAtTheirOwnPace)
+{
+    std::vector<LegacyItem> items;
+    for (const double time : {10.0, 10.0, 10.0, 10.4, 10.6, 10.8, 11.0}) {
+        items.push_back(legacyItem(10, time, sonarMessage(PingLayout::Version1)));
+    }
+    ASSERT_NE(convert(legacyFile(items)), nullptr);
+
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::vector<std::pair<int, Clock::time_point>> played;
+    CorvaneNerith::Logging::Playback::LogFilePlayer player(
+        std::make_unique<CorvaneNerith::Logging::SqliteLogFile>(fs::path(path)), {CN_LogDataSourceType_Sonar},
+        [&](std::int32_t frame, DataEntry) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            played.emplace_back(frame, Clock::now());
+        },
+        false, 500);
+    player.play();
+    ASSERT_TRUE(CorvaneNerith::Testing::eventually(
+        [&] {
+            const std::lock_guard<std::mutex> lock(mutex);
+            return played.size() == 6;
+        },
+        std::chrono::seconds(30)));
+    player.stop();
+
+    // Stamps 10000, 10333, 10666, 10400, 10600, 10800, 11000: frame 3 is due at once, every later one its own gap
+    // after it. Play begins with frame 1; how late the machine delivers does not matter, only that no frame comes
+    // before its time.
+    const std::vector<int> dueAfterFrameOneMs {0, 333, 333, 533, 733, 933};
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        EXPECT_EQ(played[i].first, static_cast<int>(i + 1));
+        const auto elapsed
+            = std::chrono::duration_cast<std::chrono::milliseconds>(played[i].second - played[0].second).count();
+        EXPECT_GE(elapsed, dueAfterFrameOneMs[i] - 30) << "frame " << played[i].first;
+    }
+}
