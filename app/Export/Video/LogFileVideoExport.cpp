@@ -111,8 +111,9 @@ public:
     }
 
 private:
-    // Enough to keep the encoder busy while the next frame is drawn; each waiting frame is 6 MB.
-    static constexpr std::size_t framesAhead = 3;
+    // One frame being encoded while the next waits is enough to keep the encoder busy while a third is drawn; each
+    // frame is 6 MB.
+    static constexpr std::size_t framesAhead = 2;
 
     void encodeFrames() noexcept
     {
