@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Window/Mode.h"
+#include "app/Mode.h"
 #include "gui/Widgets/MainWindow.h"
 
 #include <QPointer>
@@ -10,22 +10,33 @@
 #include <string>
 
 class Ui_LumoraWindow;
+class QPaintEvent;
+
+namespace CorvaneNerith::GUI::Widgets::Containers {
+class BasicPopOutWidget;
+}
 
 namespace CorvaneNerith::TalvexLumora {
 
+class KeyboardShortcutConfigDialog;
 class LumoraApplication;
 class MainController;
 
-// The program's only top-level window and the switchboard of the interface: everything it shows talks to the
-// controller and the application object only through the connections the window makes. It keeps the current mode
-// and hosts every toast.
+// The program's only top-level window and the switchboard of the interface: a sidebar of toolbars with the
+// settings button, a stacked display area (the sonar page with the fan display, and the home page with the logos
+// and the version), and an overflow sidebar that takes the display-control toolbar when the window is too short for
+// the whole sidebar. Everything it shows talks to the controller and the application object only through the
+// connections the window makes (LumoraWindowWiring.cpp). It keeps the current mode, switches pages, toolbars and
+// title as a sonar is connected or a log file opened and either goes, hosts every toast and announces every resize.
 //
-// Built so far: the window itself with its form settings, the mode, title and toast reactions to the controller's
-// news, and closing (which releases the sonar or the log file first). The sidebar with its toolbars, the display
-// area with the fan display and the home page, and the overflow sidebar come with the toolbars.
+// The toolbars, the settings pop-out and the recording-time overlay hold their places in the form as plain widgets
+// until they are built; each brings its part of the mode changes and its connections with it.
 //
-// The program's entry owns the window; the application object only knows it. Nothing in the window's destruction
-// uses the application object, its units or the controller, which are gone by then. GUI thread only.
+// Ownership: the program's entry owns the window; the application object only knows it. Panels that the window owns
+// but lends to another parent (the settings pop-out moves between the home page and the fan display) are held by
+// guarded pointers and deleted only while they are still alive, so nothing is destroyed twice whichever parent goes
+// first. Nothing in the window's destruction uses the application object, its units or the controller, which are
+// gone by then. GUI thread only: controller signals from other threads arrive queued.
 class LumoraWindow : public GUI::Widgets::MainWindow
 {
     Q_OBJECT
@@ -37,10 +48,23 @@ public:
     LumoraWindow(const LumoraWindow&) = delete;
     LumoraWindow& operator=(const LumoraWindow&) = delete;
 
+    // The fan display: the parent of the toolbars' pop-outs and the overlay displays while a sonar or a log file is
+    // open, and what a still image shows.
+    QWidget* getMainAreaWidget() const;
+    // The home page; the sonar list lives on it.
+    QWidget* getHomeWidget() const;
+    // Writes an image of the fan display with the maker's and the product family's logos in its top corners; the
+    // format follows the file name's extension. A file that cannot be written leaves nothing behind and is not
+    // reported.
+    void stillCapture(const std::string& path) const;
+
+    Mode getMode() const { return mode; }
+
 signals:
     void windowResized(QSize oldSize, QSize newSize);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // While connected the sonar is disconnected, while a log file is open it is closed, both at once (not queued),
     // so that the controller's announcements return the window to its home state before it closes.
@@ -51,6 +75,9 @@ private slots:
     void onReceiveSonarDetails(uint32_t serialNumber, std::string modelName, std::string, std::string);
     void onOpenedLogFile(std::string filename);
     void resetGui();
+    // Moves the display-control toolbar into the overflow sidebar when the window is shorter than the sidebar, and
+    // back once the window is taller than the rest of the sidebar and the toolbar together.
+    void arrangeToolbars();
 
 private:
     // The wiring, in this order, each in the order its counterparts need (LumoraWindowWiring.cpp).
@@ -59,11 +86,28 @@ private:
     void connectSignalsToApplication();
     void connectSigalsInternal();
 
+    // Shown when the application announces that the interface is built: only the main toolbar and the home page.
+    void showStartState();
+    // The sonar or log-file page with the settings pop-out closed and moved onto the fan display.
+    void showSonarPage();
+    // The title as text: Qt's window-modified marker in a file or model name is shown as it is.
+    void setPlainWindowTitle(const QString& title);
+    // Whether the paint event covers any of the child, compared in the window's coordinates.
+    bool isInPaintedRegion(const QPaintEvent& event, const QWidget& child) const;
+
     std::unique_ptr<Ui_LumoraWindow> ui;
-    LumoraApplication* application;
+    // Gone before the window at quit, like the controller.
+    QPointer<LumoraApplication> application;
     // Gone before the window at quit; nothing after that may reach it.
     QPointer<MainController> controller;
     Mode mode = Home;
+    bool displayToolbarOverflowed = false;
+    QPointer<GUI::Widgets::Containers::BasicPopOutWidget> settingsControls;
+    // Made after the toolbars, so that on uiConstructed they have made their shortcuts before its start-up save
+    // makes them read their keys. Top-level, without a parent.
+    std::unique_ptr<KeyboardShortcutConfigDialog> keyboardShortcutConfigDialog;
+    int displayToolbarIndex = -1;
+    QPointer<QWidget> recordingTimeDisplay;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

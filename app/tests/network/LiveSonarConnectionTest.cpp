@@ -255,9 +255,9 @@ INSTANTIATE_TEST_SUITE_P(Addresses, NetworkSettings,
         NetworkCase {"number too large", false, "10.0.1.99999999999999999999999", "255.255.0.0",
             "the address and the subnet mask must be four numbers separated by dots."},
         NetworkCase {"no unicast address", false, "0.0.0.0", "255.255.0.0",
-            "A sonar cannot take this address: it is not a unicast address of a network."},
+            "0.0.0.0 lies in 0.0.0.0/8, which stands for this network: a sonar cannot take it."},
         NetworkCase {"broken mask", false, "10.0.1.5", "255.0.255.0",
-            "The subnet mask must be a run of leading ones and may not be 0.0.0.0."}),
+            "The subnet mask 255.0.255.0 is not a run of leading ones (such as 255.255.255.0)."}),
     Testing::CaseName());
 
 // Connecting while connected first disconnects, as the operator's disconnection would (parameters saved).
