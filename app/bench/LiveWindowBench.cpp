@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 
 using namespace CorvaneNerith;
 using namespace CorvaneNerith::TalvexLumora;
@@ -37,6 +38,7 @@ struct LiveProgram
         : simulated(makeIdentity())
     {
         simulated.setImageSize(256, 1000);
+        simulated.setPacing(true);
         simulated.startBroadcasting(std::chrono::milliseconds(50));
         application = LumoraApplication::instance();
         application->setUpApplication(qobject_cast<QApplication*>(QCoreApplication::instance()));
@@ -60,14 +62,19 @@ struct LiveProgram
     std::unique_ptr<LumoraWindow> window;
 };
 
-std::unique_ptr<LiveProgram> program;
+std::unique_ptr<LiveProgram> runningProgram;
 
-LiveProgram& liveProgram()
+// The program, or none (the benchmark skipped) when the simulated sonar cannot take its ports.
+LiveProgram* liveProgram(benchmark::State& state)
 {
-    if (program == nullptr) {
-        program = std::make_unique<LiveProgram>();
+    if (runningProgram == nullptr) {
+        try {
+            runningProgram = std::make_unique<LiveProgram>();
+        } catch (const std::exception&) {
+            state.SkipWithError("no simulated sonar (run in a network namespace of its own: netns-run)");
+        }
     }
-    return *program;
+    return runningProgram.get();
 }
 
 // Connects the controller to the simulated sonar at 40 Hz and lets the stream warm up; false when it could not. The
@@ -89,19 +96,22 @@ bool connectAt40Hz(MainController& controller)
     }
     controller.setPingRate(pingRate40Hz);
     runEventsFor(warmUpTime);
-    program->window->dismissAllToasts();
+    runningProgram->window->dismissAllToasts();
     return true;
 }
 
 void BM_LiveMainWindowZoom_40Hz_256x1000(benchmark::State& state)
 {
-    LiveProgram& program = liveProgram();
-    MainController& controller = *program.application->getController();
+    LiveProgram* program = liveProgram(state);
+    if (program == nullptr) {
+        return;
+    }
+    MainController& controller = *program->application->getController();
     if (!connectAt40Hz(controller)) {
         state.SkipWithError("no simulated sonar (run in a network namespace of its own: netns-run)");
         return;
     }
-    auto& fan = static_cast<FanDisplay&>(*program.window->getMainAreaWidget());
+    auto& fan = static_cast<FanDisplay&>(*program->window->getMainAreaWidget());
     // The zoom view over the fan display, where the operator's zoom overlay shows it.
     Talvex::Visualisation::ZoomDisplay* zoom = fan.getZoomDisplay();
     zoom->setParent(&fan);
@@ -117,7 +127,9 @@ void BM_LiveMainWindowZoom_40Hz_256x1000(benchmark::State& state)
 
 void BM_LiveMainWindowZoom_40Hz_256x1000_Baseline(benchmark::State& state)
 {
-    liveProgram();
+    if (liveProgram(state) == nullptr) {
+        return;
+    }
     MainController controller;
     ImageCounter counter;
     QObject::connect(&controller, &MainController::newImage, &counter, [&counter] { counter.count(); });
@@ -134,14 +146,14 @@ void BM_LiveMainWindowZoom_40Hz_256x1000_Baseline(benchmark::State& state)
 
 void endBenchProgram()
 {
-    if (program == nullptr) {
+    if (runningProgram == nullptr) {
         return;
     }
     // As at the program's quit: the application object (with the controller and its threads) goes once the event
     // loop has ended, then the window.
     QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
-    program.reset();
+    runningProgram.reset();
 }
 
 BENCHMARK(BM_LiveMainWindowZoom_40Hz_256x1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

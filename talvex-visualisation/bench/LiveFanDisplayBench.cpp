@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 using namespace CorvaneNerith;
 using namespace CorvaneNerith::Talvex;
@@ -38,6 +39,7 @@ public:
         : simulated(makeIdentity())
     {
         simulated.setImageSize(beams, rangeLines);
+        simulated.setPacing(true);
         simulated.startBroadcasting(std::chrono::milliseconds(50));
         manager.startListening();
         if (!GUI::Bench::runEventsUntil([this] { return manager.getVisibleSonars().count(serialNumber) > 0; })) {
@@ -97,26 +99,40 @@ FanDisplay& shownDisplay()
     return *display;
 }
 
+// A stream to the receiver, or none (the benchmark skipped) when the simulated sonar cannot run or be reached.
+std::unique_ptr<LiveStream> startStream(
+    benchmark::State& state, QObject& context, std::function<void(const TalvexImage&)> receive)
+{
+    std::unique_ptr<LiveStream> stream;
+    try {
+        stream = std::make_unique<LiveStream>(context, std::move(receive));
+    } catch (const std::exception&) {
+        // The simulated sonar could not take its ports.
+    }
+    if (stream == nullptr || !stream->isStreaming()) {
+        state.SkipWithError("no simulated sonar (run in a network namespace of its own: netns-run)");
+        return nullptr;
+    }
+    return stream;
+}
+
 void BM_LiveFanDisplay_40Hz_256x1000(benchmark::State& state)
 {
     FanDisplay& display = shownDisplay();
-    const LiveStream stream(display, [&display](const TalvexImage& image) { display.newImageReceived(image); });
-    if (!stream.isStreaming()) {
-        state.SkipWithError("no simulated sonar (run in a network namespace of its own: netns-run)");
-        return;
+    const auto stream
+        = startStream(state, display, [&display](const TalvexImage& image) { display.newImageReceived(image); });
+    if (stream != nullptr) {
+        reportFrameRate(state, [&display] { return measureDisplayRate(display); });
     }
-    reportFrameRate(state, [&display] { return measureDisplayRate(display); });
 }
 
 void BM_LiveFanDisplay_40Hz_256x1000_Baseline(benchmark::State& state)
 {
     ImageCounter counter;
-    const LiveStream stream(counter, [&counter](const TalvexImage&) { counter.count(); });
-    if (!stream.isStreaming()) {
-        state.SkipWithError("no simulated sonar (run in a network namespace of its own: netns-run)");
-        return;
+    const auto stream = startStream(state, counter, [&counter](const TalvexImage&) { counter.count(); });
+    if (stream != nullptr) {
+        reportFrameRate(state, [&counter] { return measureCountedRate(counter); });
     }
-    reportFrameRate(state, [&counter] { return measureCountedRate(counter); });
 }
 
 } // namespace
