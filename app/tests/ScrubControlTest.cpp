@@ -15,8 +15,6 @@
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,27 +26,6 @@ using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::PlaybackTesting;
 
 namespace {
-
-// Where the style draws the slider's handle at its value.
-QRect handleRect(const QSlider& slider)
-{
-    QStyleOptionSlider option;
-    option.initFrom(&slider);
-    option.subControls = QStyle::SC_None;
-    option.activeSubControls = QStyle::SC_None;
-    option.orientation = slider.orientation();
-    option.maximum = slider.maximum();
-    option.minimum = slider.minimum();
-    option.tickPosition = slider.tickPosition();
-    option.tickInterval = slider.tickInterval();
-    option.upsideDown = slider.invertedAppearance();
-    option.direction = slider.layoutDirection();
-    option.sliderPosition = slider.sliderPosition();
-    option.sliderValue = slider.value();
-    option.singleStep = slider.singleStep();
-    option.pageStep = slider.pageStep();
-    return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
-}
 
 // The scrub control on a host widget, as it lives on the fan display, shown.
 class ScrubControlTest : public ::testing::Test
@@ -197,7 +174,7 @@ TEST_F(ScrubControlTest, ThePressedHandleFramesAScrubAndAGrooveClickStepsOneFram
     QObject::connect(scrub.get(), &ScrubControl::entryRequested,
         [&](int frame) { events << "frame " + QString::number(frame) + (scrub->isScrubbing() ? " scrubbing" : ""); });
 
-    const QPoint handle = handleRect(*slider).center();
+    const QPoint handle = sliderHandleCentre(*slider);
     GUI::Testing::sendPointerAt(*slider, QEvent::MouseButtonPress, handle);
     EXPECT_TRUE(scrub->isScrubbing());
     for (const int step : {20, 40, 60}) {
@@ -215,7 +192,7 @@ TEST_F(ScrubControlTest, ThePressedHandleFramesAScrubAndAGrooveClickStepsOneFram
 
     events.clear();
     const int before = slider->value();
-    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(handleRect(*slider).left() - 20, handle.y()));
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(sliderHandleCentre(*slider).x() - 30, handle.y()));
     EXPECT_EQ(events, QStringList {"frame " + QString::number(before - 1)});
 }
 
