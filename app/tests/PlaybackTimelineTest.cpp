@@ -2,6 +2,7 @@
 // colour, and the speed label. Counts and play times come from files, so the odd ones are here too.
 #include "app/Toolbars/Playback/PlaybackTimeline.h"
 
+#include "app/Toolbars/Playback/BookmarkToastText.h"
 #include "app/Toolbars/Playback/PlaybackSpeedControl.h"
 
 #include <cmath>
@@ -111,6 +112,45 @@ TEST(PlaybackTimelineTest, SpeedsAreLabelledInTheirShortestForm)
     ASSERT_EQ(PlaybackSpeedControl::Speeds.size(), std::size(expected));
     for (std::size_t i = 0; i < PlaybackSpeedControl::Speeds.size(); ++i) {
         EXPECT_EQ(formatSpeed(PlaybackSpeedControl::Speeds[i]).toStdString(), expected[i]);
+    }
+}
+
+// Titles and comments come from files: the toast shows them on one line each, cut short past a few hundred
+// characters, and as written otherwise.
+TEST(BookmarkToastTextTest, TextsAreJoinedOnOneLineAndCutShort)
+{
+    const std::string longTitle(250, 't');
+    const std::string longComments(5000, 'c');
+    const struct
+    {
+        std::string title;
+        std::string comments;
+        QString expected;
+    } cases[] = {
+        {"Wreck", "port side", "Bookmark: Wreck - port side"},
+        {"A", "", "Bookmark: A - "},
+        {"  spaced  ", "two\nlines\r\n\n  and more", "Bookmark: spaced - two lines and more"},
+        {"<b>x</b>", "&amp;", "Bookmark: <b>x</b> - &amp;"},
+        {"Überwasser", "größer", QString::fromUtf8("Bookmark: Überwasser - größer")},
+        {longTitle, longComments,
+            "Bookmark: " + QString(99, 't') + QChar(0x2026) + " - " + QString(299, 'c') + QChar(0x2026)},
+        {std::string(400, '\n'), "", "Bookmark:  - "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(makeBookmarkToastText(c.title, c.comments), c.expected) << c.title.substr(0, 20);
+    }
+    // A character outside the basic plane is kept whole or left out, never halved.
+    std::string emoji;
+    for (int i = 0; i < 60; ++i) {
+        emoji += "\xF0\x9F\x90\x9F"; // two UTF-16 units each
+    }
+    const QString cut = makeBookmarkToastText(emoji, "");
+    EXPECT_LE(cut.size(), QString("Bookmark:  - ").size() + 100);
+    for (int i = 0; i < cut.size(); ++i) {
+        if (cut.at(i).isHighSurrogate()) {
+            ASSERT_LT(i + 1, cut.size());
+            EXPECT_TRUE(cut.at(i + 1).isLowSurrogate());
+        }
     }
 }
 

@@ -101,14 +101,20 @@ void BookmarkControls::newBookmarkList(const std::vector<Logging::Playback::Play
         list->addItem(line);
         return;
     }
-    // Sorted once when all are in, not at every insertion.
+    // Ordered once by entry id before the items go in, not by the list at every insertion.
+    std::vector<const Logging::Playback::PlayerBookmark*> ordered;
+    ordered.reserve(bookmarks.size());
+    for (const Logging::Playback::PlayerBookmark& bookmark : bookmarks) {
+        ordered.push_back(&bookmark);
+    }
+    std::stable_sort(
+        ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->entryId < b->entryId; });
     list->setSortingEnabled(false);
     bookmarkFrames.reserve(bookmarks.size());
-    for (const Logging::Playback::PlayerBookmark& bookmark : bookmarks) {
-        list->addItem(new BookmarkListItem(bookmark));
-        bookmarkFrames.push_back(bookmark.frameIndex);
+    for (const Logging::Playback::PlayerBookmark* bookmark : ordered) {
+        list->addItem(new BookmarkListItem(*bookmark));
+        bookmarkFrames.push_back(bookmark->frameIndex);
     }
-    list->sortItems(Qt::AscendingOrder);
     list->setSortingEnabled(true);
     std::sort(bookmarkFrames.begin(), bookmarkFrames.end());
 }
