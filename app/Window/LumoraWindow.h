@@ -18,9 +18,9 @@ class BasicPopOutWidget;
 
 namespace CorvaneNerith::TalvexLumora {
 
-class KeyboardShortcutConfigDialog;
 class LumoraApplication;
 class MainController;
+class SettingsControls;
 
 // The program's only top-level window and the switchboard of the interface: a sidebar of toolbars with the
 // settings button, a stacked display area (the sonar page with the fan display, and the home page with the logos
@@ -29,8 +29,8 @@ class MainController;
 // connections the window makes (LumoraWindowWiring.cpp). It keeps the current mode, switches pages, toolbars and
 // title as a sonar is connected or a log file opened and either goes, hosts every toast and announces every resize.
 //
-// The toolbars, the settings pop-out and the recording-time overlay hold their places in the form as plain widgets
-// until they are built; each brings its part of the mode changes and its connections with it.
+// The display-control, playback and capture toolbars and the recording-time overlay hold their places in the form as
+// plain widgets until they are built; each brings its part of the mode changes and its connections with it.
 //
 // Ownership: the program's entry owns the window; the application object only knows it. Panels that the window owns
 // but lends to another parent (the settings pop-out moves between the home page and the fan display) are held by
@@ -53,10 +53,10 @@ public:
     QWidget* getMainAreaWidget() const;
     // The home page; the sonar list lives on it.
     QWidget* getHomeWidget() const;
-    // Writes an image of the fan display with the maker's and the product family's logos in its top corners; the
-    // format follows the file name's extension. A file that cannot be written leaves nothing behind and is not
-    // reported.
-    void stillCapture(const std::string& path) const;
+    // Writes an image of the fan display with the maker's and the product family's logos in its top corners to path
+    // (UTF-8); the format follows the file name's extension. False, leaving nothing at path, when it cannot be
+    // written.
+    bool stillCapture(const std::string& path) const;
 
     Mode getMode() const { return mode; }
 
@@ -102,10 +102,9 @@ private:
     QPointer<MainController> controller;
     Mode mode = Home;
     bool displayToolbarOverflowed = false;
-    QPointer<GUI::Widgets::Containers::BasicPopOutWidget> settingsControls;
-    // Made after the toolbars, so that on uiConstructed they have made their shortcuts before its start-up save
-    // makes them read their keys. Top-level, without a parent.
-    std::unique_ptr<KeyboardShortcutConfigDialog> keyboardShortcutConfigDialog;
+    QPointer<SettingsControls> settingsControls;
+    // The shortcut editor's start-up save raises no toast; every later save does.
+    bool shortcutToastConnected = false;
     int displayToolbarIndex = -1;
     QPointer<QWidget> recordingTimeDisplay;
 };
