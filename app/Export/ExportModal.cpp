@@ -120,6 +120,11 @@ void ExportModal::configure(QWidget* parent)
     }
 }
 
+VideoExportOptionsDialog* ExportModal::getVideoOptionsDialog() const
+{
+    return videoOptionsDialog;
+}
+
 void ExportModal::loadSettings()
 {
     if (videoOptionsDialog != nullptr) {

@@ -59,7 +59,7 @@ public:
 
     int getMsPerFrame() const { return msPerFrame; }
     // None before configure.
-    VideoExportOptionsDialog* getVideoOptionsDialog() const { return videoOptionsDialog; }
+    VideoExportOptionsDialog* getVideoOptionsDialog() const;
 
 signals:
     void exportModalOpened();
