@@ -173,8 +173,15 @@ void ExportModal::logEntriesCounted(int entryCount)
     frameCount = std::max(entryCount, 0);
     updateExportsOffered();
     RangeSlider* slider = ui->exportRangeSlider;
-    slider->setMaximum(ExportRange::lastFrameOf(frameCount));
-    slider->setSpan(slider->minimum(), slider->maximum());
+    {
+        // Selecting the whole range asks for no frame: the dialog is hidden, and the last frame asked for here would
+        // be the one the main display and the scrub control show once the log has opened. The preview gets its first
+        // frame when the dialog opens.
+        const QSignalBlocker blocker(slider);
+        slider->setMaximum(ExportRange::lastFrameOf(frameCount));
+        slider->setSpan(slider->minimum(), slider->maximum());
+    }
+    updateFromToTimes();
 }
 
 void ExportModal::logPlayTimeReceived(int playTime)

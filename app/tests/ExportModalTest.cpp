@@ -198,8 +198,8 @@ TEST(ExportModalTest, FormHoldsThePreviewTheRangeAndTheExportChoices)
     EXPECT_EQ(unconfigured.getVideoOptionsDialog(), nullptr);
 }
 
-// A new log selects all its frames; its times fill the fields, which stop at 23:59:59. A log without frames asks for
-// no frame and offers no export.
+// A new log selects all its frames without asking for one (the main display stays on the first frame the log opened
+// at); its times fill the fields, which stop at 23:59:59. A log without frames offers no export.
 TEST(ExportModalTest, AnnouncedLogSelectsItsWholeRange)
 {
     struct Case
@@ -212,15 +212,14 @@ TEST(ExportModalTest, AnnouncedLogSelectsItsWholeRange)
         const char* toText;
         const char* toLimit;
         const char* fromLimit;
-        std::vector<int> requested;
         bool offered;
     };
     const Case cases[] = {
-        {"101 frames in 10 s", 101, 10000, 100, 100, "00:00:10", "00:00:10", "00:00:09", {100}, true},
-        {"one frame", 1, 0, 0, 0, "00:00:00", "00:00:00", "00:00:00", {}, true},
-        {"no frames", 0, 0, 0, 0, "00:00:00", "00:00:00", "00:00:00", {}, false},
-        {"negative count and time", -3, -500, 0, 0, "00:00:00", "00:00:00", "00:00:00", {}, false},
-        {"25 hours", 1001, 90000000, 1000, 90000, "23:59:59", "23:59:59", "23:59:58", {1000}, true},
+        {"101 frames in 10 s", 101, 10000, 100, 100, "00:00:10", "00:00:10", "00:00:09", true},
+        {"one frame", 1, 0, 0, 0, "00:00:00", "00:00:00", "00:00:00", true},
+        {"no frames", 0, 0, 0, 0, "00:00:00", "00:00:00", "00:00:00", false},
+        {"negative count and time", -3, -500, 0, 0, "00:00:00", "00:00:00", "00:00:00", false},
+        {"25 hours", 1001, 90000000, 1000, 90000, "23:59:59", "23:59:59", "23:59:58", true},
     };
     for (const Case& c : cases) {
         Dialog dialog;
@@ -235,7 +234,7 @@ TEST(ExportModalTest, AnnouncedLogSelectsItsWholeRange)
         EXPECT_EQ(dialog.to().text(), c.toText) << c.name;
         EXPECT_EQ(text(dialog.to().maximumTime()), c.toLimit) << c.name;
         EXPECT_EQ(text(dialog.from().maximumTime()), c.fromLimit) << c.name;
-        EXPECT_EQ(frames(requested), c.requested) << c.name;
+        EXPECT_TRUE(requested.isEmpty()) << c.name;
         EXPECT_EQ(dialog.exportButton().isEnabled(), c.offered) << c.name;
         EXPECT_EQ(dialog.action("Log file").isEnabled(), c.offered) << c.name;
         EXPECT_EQ(dialog.action("Legacy log file").isEnabled(), c.offered) << c.name;
