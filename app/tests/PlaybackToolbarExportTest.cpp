@@ -9,20 +9,17 @@
 #include "app/Toolbars/Playback/ScrubSlider.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/testing/SignalLog.h"
+#include "app/tests/ExportDialogTesting.h"
 #include "app/tests/PlaybackTestSupport.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "gui/Widgets/Controls/RangeSlider.h"
 #include "gui/Widgets/Controls/ToggleSwitch.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
-#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -30,6 +27,7 @@
 using namespace CorvaneNerith;
 using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::PlaybackTesting;
+using namespace CorvaneNerith::TalvexLumora::ExportDialogTesting;
 using GUI::Widgets::Buttons::PopOutWidgetButton;
 using GUI::Widgets::Controls::RangeSlider;
 using GUI::Widgets::Controls::ToggleSwitch;
@@ -48,14 +46,10 @@ struct ToolbarWithExport
         area->setGeometry(100, 0, 1200, 800);
         toolbar = new PlaybackToolbar(&host);
         toolbar->setGeometry(0, 0, 56, 343);
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == QStringLiteral("export-modal")) {
-                modal = qobject_cast<ExportModal*>(widget);
-            }
-        }
+        modal = findExportModal();
         modal->configure(area);
         host.show();
-        log = std::make_unique<Testing::SignalLog>(*toolbar);
+        log = std::make_unique<TalvexLumora::Testing::SignalLog>(*toolbar);
     }
 
     QAbstractButton& button(const char* name) const
@@ -69,28 +63,9 @@ struct ToolbarWithExport
         return *scrub->findChild<ScrubSlider*>(QStringLiteral("scrubSlider"));
     }
     RangeSlider& range() const { return *modal->findChild<RangeSlider*>(QStringLiteral("exportRangeSlider")); }
-    void choose(const QString& text) const
-    {
-        for (QAction* action : modal->findChild<QToolButton*>(QStringLiteral("exportButton"))->menu()->actions()) {
-            if (action->text() == text) {
-                action->trigger();
-            }
-        }
-    }
-
-    // Presses the export button; the step runs while the dialog is open, and the dialog is closed afterwards if the
-    // step left it open, so that a failing case cannot hang the test.
     void runExport(const std::function<void()>& whileOpen)
     {
-        QTimer::singleShot(0, modal, [this, whileOpen] {
-            openGeometry = modal->geometry();
-            whileOpen();
-            if (modal != nullptr && modal->isVisible()) {
-                ADD_FAILURE() << "the dialog was left open";
-                modal->hide();
-            }
-        });
-        button("exportButton").click();
+        openGeometry = runExportDialog(button("exportButton"), *modal, [whileOpen](ExportModal&) { whileOpen(); });
     }
 
     // The toolbar's signals in order, without the news the test itself passed in.
@@ -111,7 +86,7 @@ struct ToolbarWithExport
     PlaybackToolbar* toolbar = nullptr;
     QPointer<ExportModal> modal;
     QRect openGeometry;
-    std::unique_ptr<Testing::SignalLog> log;
+    std::unique_ptr<TalvexLumora::Testing::SignalLog> log;
 };
 
 // Each way through the dialog, from running playback: the button pauses first, playback stays paused, and every
@@ -129,30 +104,28 @@ TEST(PlaybackToolbarExportTest, TheButtonPausesRunsTheDialogAndEveryExportLeaves
     } cases[] = {
         {"cancel", [](T& t) { t.modal->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click(); }, {},
             {"stopPlayback", "exportModalOpened", "exportModalClosed"}},
-        {"log file", [](T& t) { t.choose(QStringLiteral("Log file")); }, {},
+        {"log file", [](T& t) { chooseFromMenu(*t.modal, QStringLiteral("Log file")); }, {},
             {"stopPlayback", "exportModalOpened", "exportModalClosed", "exportToLog"}},
-        {"older format", [](T& t) { t.choose(QStringLiteral("Legacy log file")); }, {},
+        {"older format", [](T& t) { chooseFromMenu(*t.modal, QStringLiteral("Legacy log file")); }, {},
             {"stopPlayback", "exportModalOpened", "exportModalClosed", "exportToLegacyLog"}},
         {"play restarted while open, then log file",
             [](T& t) {
                 t.button("playButton").click();
-                t.choose(QStringLiteral("Log file"));
+                chooseFromMenu(*t.modal, QStringLiteral("Log file"));
             },
             {},
             {"stopPlayback", "exportModalOpened", "beginPlayback", "exportModalClosed", "stopPlayback", "exportToLog"}},
         {"button pressed again while open",
             [](T& t) {
                 t.button("exportButton").click();
-                t.choose(QStringLiteral("Log file"));
+                chooseFromMenu(*t.modal, QStringLiteral("Log file"));
             },
             {}, {"stopPlayback", "exportModalOpened", "exportModalClosed", "exportToLog"}},
-        {"video, play restarted before the options' export",
-            [](T& t) { t.modal->findChild<QToolButton*>(QStringLiteral("exportButton"))->click(); },
+        {"video, play restarted before the options' export", [](T& t) { chooseVideo(*t.modal); },
             [](T& t) {
-                VideoExportOptionsDialog& options = *t.modal->getVideoOptionsDialog();
-                EXPECT_TRUE(options.isVisible());
+                EXPECT_TRUE(t.modal->getVideoOptionsDialog()->isVisible());
                 t.button("playButton").click();
-                options.findChild<QPushButton*>(QStringLiteral("exportButton"))->click();
+                confirmVideoOptions(*t.modal);
             },
             {"stopPlayback", "exportModalOpened", "exportModalClosed", "beginPlayback", "stopPlayback",
                 "exportToVideo"}},
@@ -191,7 +164,7 @@ TEST(PlaybackToolbarExportTest, TheButtonPausesRunsTheDialogAndEveryExportLeaves
                 EXPECT_EQ(settings.lastFrame, 20);
             }
         }
-        Testing::quitApplication();
+        TalvexLumora::Testing::quitApplication();
     }
 }
 
@@ -254,7 +227,7 @@ TEST(PlaybackToolbarExportTest, VideoOptionsAreSavedAndLoadedWithTheToolbar)
             = *t.modal->getVideoOptionsDialog()->findChild<ToggleSwitch*>(QStringLiteral("timestampEnable"));
         EXPECT_FALSE(timestamp.isEnabled());
         timestamp.setState(true);
-        EXPECT_TRUE(Testing::readSettingsGroup(QStringLiteral("VideoExportSettings")).isEmpty());
+        EXPECT_TRUE(TalvexLumora::Testing::readSettingsGroup(QStringLiteral("VideoExportSettings")).isEmpty());
         t.toolbar->save();
     }
     ToolbarWithExport next;
@@ -286,7 +259,7 @@ TEST(PlaybackToolbarExportTest, TheDialogGoesOnceWhicheverOwnerGoesFirst)
             EXPECT_EQ(modalGone.count(), 1);
             EXPECT_EQ(optionsGone.count(), 1);
         }
-        Testing::quitApplication();
+        TalvexLumora::Testing::quitApplication();
     }
 }
 
