@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace CorvaneNerith;
 using namespace CorvaneNerith::TalvexLumora;
@@ -67,6 +68,30 @@ TEST(ExportWindowTest, ImagesGoToThePreviewWhileOpenAndBackAfterwards)
     ASSERT_TRUE(waitUntil([&] { return !frames.isEmpty() && frames.last().at(0).toInt() == 12; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(previewImages.isEmpty());
+}
+
+// Open over the fan display, the dialog follows the window's resizes: 30 pixels free on each side, centred.
+TEST(ExportWindowTest, ResizingTheWindowKeepsTheDialogInsideTheDisplayWithItsMargin)
+{
+    ProgramWithLog p;
+    const QWidget& display = WindowTesting::fanDisplay(p.window);
+    std::vector<QRect> margins;
+    runExportDialog(p.exportButton(), *p.modal, [&](ExportModal& modal) {
+        for (const QSize& size : {QSize(1400, 900), QSize(1100, 700)}) {
+            EXPECT_TRUE(WindowTesting::resizeWindow(p.window, size.width(), size.height()));
+            WindowTesting::settleLayouts();
+            margins.push_back(
+                QRect(modal.x(), modal.y(), display.width() - modal.width(), display.height() - modal.height()));
+        }
+        modal.hide();
+    });
+    ASSERT_EQ(margins.size(), 2u);
+    for (const QRect& margin : margins) {
+        EXPECT_EQ(margin.width(), 60);
+        EXPECT_EQ(margin.height(), 60);
+        EXPECT_NEAR(margin.x(), 30, 1);
+        EXPECT_NEAR(margin.y(), 30, 1);
+    }
 }
 
 // Each log-file export chosen in the dialog runs on the open log and ends with the controller's toast; playback that
