@@ -27,6 +27,10 @@ class ScrubControl;
 // The pop-outs belong to the toolbar but live on the main window's fan display from the time the interface is built,
 // and Qt may destroy them first with it; each is destroyed exactly once. GUI thread only: news from the player's
 // thread arrive queued through the window's connections.
+//
+// The export button stays hidden until the export dialog joins the toolbar: the dialog's range requests then go out
+// through forwardExportToLog and forwardExportToLegacyLog (which pause first), its video request beside them as
+// exportToVideo with the dialog's settings record, and the button opens the dialog after pausing.
 class PlaybackToolbar : public ToolbarBase
 {
     Q_OBJECT
