@@ -107,12 +107,23 @@ TEST_F(PlaybackWindowTest, AnOpenedLogShowsItsToolbarsAndClosingItPutsThemAwayWi
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.item(0)->text(), "Wreck");
 
+    button("scrubButton").click();
+    EXPECT_TRUE(waitUntil([&] { return slider.isVisible(); }));
+
     controller.closeLogFile();
 
     EXPECT_EQ(seenToolbars(window), std::vector<std::string>({"mainToolbar"}));
+    EXPECT_FALSE(slider.isVisible());
     EXPECT_EQ(list.count(), 1);
     EXPECT_EQ(list.item(0)->text(), "This log file has no bookmarks...");
     EXPECT_EQ(readSettingsGroup("PlaybackToolbar").size(), 9);
+    EXPECT_EQ(readSetting("PlaybackToolbar/scrubButtonChecked").toBool(), true);
+
+    // The next log comes with the pop-out open as it was left.
+    controller.openLogFile(path);
+    EXPECT_TRUE(button("scrubButton").isChecked());
+    EXPECT_TRUE(waitUntil([&] { return slider.isVisible(); }));
+    EXPECT_FALSE(button("bookmarksButton").isChecked());
 }
 
 // The toolbar plays through the controller's player: the bookmarked frame raises its toast once, and the end of the

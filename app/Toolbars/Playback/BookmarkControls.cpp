@@ -101,21 +101,27 @@ void BookmarkControls::newBookmarkList(const std::vector<Logging::Playback::Play
         list->addItem(line);
         return;
     }
-    // Ordered once by entry id before the items go in, not by the list at every insertion.
+    // Ordered once by entry id before the items go in. The sorted list then finds each new item's place at its end
+    // with a binary search, where filling it unsorted would have it sort everything again afterwards. It puts an
+    // item before those with the same entry id, so bookmarks sharing an entry go in last-received first and are
+    // listed in the order received.
     std::vector<const Logging::Playback::PlayerBookmark*> ordered;
     ordered.reserve(bookmarks.size());
     for (const Logging::Playback::PlayerBookmark& bookmark : bookmarks) {
         ordered.push_back(&bookmark);
     }
-    std::stable_sort(
-        ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->entryId < b->entryId; });
-    list->setSortingEnabled(false);
+    const auto byEntryId = [](const auto* a, const auto* b) { return a->entryId < b->entryId; };
+    std::stable_sort(ordered.begin(), ordered.end(), byEntryId);
+    for (auto run = ordered.begin(); run != ordered.end();) {
+        const auto runEnd = std::upper_bound(run, ordered.end(), *run, byEntryId);
+        std::reverse(run, runEnd);
+        run = runEnd;
+    }
     bookmarkFrames.reserve(bookmarks.size());
     for (const Logging::Playback::PlayerBookmark* bookmark : ordered) {
         list->addItem(new BookmarkListItem(*bookmark));
         bookmarkFrames.push_back(bookmark->frameIndex);
     }
-    list->setSortingEnabled(true);
     std::sort(bookmarkFrames.begin(), bookmarkFrames.end());
 }
 
