@@ -74,6 +74,7 @@ void Exports::exportToLog(int firstFrame, int lastFrame)
     if (player == nullptr) {
         return;
     }
+    const PlaybackSession::Pause pause(playback);
     std::int8_t level = -1;
     CN_LogConfig_GetCompressionLevel(&logConfig, &level);
     try {
@@ -99,6 +100,7 @@ void Exports::exportToLegacyLog(int firstFrame, int lastFrame)
     if (player == nullptr) {
         return;
     }
+    const PlaybackSession::Pause pause(playback);
     reportOutcome([&] { return TalvexLumora::exportToLegacyLog(*player, firstFrame, lastFrame, dialogParent()); });
 }
 
@@ -109,6 +111,7 @@ void Exports::exportToVideo(
     if (player == nullptr) {
         return;
     }
+    const PlaybackSession::Pause pause(playback);
     settings.distanceUnit
         = dialogParent() != nullptr ? LumoraApplication::instance()->getDistanceUnit() : settings.distanceUnit;
     reportOutcome([&] { return getVideoExport()(*player, settings, displaySettings, dialogParent()); });
