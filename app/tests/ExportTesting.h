@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -46,6 +47,19 @@ public:
         bool frameless = false;
         QVariant styleClass;
         QWidget* parent = nullptr;
+
+        bool operator==(const Look& other) const
+        {
+            return label == other.label && minimum == other.minimum && maximum == other.maximum
+                && modality == other.modality && frameless == other.frameless && styleClass == other.styleClass
+                && parent == other.parent;
+        }
+        friend void PrintTo(const Look& look, std::ostream* out)
+        {
+            *out << '"' << look.label.toStdString() << "\" " << look.minimum << ".." << look.maximum << " modality "
+                 << look.modality << (look.frameless ? " frameless" : " framed") << " class \""
+                 << look.styleClass.toString().toStdString() << "\" parent " << look.parent;
+        }
     };
 
     explicit ProgressDialogWatcher(Action action = Action::Watch, int delayMs = 0)

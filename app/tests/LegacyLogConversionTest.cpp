@@ -292,13 +292,9 @@ TEST_F(LegacyLogConversionTest, ProgressDialogCountsKibibytesOverItsParent)
 
     ASSERT_NE(convertLegacyLog(path, config, &window), nullptr);
     ASSERT_TRUE(watcher.look);
-    EXPECT_EQ(watcher.look->label, "Converting...");
-    EXPECT_EQ(watcher.look->minimum, 0);
-    EXPECT_EQ(watcher.look->maximum, static_cast<int>(bytes.size() >> 10));
-    EXPECT_EQ(watcher.look->modality, Qt::WindowModal);
-    EXPECT_TRUE(watcher.look->frameless);
-    EXPECT_EQ(watcher.look->styleClass.toString(), "inverted");
-    EXPECT_EQ(watcher.look->parent, &window);
+    EXPECT_EQ(*watcher.look,
+        (ProgressDialogWatcher::Look {"Converting...", 0, static_cast<int>(bytes.size() >> 10), Qt::WindowModal, true,
+            QStringLiteral("inverted"), &window}));
 }
 
 TEST_F(LegacyLogConversionTest, EarlierOldFilesAreNeverReplaced)

@@ -211,13 +211,8 @@ TEST_F(LegacyLogExportTest, ProgressDialogCountsFramesOverItsParent)
 
     ASSERT_TRUE(exportToLegacyLog(*player, 1, 3, &window));
     ASSERT_TRUE(watcher.look);
-    EXPECT_EQ(watcher.look->label, "Exporting...");
-    EXPECT_EQ(watcher.look->minimum, 1);
-    EXPECT_EQ(watcher.look->maximum, 3);
-    EXPECT_EQ(watcher.look->modality, Qt::WindowModal);
-    EXPECT_TRUE(watcher.look->frameless);
-    EXPECT_FALSE(watcher.look->styleClass.isValid());
-    EXPECT_EQ(watcher.look->parent, &window);
+    EXPECT_EQ(*watcher.look,
+        (ProgressDialogWatcher::Look {"Exporting...", 1, 3, Qt::WindowModal, true, QVariant(), &window}));
 }
 
 TEST_F(LegacyLogExportTest, FailuresLeaveNoFileAndSayWhy)

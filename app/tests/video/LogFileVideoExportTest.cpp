@@ -209,13 +209,9 @@ TEST_F(LogFileVideoExportTest, ProgressDialogCountsVideoFramesOverItsParent)
 
     ASSERT_TRUE(exportVideo(request(0, 1), &window));
     ASSERT_TRUE(watcher.look);
-    EXPECT_EQ(watcher.look->label, "Exporting...");
-    EXPECT_EQ(watcher.look->minimum, 0);
-    EXPECT_EQ(watcher.look->maximum, 91);
-    EXPECT_EQ(watcher.look->modality, Qt::WindowModal);
-    EXPECT_TRUE(watcher.look->frameless);
-    EXPECT_EQ(watcher.look->styleClass.toString(), "inverted");
-    EXPECT_EQ(watcher.look->parent, &window);
+    EXPECT_EQ(*watcher.look,
+        (ProgressDialogWatcher::Look {
+            "Exporting...", 0, 91, Qt::WindowModal, true, QStringLiteral("inverted"), &window}));
 }
 
 TEST_F(LogFileVideoExportTest, CancellingLeavesNoVideo)
