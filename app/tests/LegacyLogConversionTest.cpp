@@ -201,6 +201,28 @@ TEST_F(LegacyLogConversionTest, ConvertedFileTakesTheConfigurationAndTheClock)
     }
 }
 
+// Compressing files compress their payloads in batches on several threads; the entries keep the file's order.
+TEST_F(LegacyLogConversionTest, ManyEntriesKeepTheirOrderAtEveryCompressionLevel)
+{
+    std::vector<LegacyItem> items;
+    for (int i = 0; i < 300; ++i) {
+        items.push_back(legacyItem(7, i, bytesOfSize(200 + i, i)));
+    }
+    for (const std::int8_t level : {std::int8_t {0}, std::int8_t {-1}, std::int8_t {9}}) {
+        SCOPED_TRACE(level);
+        config.compressionLevel = level;
+        const auto converted = convert(legacyFile(items));
+        ASSERT_NE(converted, nullptr);
+        const auto entries = converted->readEntries(-1, -1, EntryIndexFilter {}, -1);
+        ASSERT_EQ(entries.size(), items.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            ASSERT_EQ(entries[i].payload, items[i].payload) << "entry " << i;
+            ASSERT_EQ(entries[i].timestamp, static_cast<std::int64_t>(i) * 1000) << "entry " << i;
+        }
+        fs::remove(path + ".old");
+    }
+}
+
 TEST_F(LegacyLogConversionTest, DamagedForeignAndTruncatedFilesAreRefusedUntouched)
 {
     const std::string notWellFormed = "The file is not a well formed log file.";
