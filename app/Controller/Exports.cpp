@@ -65,8 +65,7 @@ QWidget* dialogParent()
 Exports::Exports(PlaybackSession& playback, Logging::LogConfig& logConfig)
     : playback(playback)
     , logConfig(logConfig)
-{
-}
+{}
 
 void Exports::exportToLog(int firstFrame, int lastFrame)
 {

@@ -21,6 +21,7 @@ using namespace CorvaneNerith::TalvexLumora::Testing;
 using CorvaneNerith::GUI::Testing::waitUntil;
 using CorvaneNerith::GUI::Widgets::Notifications::Toast;
 using CorvaneNerith::Talvex::Testing::PingLayout;
+using CorvaneNerith::Talvex::Visualisation::FanDisplayOptions::DisplaySettings;
 namespace fs = std::filesystem;
 
 namespace {
@@ -196,7 +197,14 @@ TEST_F(ControllerExportsTest, ExportOutcomesAreToldWithToasts)
             "Export finished successfully!", {"survey_legacy.talvex"}},
         {"older format cancelled", [&] { controller.exportToLegacyLog(0, 4); }, ProgressDialogWatcher::Action::Cancel,
             "Export cancelled.", {}},
-        {"video without the video library", [&] { controller.exportToVideo({}, {}); },
+        {"video without the video library, asked for queued",
+            [&] {
+                QMetaObject::invokeMethod(&controller, "exportToVideo", Qt::QueuedConnection,
+                    Q_ARG(CorvaneNerith::TalvexLumora::VideoExportSettings, VideoExportSettings {}),
+                    Q_ARG(
+                        CorvaneNerith::Talvex::Visualisation::FanDisplayOptions::DisplaySettings, DisplaySettings {}));
+                QCoreApplication::processEvents();
+            },
             ProgressDialogWatcher::Action::Watch, {}, {}},
     };
     for (const auto& c : cases) {
