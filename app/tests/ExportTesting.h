@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -185,6 +186,36 @@ inline std::set<std::string> folderContents(const std::filesystem::path& folder)
         names.insert(entry.path().filename().string());
     }
     return names;
+}
+
+// A failing export: the player and last frame it exports from frame 0 with files limited to sizeLimit bytes, and the
+// message its error must carry.
+struct ExportFailureCase
+{
+    const char* name;
+    CorvaneNerith::Logging::Playback::LogFilePlayer& player;
+    int last;
+    rlim_t sizeLimit;
+    std::string message;
+};
+
+// Runs each case through exportRange(player, last), which must throw Error with the case's message and leave the
+// folder as it was.
+template <typename Error, typename Export>
+void expectFailuresLeaveNothing(
+    const std::filesystem::path& folder, const std::vector<ExportFailureCase>& cases, Export&& exportRange)
+{
+    const std::set<std::string> before = folderContents(folder);
+    for (const ExportFailureCase& c : cases) {
+        try {
+            FileSizeLimit limit(c.sizeLimit);
+            exportRange(c.player, c.last);
+            ADD_FAILURE() << c.name << ": exported";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), c.message) << c.name;
+        }
+        EXPECT_EQ(folderContents(folder), before) << c.name;
+    }
 }
 
 } // namespace CorvaneNerith::TalvexLumora::Testing

@@ -422,6 +422,7 @@ TEST_F(LegacyLogConversionTest, ConvertedStampsThatStepBackPlayAtTheirOwnPace)
             played.emplace_back(frame, Clock::now());
         },
         false, 500);
+    const Clock::time_point start = Clock::now();
     player.play();
     ASSERT_TRUE(CorvaneNerith::Testing::eventually(
         [&] {
@@ -431,14 +432,14 @@ TEST_F(LegacyLogConversionTest, ConvertedStampsThatStepBackPlayAtTheirOwnPace)
         std::chrono::seconds(30)));
     player.stop();
 
-    // Stamps 10000, 10333, 10666, 10400, 10600, 10800, 11000: frame 3 is due at once, every later one its own gap
-    // after it. Play begins with frame 1; how late the machine delivers does not matter, only that no frame comes
-    // before its time.
-    const std::vector<int> dueAfterFrameOneMs {0, 333, 333, 533, 733, 933};
+    // Stamps 10000, 10333, 10666, 10400, 10600, 10800, 11000: play begins with frame 1 after the longest wait
+    // (500 ms), frame 3 is due at once after frame 2, every later one its own gap after it. A loaded machine may
+    // deliver any frame late, and the player then shortens the waits after it, but no frame may come before its time
+    // counted from the start.
+    const std::vector<int> dueAfterStartMs {500, 833, 833, 1033, 1233, 1433};
     for (std::size_t i = 0; i < played.size(); ++i) {
         EXPECT_EQ(played[i].first, static_cast<int>(i + 1));
-        const auto elapsed
-            = std::chrono::duration_cast<std::chrono::milliseconds>(played[i].second - played[0].second).count();
-        EXPECT_GE(elapsed, dueAfterFrameOneMs[i] - 30) << "frame " << played[i].first;
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(played[i].second - start).count();
+        EXPECT_GE(elapsed, dueAfterStartMs[i] - 30) << "frame " << played[i].first;
     }
 }

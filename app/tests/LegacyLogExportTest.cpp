@@ -223,29 +223,13 @@ TEST_F(LegacyLogExportTest, FailuresLeaveNoFileAndSayWhy)
     fs::rename(folder.pathOf("short.talvex"), longPath);
     const auto longPlayer = playerOf(longPath);
 
-    const struct
-    {
-        const char* name;
-        CorvaneNerith::Logging::Playback::LogFilePlayer& player;
-        int last;
-        rlim_t sizeLimit;
-        std::string message;
-    } cases[] = {
-        {"file cannot be made", *longPlayer, 0, RLIM_INFINITY, "Could not create new file"},
-        {"file-size limit", *player, 4, 100, "Could not write new file: File too large"},
-        {"frame beyond the file", *player, 5, RLIM_INFINITY, "Could not read frame 5 of the log file"},
-    };
-    const std::set<std::string> before = folderContents(folder.getPath());
-    for (const auto& c : cases) {
-        try {
-            FileSizeLimit limit(c.sizeLimit);
-            exportToLegacyLog(c.player, 0, c.last);
-            ADD_FAILURE() << c.name << ": exported";
-        } catch (const LegacyExportError& error) {
-            EXPECT_EQ(error.what(), c.message) << c.name;
-        }
-        EXPECT_EQ(folderContents(folder.getPath()), before) << c.name;
-    }
+    expectFailuresLeaveNothing<LegacyExportError>(folder.getPath(),
+        {
+            {"file cannot be made", *longPlayer, 0, RLIM_INFINITY, "Could not create new file"},
+            {"file-size limit", *player, 4, 100, "Could not write new file: File too large"},
+            {"frame beyond the file", *player, 5, RLIM_INFINITY, "Could not read frame 5 of the log file"},
+        },
+        [](auto& player, int last) { exportToLegacyLog(player, 0, last); });
 }
 
 } // namespace

@@ -240,29 +240,13 @@ TEST_F(LogFileVideoExportTest, FailuresLeaveNoVideoAndSayWhy)
     }
     record(entries);
 
-    const struct
-    {
-        const char* name;
-        CorvaneNerith::Logging::Playback::LogFilePlayer& player;
-        int last;
-        rlim_t sizeLimit;
-        std::string message;
-    } cases[] = {
-        {"video cannot be made", *longPlayer, 0, RLIM_INFINITY, "Could not create video file."},
-        {"file-size limit", *player, 199, 2 * 1024 * 1024, "Could not write video file."},
-        {"frame beyond the file", *player, 200, RLIM_INFINITY, "Could not read frame 200 of the log file."},
-    };
-    const std::set<std::string> before = folderContents(folder.getPath());
-    for (const auto& c : cases) {
-        try {
-            FileSizeLimit limit(c.sizeLimit);
-            exportLogToVideo(c.player, request(0, c.last), look);
-            ADD_FAILURE() << c.name << ": exported";
-        } catch (const VideoExportError& error) {
-            EXPECT_EQ(error.what(), c.message) << c.name;
-        }
-        EXPECT_EQ(folderContents(folder.getPath()), before) << c.name;
-    }
+    expectFailuresLeaveNothing<VideoExportError>(folder.getPath(),
+        {
+            {"video cannot be made", *longPlayer, 0, RLIM_INFINITY, "Could not create video file."},
+            {"file-size limit", *player, 199, 2 * 1024 * 1024, "Could not write video file."},
+            {"frame beyond the file", *player, 200, RLIM_INFINITY, "Could not read frame 200 of the log file."},
+        },
+        [&](auto& player, int last) { exportLogToVideo(player, request(0, last), look); });
 }
 
 // Run also with QT_SCALE_FACTOR=2, where the hidden display's picture comes out at twice the size.
