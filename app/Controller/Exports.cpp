@@ -65,8 +65,7 @@ QWidget* dialogParent()
 Exports::Exports(PlaybackSession& playback, Logging::LogConfig& logConfig)
     : playback(playback)
     , logConfig(logConfig)
-{
-}
+{}
 
 void Exports::exportToLog(int firstFrame, int lastFrame)
 {
@@ -74,6 +73,7 @@ void Exports::exportToLog(int firstFrame, int lastFrame)
     if (player == nullptr) {
         return;
     }
+    const PlaybackSession::Pause pause(playback);
     std::int8_t level = -1;
     CN_LogConfig_GetCompressionLevel(&logConfig, &level);
     try {
@@ -99,6 +99,7 @@ void Exports::exportToLegacyLog(int firstFrame, int lastFrame)
     if (player == nullptr) {
         return;
     }
+    const PlaybackSession::Pause pause(playback);
     reportOutcome([&] { return TalvexLumora::exportToLegacyLog(*player, firstFrame, lastFrame, dialogParent()); });
 }
 
@@ -109,6 +110,7 @@ void Exports::exportToVideo(
     if (player == nullptr) {
         return;
     }
+    const PlaybackSession::Pause pause(playback);
     settings.distanceUnit
         = dialogParent() != nullptr ? LumoraApplication::instance()->getDistanceUnit() : settings.distanceUnit;
     reportOutcome([&] { return getVideoExport()(*player, settings, displaySettings, dialogParent()); });

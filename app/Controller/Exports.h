@@ -16,7 +16,8 @@ class PlaybackSession;
 // The controller's exports of a frame range of the open log file: as a new log file, as a file of the older format
 // and as a video. Each tells its outcome with a toast on the main window: "Export finished successfully!", "Export
 // cancelled." (older format and video), or "Something went wrong: " and the reason, shown until closed. Playback is
-// paused while an export reads the player and goes on afterwards. Each does nothing while no log file is open.
+// held while an export reads the player; afterwards the player stands at the frame shown before and plays on if it
+// was playing. Each does nothing while no log file is open.
 //
 // GUI thread. The exports run behind their own dialogs over the main window; the controller lets no other request
 // in meanwhile. Nothing escapes them.

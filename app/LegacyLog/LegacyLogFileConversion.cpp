@@ -11,12 +11,16 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <new>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace CorvaneNerith::TalvexLumora {
 
@@ -82,12 +86,15 @@ private:
     bool kept = false;
 };
 
-// Appends converted entries, making the file's sonar and unknown data sources when they are first needed.
+// Appends converted entries, making the file's sonar and unknown data sources when they are first needed. A file
+// that compresses gets its payloads compressed a batch at a time on several threads (compression costs more than
+// writing), then written in their order.
 class ConvertedLogWriter
 {
 public:
     explicit ConvertedLogWriter(SqliteLogFile& file)
         : file(file)
+        , level(file.getCompressionLevel())
     {
     }
 
@@ -98,10 +105,55 @@ public:
         row.type = entry.type;
         row.payload = std::move(entry.payload);
         row.timestamp = entry.timestamp;
-        check(file.logData(row));
+        if (level == 0) {
+            check(file.logData(row));
+            return;
+        }
+        pendingBytes += row.payload.size();
+        pending.push_back(std::move(row));
+        if (pending.size() >= batchEntries || pendingBytes >= batchBytes) {
+            flush();
+        }
+    }
+
+    // Writes the entries still waiting for their compression.
+    void flush()
+    {
+        std::vector<std::optional<std::vector<std::byte>>> encoded(pending.size());
+        const std::size_t threads = std::min<std::size_t>(
+            pending.size(), std::max(1U, std::min(maximumThreads, std::thread::hardware_concurrency())));
+        std::vector<std::future<void>> workers;
+        for (std::size_t t = 1; t < threads; ++t) {
+            workers.push_back(std::async(std::launch::async, [&, t] { encode(encoded, t, threads); }));
+        }
+        encode(encoded, 0, threads);
+        for (std::future<void>& worker : workers) {
+            worker.get();
+        }
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (!encoded[i]) {
+                throw ConversionError("The converted log file could not be written: a payload is too large to store.");
+            }
+            pending[i].payload = std::move(*encoded[i]);
+            check(file.logEncodedData(pending[i], level));
+        }
+        pending.clear();
+        pendingBytes = 0;
     }
 
 private:
+    static constexpr std::size_t batchEntries = 64;
+    static constexpr std::size_t batchBytes = 32 * 1024 * 1024;
+    static constexpr unsigned maximumThreads = 4;
+
+    // Every step-th payload from the first-th on.
+    void encode(std::vector<std::optional<std::vector<std::byte>>>& encoded, std::size_t first, std::size_t step)
+    {
+        for (std::size_t i = first; i < pending.size(); i += step) {
+            encoded[i] = SqliteLogFile::encodePayload(std::move(pending[i].payload), level);
+        }
+    }
+
     std::int8_t sourceFor(const LegacyEntry& entry)
     {
         const bool sonar = entry.source == LegacyEntrySource::Sonar;
@@ -132,6 +184,9 @@ private:
     }
 
     SqliteLogFile& file;
+    const std::int8_t level;
+    std::vector<DataEntry> pending;
+    std::size_t pendingBytes = 0;
     std::optional<std::int8_t> sonarSource;
     std::optional<std::int8_t> unknownSource;
 };
@@ -155,6 +210,7 @@ bool convertItems(std::ifstream& input, std::uint64_t size, SqliteLogFile& file,
             progress.setValue(static_cast<qint64>(reader.getPosition() >> 10));
         }
     }
+    writer.flush();
     return true;
 }
 

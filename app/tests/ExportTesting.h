@@ -15,8 +15,10 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -46,6 +48,19 @@ public:
         bool frameless = false;
         QVariant styleClass;
         QWidget* parent = nullptr;
+
+        bool operator==(const Look& other) const
+        {
+            return label == other.label && minimum == other.minimum && maximum == other.maximum
+                && modality == other.modality && frameless == other.frameless && styleClass == other.styleClass
+                && parent == other.parent;
+        }
+        friend void PrintTo(const Look& look, std::ostream* out)
+        {
+            *out << '"' << look.label.toStdString() << "\" " << look.minimum << ".." << look.maximum << " modality "
+                 << look.modality << (look.frameless ? " frameless" : " framed") << " class \""
+                 << look.styleClass.toString().toStdString() << "\" parent " << look.parent;
+        }
     };
 
     explicit ProgressDialogWatcher(Action action = Action::Watch, int delayMs = 0)
@@ -171,6 +186,36 @@ inline std::set<std::string> folderContents(const std::filesystem::path& folder)
         names.insert(entry.path().filename().string());
     }
     return names;
+}
+
+// A failing export: the player and last frame it exports from frame 0 with files limited to sizeLimit bytes, and the
+// message its error must carry.
+struct ExportFailureCase
+{
+    const char* name;
+    CorvaneNerith::Logging::Playback::LogFilePlayer& player;
+    int last;
+    rlim_t sizeLimit;
+    std::string message;
+};
+
+// Runs each case through exportRange(player, last), which must throw Error with the case's message and leave the
+// folder as it was.
+template <typename Error, typename Export>
+void expectFailuresLeaveNothing(
+    const std::filesystem::path& folder, const std::vector<ExportFailureCase>& cases, Export&& exportRange)
+{
+    const std::set<std::string> before = folderContents(folder);
+    for (const ExportFailureCase& c : cases) {
+        try {
+            FileSizeLimit limit(c.sizeLimit);
+            exportRange(c.player, c.last);
+            ADD_FAILURE() << c.name << ": exported";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), c.message) << c.name;
+        }
+        EXPECT_EQ(folderContents(folder), before) << c.name;
+    }
 }
 
 } // namespace CorvaneNerith::TalvexLumora::Testing

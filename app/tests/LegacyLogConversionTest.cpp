@@ -201,6 +201,28 @@ TEST_F(LegacyLogConversionTest, ConvertedFileTakesTheConfigurationAndTheClock)
     }
 }
 
+// Compressing files compress their payloads in batches on several threads; the entries keep the file's order.
+TEST_F(LegacyLogConversionTest, ManyEntriesKeepTheirOrderAtEveryCompressionLevel)
+{
+    std::vector<LegacyItem> items;
+    for (int i = 0; i < 300; ++i) {
+        items.push_back(legacyItem(7, i, bytesOfSize(200 + i, i)));
+    }
+    for (const std::int8_t level : {std::int8_t {0}, std::int8_t {-1}, std::int8_t {9}}) {
+        SCOPED_TRACE(level);
+        config.compressionLevel = level;
+        const auto converted = convert(legacyFile(items));
+        ASSERT_NE(converted, nullptr);
+        const auto entries = converted->readEntries(-1, -1, EntryIndexFilter {}, -1);
+        ASSERT_EQ(entries.size(), items.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            ASSERT_EQ(entries[i].payload, items[i].payload) << "entry " << i;
+            ASSERT_EQ(entries[i].timestamp, static_cast<std::int64_t>(i) * 1000) << "entry " << i;
+        }
+        fs::remove(path + ".old");
+    }
+}
+
 TEST_F(LegacyLogConversionTest, DamagedForeignAndTruncatedFilesAreRefusedUntouched)
 {
     const std::string notWellFormed = "The file is not a well formed log file.";
@@ -292,13 +314,9 @@ TEST_F(LegacyLogConversionTest, ProgressDialogCountsKibibytesOverItsParent)
 
     ASSERT_NE(convertLegacyLog(path, config, &window), nullptr);
     ASSERT_TRUE(watcher.look);
-    EXPECT_EQ(watcher.look->label, "Converting...");
-    EXPECT_EQ(watcher.look->minimum, 0);
-    EXPECT_EQ(watcher.look->maximum, static_cast<int>(bytes.size() >> 10));
-    EXPECT_EQ(watcher.look->modality, Qt::WindowModal);
-    EXPECT_TRUE(watcher.look->frameless);
-    EXPECT_EQ(watcher.look->styleClass.toString(), "inverted");
-    EXPECT_EQ(watcher.look->parent, &window);
+    EXPECT_EQ(*watcher.look,
+        (ProgressDialogWatcher::Look {"Converting...", 0, static_cast<int>(bytes.size() >> 10), Qt::WindowModal, true,
+            QStringLiteral("inverted"), &window}));
 }
 
 TEST_F(LegacyLogConversionTest, EarlierOldFilesAreNeverReplaced)
@@ -404,6 +422,7 @@ TEST_F(LegacyLogConversionTest, ConvertedStampsThatStepBackPlayAtTheirOwnPace)
             played.emplace_back(frame, Clock::now());
         },
         false, 500);
+    const Clock::time_point start = Clock::now();
     player.play();
     ASSERT_TRUE(CorvaneNerith::Testing::eventually(
         [&] {
@@ -413,14 +432,14 @@ TEST_F(LegacyLogConversionTest, ConvertedStampsThatStepBackPlayAtTheirOwnPace)
         std::chrono::seconds(30)));
     player.stop();
 
-    // Stamps 10000, 10333, 10666, 10400, 10600, 10800, 11000: frame 3 is due at once, every later one its own gap
-    // after it. Play begins with frame 1; how late the machine delivers does not matter, only that no frame comes
-    // before its time.
-    const std::vector<int> dueAfterFrameOneMs {0, 333, 333, 533, 733, 933};
+    // Stamps 10000, 10333, 10666, 10400, 10600, 10800, 11000: play begins with frame 1 after the longest wait
+    // (500 ms), frame 3 is due at once after frame 2, every later one its own gap after it. A loaded machine may
+    // deliver any frame late, and the player then shortens the waits after it, but no frame may come before its time
+    // counted from the start.
+    const std::vector<int> dueAfterStartMs {500, 833, 833, 1033, 1233, 1433};
     for (std::size_t i = 0; i < played.size(); ++i) {
         EXPECT_EQ(played[i].first, static_cast<int>(i + 1));
-        const auto elapsed
-            = std::chrono::duration_cast<std::chrono::milliseconds>(played[i].second - played[0].second).count();
-        EXPECT_GE(elapsed, dueAfterFrameOneMs[i] - 30) << "frame " << played[i].first;
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(played[i].second - start).count();
+        EXPECT_GE(elapsed, dueAfterStartMs[i] - 30) << "frame " << played[i].first;
     }
 }

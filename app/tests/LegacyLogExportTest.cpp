@@ -211,13 +211,8 @@ TEST_F(LegacyLogExportTest, ProgressDialogCountsFramesOverItsParent)
 
     ASSERT_TRUE(exportToLegacyLog(*player, 1, 3, &window));
     ASSERT_TRUE(watcher.look);
-    EXPECT_EQ(watcher.look->label, "Exporting...");
-    EXPECT_EQ(watcher.look->minimum, 1);
-    EXPECT_EQ(watcher.look->maximum, 3);
-    EXPECT_EQ(watcher.look->modality, Qt::WindowModal);
-    EXPECT_TRUE(watcher.look->frameless);
-    EXPECT_FALSE(watcher.look->styleClass.isValid());
-    EXPECT_EQ(watcher.look->parent, &window);
+    EXPECT_EQ(*watcher.look,
+        (ProgressDialogWatcher::Look {"Exporting...", 1, 3, Qt::WindowModal, true, QVariant(), &window}));
 }
 
 TEST_F(LegacyLogExportTest, FailuresLeaveNoFileAndSayWhy)
@@ -228,29 +223,13 @@ TEST_F(LegacyLogExportTest, FailuresLeaveNoFileAndSayWhy)
     fs::rename(folder.pathOf("short.talvex"), longPath);
     const auto longPlayer = playerOf(longPath);
 
-    const struct
-    {
-        const char* name;
-        CorvaneNerith::Logging::Playback::LogFilePlayer& player;
-        int last;
-        rlim_t sizeLimit;
-        std::string message;
-    } cases[] = {
-        {"file cannot be made", *longPlayer, 0, RLIM_INFINITY, "Could not create new file"},
-        {"file-size limit", *player, 4, 100, "Could not write new file: File too large"},
-        {"frame beyond the file", *player, 5, RLIM_INFINITY, "Could not read frame 5 of the log file"},
-    };
-    const std::set<std::string> before = folderContents(folder.getPath());
-    for (const auto& c : cases) {
-        try {
-            FileSizeLimit limit(c.sizeLimit);
-            exportToLegacyLog(c.player, 0, c.last);
-            ADD_FAILURE() << c.name << ": exported";
-        } catch (const LegacyExportError& error) {
-            EXPECT_EQ(error.what(), c.message) << c.name;
-        }
-        EXPECT_EQ(folderContents(folder.getPath()), before) << c.name;
-    }
+    expectFailuresLeaveNothing<LegacyExportError>(folder.getPath(),
+        {
+            {"file cannot be made", *longPlayer, 0, RLIM_INFINITY, "Could not create new file"},
+            {"file-size limit", *player, 4, 100, "Could not write new file: File too large"},
+            {"frame beyond the file", *player, 5, RLIM_INFINITY, "Could not read frame 5 of the log file"},
+        },
+        [](auto& player, int last) { exportToLegacyLog(player, 0, last); });
 }
 
 } // namespace

@@ -86,13 +86,9 @@ TEST_F(LogSliceExportTest, BusyDialogKeepsTheEventLoopRunningWithoutACancelButto
     EXPECT_TRUE(deliveredDuringSlice);
     EXPECT_TRUE(dialogUpMeanwhile);
     ASSERT_TRUE(watcher.look);
-    EXPECT_EQ(watcher.look->label, "Exporting...");
-    EXPECT_EQ(watcher.look->minimum, 0);
-    EXPECT_EQ(watcher.look->maximum, 0);
-    EXPECT_EQ(watcher.look->modality, Qt::WindowModal);
-    EXPECT_TRUE(watcher.look->frameless);
-    EXPECT_EQ(watcher.look->styleClass.toString(), "inverted");
-    EXPECT_EQ(watcher.look->parent, &window);
+    EXPECT_EQ(*watcher.look,
+        (ProgressDialogWatcher::Look {
+            "Exporting...", 0, 0, Qt::WindowModal, true, QStringLiteral("inverted"), &window}));
 }
 
 } // namespace

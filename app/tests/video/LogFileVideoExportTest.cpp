@@ -209,13 +209,9 @@ TEST_F(LogFileVideoExportTest, ProgressDialogCountsVideoFramesOverItsParent)
 
     ASSERT_TRUE(exportVideo(request(0, 1), &window));
     ASSERT_TRUE(watcher.look);
-    EXPECT_EQ(watcher.look->label, "Exporting...");
-    EXPECT_EQ(watcher.look->minimum, 0);
-    EXPECT_EQ(watcher.look->maximum, 91);
-    EXPECT_EQ(watcher.look->modality, Qt::WindowModal);
-    EXPECT_TRUE(watcher.look->frameless);
-    EXPECT_EQ(watcher.look->styleClass.toString(), "inverted");
-    EXPECT_EQ(watcher.look->parent, &window);
+    EXPECT_EQ(*watcher.look,
+        (ProgressDialogWatcher::Look {
+            "Exporting...", 0, 91, Qt::WindowModal, true, QStringLiteral("inverted"), &window}));
 }
 
 TEST_F(LogFileVideoExportTest, CancellingLeavesNoVideo)
@@ -244,29 +240,13 @@ TEST_F(LogFileVideoExportTest, FailuresLeaveNoVideoAndSayWhy)
     }
     record(entries);
 
-    const struct
-    {
-        const char* name;
-        CorvaneNerith::Logging::Playback::LogFilePlayer& player;
-        int last;
-        rlim_t sizeLimit;
-        std::string message;
-    } cases[] = {
-        {"video cannot be made", *longPlayer, 0, RLIM_INFINITY, "Could not create video file."},
-        {"file-size limit", *player, 199, 2 * 1024 * 1024, "Could not write video file."},
-        {"frame beyond the file", *player, 200, RLIM_INFINITY, "Could not read frame 200 of the log file."},
-    };
-    const std::set<std::string> before = folderContents(folder.getPath());
-    for (const auto& c : cases) {
-        try {
-            FileSizeLimit limit(c.sizeLimit);
-            exportLogToVideo(c.player, request(0, c.last), look);
-            ADD_FAILURE() << c.name << ": exported";
-        } catch (const VideoExportError& error) {
-            EXPECT_EQ(error.what(), c.message) << c.name;
-        }
-        EXPECT_EQ(folderContents(folder.getPath()), before) << c.name;
-    }
+    expectFailuresLeaveNothing<VideoExportError>(folder.getPath(),
+        {
+            {"video cannot be made", *longPlayer, 0, RLIM_INFINITY, "Could not create video file."},
+            {"file-size limit", *player, 199, 2 * 1024 * 1024, "Could not write video file."},
+            {"frame beyond the file", *player, 200, RLIM_INFINITY, "Could not read frame 200 of the log file."},
+        },
+        [&](auto& player, int last) { exportLogToVideo(player, request(0, last), look); });
 }
 
 // Run also with QT_SCALE_FACTOR=2, where the hidden display's picture comes out at twice the size.
