@@ -8,8 +8,10 @@
 #include "gui/testing/EventLoopWait.h"
 #include "logging/SqliteLogFile.h"
 
+#include <QApplication>
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <vector>
@@ -126,6 +128,28 @@ TEST(ExportWindowTest, EachLogFileExportEndsWithItsToast)
         }
         TalvexLumora::Testing::quitApplication();
     }
+}
+
+// The play/pause key works while the dialog is open (the dialog is a panel of the window, not a window of its own):
+// playback it restarted is paused again before the export leaves.
+TEST(ExportWindowTest, PlaybackRestartedByItsKeyWhileOpenIsPausedBeforeTheExport)
+{
+    ProgramWithLog p;
+    bool playingWhileOpen = false;
+    bool stillOpenAfterTheKey = false;
+    runExportDialog(p.exportButton(), *p.modal, [&](ExportModal& modal) {
+        QApplication::setActiveWindow(&p.window);
+        QTest::keyClick(&p.window, Qt::Key_Space);
+        playingWhileOpen = p.toolbar().isPlaying();
+        stillOpenAfterTheKey = modal.isVisible();
+        chooseFromMenu(modal, QStringLiteral("Log file"));
+    });
+    EXPECT_TRUE(playingWhileOpen);
+    EXPECT_TRUE(stillOpenAfterTheKey);
+    EXPECT_TRUE(waitUntil([&] {
+        return TalvexLumora::Testing::isToastShown(p.window, QStringLiteral("Export finished successfully!"));
+    }));
+    EXPECT_FALSE(p.toolbar().isPlaying());
 }
 
 } // namespace
