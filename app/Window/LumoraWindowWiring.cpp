@@ -257,7 +257,8 @@ void LumoraWindow::connectExportHandOver()
             return;
         }
         QObject::disconnect(controller, &MainController::newImage, playback, &PlaybackToolbar::newImageReceived);
-        // The main display shows the next frame the controller sends.
+        // The main display shows the next frame the controller sends. Connected again, it now comes after the
+        // receivers that stayed: one that must follow it is to be connected again here, after it.
         QObject::connect(
             controller, &MainController::newImage, fan, &FanDisplay::newImageReceived, Qt::UniqueConnection);
     });
