@@ -122,8 +122,8 @@ void PlaybackToolbar::connectSignalsFromGui()
 void PlaybackToolbar::connectSignalsFromApplication()
 {
     connect(LumoraApplication::instance(), &LumoraApplication::uiConstructed, this, &PlaybackToolbar::finishSetUp);
-    // The export dialog first: a new log's whole range asks for the last frame, and the scrub control's reset to
-    // frame 0 must come after it.
+    // The export dialog first, then the scrub control, whose return to the first frame is the last request a new log
+    // makes.
     connect(this, &PlaybackToolbar::logEntriesCounted, exportModal, &ExportModal::logEntriesCounted);
     connect(this, &PlaybackToolbar::logPlayTimeReceived, exportModal, &ExportModal::logPlayTimeReceived);
     connect(this, &PlaybackToolbar::displaySettingsReceived, exportModal, &ExportModal::displaySettingsReceived);

@@ -22,10 +22,10 @@ class ScrubControl;
 
 // The sidebar toolbar of an open log file: play and pause, and the buttons of its pop-outs (the scrub control, the
 // speed control and the bookmark panel) and the export dialog. It is the only object the window connects to those
-// pop-outs and that dialog: their requests
-// leave through its signals, and the controller's playback news enter through its signals, which it passes on to
-// them. It pauses playback while the operator drags the scrub slider or writes a new bookmark and resumes it
-// afterwards, keeps its pop-outs' state in the settings file and reads its four keys from it.
+// pop-outs and that dialog: their requests leave through its signals, and the controller's playback news enter
+// through its signals, which it passes on to them. It pauses playback while the operator drags the scrub slider or
+// writes a new bookmark and resumes it afterwards, keeps its pop-outs' state in the settings file and reads its four
+// keys from it.
 //
 // The pop-outs and the export dialog belong to the toolbar but live on the main window's fan display from the time the
 // interface is built, and Qt may destroy them first with it; each is destroyed exactly once. While the export dialog
