@@ -76,7 +76,7 @@ signals:
         CorvaneNerith::Talvex::Visualisation::FanDisplayOptions::DisplaySettings displaySettings);
 
 public slots:
-    // The frame count of the open log (negative counts as 0); selects all its frames.
+    // The frame count of the open log (negative counts as 0); selects all its frames without asking for one.
     void logEntriesCounted(int entryCount);
     // Milliseconds from the first to the last frame (negative counts as 0).
     void logPlayTimeReceived(int playTime);
