@@ -65,7 +65,8 @@ QWidget* dialogParent()
 Exports::Exports(PlaybackSession& playback, Logging::LogConfig& logConfig)
     : playback(playback)
     , logConfig(logConfig)
-{}
+{
+}
 
 void Exports::exportToLog(int firstFrame, int lastFrame)
 {

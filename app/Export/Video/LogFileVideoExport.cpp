@@ -1,6 +1,7 @@
 #include "app/Export/Video/LogFileVideoExport.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Controller/SonarEntries.h"
 #include "app/Export/OperationProgress.h"
 #include "app/Export/VideoExporter.h"
 #include "app/Export/VideoFrameTiming.h"
@@ -205,19 +206,9 @@ private:
 // The image a stored sonar message holds, if it holds one that can be drawn.
 std::optional<Talvex::TalvexImage> readImage(const DataEntry& entry)
 {
-    namespace MessageParsing = Talvex::MessageParsing;
     try {
-        switch (entry.type) {
-        case 0:
-            return MessageParsing::parseSimplePingResult(entry.payload).image;
-        case 1:
-            return MessageParsing::parseSimplePingResultV2(entry.payload).image;
-        case 2:
-            return MessageParsing::parseFullFireResult(entry.payload).image;
-        default:
-            return std::nullopt;
-        }
-    } catch (const MessageParsing::BadlyFormedMessageError&) {
+        return SonarEntries::readEntry(entry).image;
+    } catch (const Talvex::MessageParsing::BadlyFormedMessageError&) {
         return std::nullopt;
     }
 }
