@@ -34,6 +34,9 @@ LEGACY_LOG_FILE = "Legacy Log File"
 START_LIMIT = 20.0
 STEP_LIMIT = 10.0
 EXIT_LIMIT = 10.0
+# Colours in a sample of the middle of the main window: the home page's logos give about a hundred, a fan of pings
+# several hundred (the palette's shades).
+FAN_COLOURS = 150
 
 
 class RoadFailure(Exception):
@@ -148,6 +151,9 @@ class PrivateDisplay:
         image = window.get_image((geometry.width - width) // 2, (geometry.height - height) // 2, width, height,
                                  X.ZPixmap, 0xFFFFFFFF)
         return image.data, width, height
+
+    def shows_fan(self, window):
+        return self.distinct_colours(window) > FAN_COLOURS
 
     def distinct_colours(self, window):
         """How many colours a sample of the middle of the window shows: one or two for a plain background."""
@@ -324,7 +330,7 @@ def record_and_play_back(road):
     program, window = road.start_program()
     road.wait_title(window, SONAR_TITLE, START_LIMIT)
     # A fan is drawn once pings arrive.
-    wait_for(lambda: road.screen.distinct_colours(window) > 8, "a fan on the live display")
+    wait_for(lambda: road.screen.shows_fan(window), "a fan on the live display")
 
     for key in ("w", "w", "d"):
         road.screen.press(window, key)
@@ -356,7 +362,7 @@ def record_and_play_back(road):
     before = read_bytes(recording)
     program, window = road.start_program(recording)
     road.wait_title(window, SONAR_TITLE)
-    wait_for(lambda: road.screen.distinct_colours(window) > 8, "a fan from the recording")
+    wait_for(lambda: road.screen.shows_fan(window), "a fan from the recording")
     road.close_program(program, window)
     check(read_bytes(recording) == before, "playing the recording changed it")
 
@@ -369,7 +375,9 @@ def record_and_play_back(road):
     original = read_bytes(older)
     program, window = road.start_program(older)
     road.answer_box(program, LEGACY_LOG_FILE, "y")
-    wait_for(lambda: road.screen.distinct_colours(window) > 8, "a fan from the converted file")
+    # Closing is refused while the conversion's progress dialog holds the program: it is closed once the file is open.
+    road.wait_title(window, SONAR_TITLE)
+    wait_for(lambda: road.screen.shows_fan(window), "a fan from the converted file")
     road.close_program(program, window)
     check(read_bytes(older)[:16] == b"SQLite format 3\0", "the converted file is no log file")
     check(query(older, "SELECT COUNT(*) FROM data;")[0][0] == len(payloads), "the converted file lacks pings")
@@ -408,7 +416,7 @@ def silence_and_refusal(road):
     sonar = road.start_sonar("--silence-for", "4")
     program, window = road.start_program()
     road.wait_title(window, SONAR_TITLE, START_LIMIT)
-    wait_for(lambda: road.screen.distinct_colours(window) > 8, "a fan on the live display")
+    wait_for(lambda: road.screen.shows_fan(window), "a fan on the live display")
     sonar.process.send_signal(signal.SIGUSR1)
     wait_for(lambda: "silent for" in sonar.output(), "the silence to start")
     # The loss shows after 3 s of silence, the sonar is back after 4 s: then the fan moves again.
