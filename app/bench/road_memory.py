@@ -80,6 +80,8 @@ def live_and_recording(trip, minutes):
     after_minute = next(kb for elapsed, kb in samples if elapsed >= min(60.0, samples[-1][0]))
     growth_mb = (samples[-1][1] - after_minute) / 1024.0
     recording = trip.home.files(".talvex")[0]
+    pings = road.query(recording, "SELECT COUNT(*) FROM data;")[0][0]
+    print("recorded %d pings in %.0f s (%.1f a second)" % (pings, samples[-1][0], pings / max(samples[-1][0], 1.0)))
     print("live+recording %.1f min: %.0f MB after the first minute, %.0f MB at the end: growth %.1f MB (goal <= 20) %s"
           % (minutes, after_minute / 1024.0, samples[-1][1] / 1024.0, growth_mb, verdict(growth_mb <= 20)))
     return recording
