@@ -9,6 +9,7 @@
 #include "app/testing/FileDialogAnswer.h"
 #include "app/testing/SonarLogFiles.h"
 #include "app/tests/PlaybackTestSupport.h"
+#include "app/tests/SonarRecordingChecks.h"
 #include "app/tests/road/RoadFixture.h"
 #include "gui/Widgets/Controls/RangeSlider.h"
 #include "logging/SqliteLogFile.h"
@@ -217,17 +218,9 @@ TEST_P(OperatorRoad, FromTheSonarListToTheRecordingPlayedAndExported)
     // The recording: one log file of the sonar, holding every ping sent while recording, whole and in order.
     const std::string path = Testing::findOnlyLogFile(folder.getPath().string());
     ASSERT_FALSE(path.empty());
-    EXPECT_EQ(Testing::querySql(path, "SELECT value FROM metadata WHERE key = 'compressionLevel';"),
-        road.compressed ? "-1" : "0");
+    Testing::expectSonarRecording(path, road.compressed, "Talvex R38w", serialNumber, dualFrequencyModel);
     {
         const SqliteLogFile file {std::filesystem::path(path)};
-        const auto sources = file.getDataSources();
-        ASSERT_EQ(sources.size(), 1u);
-        EXPECT_EQ(sources[0].type, CN_LogDataSourceType_Sonar);
-        EXPECT_EQ(sources[0].name, "Talvex R38w");
-        const auto recorded = SonarEntries::identifySonar(file);
-        EXPECT_EQ(recorded.serialNumber, serialNumber);
-        EXPECT_EQ(static_cast<int>(recorded.modelNumber), dualFrequencyModel);
         const auto bookmarks = file.getBookmarks();
         ASSERT_EQ(bookmarks.size(), 1u);
         EXPECT_GE(bookmarks[0].entryId, bookmarked);

@@ -5,6 +5,7 @@
 #include "app/testing/AppTestSupport.h"
 #include "app/testing/SignalLog.h"
 #include "app/tests/WindowTestSupport.h"
+#include "app/tests/network/LiveSonarFixture.h"
 #include "core/testing/TemporaryFolder.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "talvex/testing/SimulatedSonar.h"
@@ -33,10 +34,11 @@ namespace CorvaneNerith::TalvexLumora::RoadTesting {
 
 using namespace std::chrono_literals;
 using GUI::Testing::waitUntil;
+using NetworkTesting::dualFrequencyModel;
+using NetworkTesting::fireType;
+using NetworkTesting::makeIdentity;
+using NetworkTesting::nextFire;
 using Talvex::Testing::SimulatedSonar;
-
-constexpr std::uint16_t fireType = 21;
-constexpr std::uint16_t dualFrequencyModel = 1032;
 
 // A modal dialog that nobody answers would hold the whole road up: one still open after a while is reported as a
 // failure with its title and text, and closed.
@@ -97,10 +99,7 @@ protected:
     // A simulated sonar with an easily checked image (ramp samples) that answers at the ping rate asked for.
     std::unique_ptr<SimulatedSonar> startSonar(std::uint32_t serialNumber, std::uint16_t pingVersion = 2)
     {
-        SimulatedSonar::Identity identity;
-        identity.serialNumber = serialNumber;
-        identity.modelNumber = dualFrequencyModel;
-        auto sonar = std::make_unique<SimulatedSonar>(identity);
+        auto sonar = std::make_unique<SimulatedSonar>(makeIdentity(serialNumber));
         sonar->setPingResultVersion(pingVersion);
         sonar->setImageSize(64, 100);
         sonar->setPingPattern(SimulatedSonar::PingPattern::Ramp);
@@ -151,16 +150,6 @@ protected:
     {
         QApplication::setActiveWindow(&window());
         QTest::keyClick(&window(), key);
-    }
-
-    // The fire message the sonar receives once `count` more have come: one built before a change may still be on
-    // its way, the one after it carries the change.
-    static SimulatedSonar::FireRequest nextFire(SimulatedSonar& sonar, std::size_t count = 2)
-    {
-        sonar.clearReceivedMessages();
-        EXPECT_TRUE(sonar.waitForMessages(count, fireType));
-        const auto fires = sonar.getReceivedMessages(fireType);
-        return fires.empty() ? SimulatedSonar::FireRequest() : fires.back().getFireRequest();
     }
 
     // Stops the sonar's answers and waits until the last one it sent has reached the program: the program fires
