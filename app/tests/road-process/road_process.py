@@ -152,6 +152,12 @@ class PrivateDisplay:
                                  X.ZPixmap, 0xFFFFFFFF)
         return image.data, width, height
 
+    def fan_moves(self, window, interval=0.4):
+        """Whether the middle of the window changes within the interval."""
+        first = self.middle(window)[0]
+        time.sleep(interval)
+        return self.middle(window)[0] != first
+
     def shows_fan(self, window):
         return self.distinct_colours(window) > FAN_COLOURS
 
@@ -410,8 +416,8 @@ def bad_files(road):
 
 
 def silence_and_refusal(road):
-    """Status datagrams silent for more than 3 s: pings go on afterwards. Refused connections: the program stays
-    usable."""
+    """Status datagrams silent for more than 3 s: the fan stops while the sonar is lost and pings go on when it is back.
+    Refused connections: the program stays usable."""
     road.home.seed_settings(auto_connect=True)
     sonar = road.start_sonar("--silence-for", "4")
     program, window = road.start_program()
@@ -419,11 +425,10 @@ def silence_and_refusal(road):
     wait_for(lambda: road.screen.shows_fan(window), "a fan on the live display")
     sonar.process.send_signal(signal.SIGUSR1)
     wait_for(lambda: "silent for" in sonar.output(), "the silence to start")
-    # The loss shows after 3 s of silence, the sonar is back after 4 s: then the fan moves again.
-    time_back = time.monotonic() + 4.0
-    wait_for(lambda: time.monotonic() > time_back, "the silence to end", 6.0)
-    first = road.screen.middle(window)[0]
-    wait_for(lambda: road.screen.middle(window)[0] != first, "the fan to move after the silence")
+    # Once the program counts the sonar lost (3 s of silence) the fan stands still; when the sonar is back it moves
+    # again (the scene moves from ping to ping, and pings come ten times a second).
+    wait_for(lambda: not road.screen.fan_moves(window), "the fan to stop while the sonar is lost")
+    wait_for(lambda: road.screen.fan_moves(window), "the fan to move again after the silence")
     check(road.screen.title_of(window).startswith(SONAR_TITLE), "the sonar is no longer connected")
     road.close_program(program, window)
     sonar.close()
