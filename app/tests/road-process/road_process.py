@@ -30,6 +30,7 @@ SERIAL = 40501
 SONAR_TITLE = "Talvex R38w [%d]" % SERIAL
 NOT_A_LOG_FILE = "Not a log file"
 LEGACY_LOG_FILE = "Legacy Log File"
+CONVERSION_ERROR = "Conversion Error"
 # Every wait is on a condition; these only bound how long a broken program may keep the test waiting.
 START_LIMIT = 20.0
 STEP_LIMIT = 10.0
@@ -318,14 +319,14 @@ def query(path, sql):
         connection.close()
 
 
-def write_older_format(path, payloads, start=1700000000.0):
-    """A log file of the older flat format: its 48-byte file header, then each sonar message as an item of type 10
-    (a 40-byte item header and the whole wire message), a tenth of a second apart."""
+def write_older_format(path, payloads, start=1700000000.0, item_type=10):
+    """A log file of the older flat format: its 48-byte file header, then each payload as an item (a 40-byte item
+    header and the payload: for type 10 a whole sonar wire message), a tenth of a second apart."""
     with open(path, "wb") as older:
         older.write(struct.pack("<II8sQH14sd", 0x11223344, 48, b"Talvex\0\0", 0, 1, bytes(14), start))
         for number, payload in enumerate(payloads):
-            older.write(struct.pack("<IIHHIdIIII", 0xAABBCCDD, 40, 10, 0, 0, start + number / 10.0, 0, len(payload),
-                                    len(payload), 0))
+            older.write(struct.pack("<IIHHIdIIII", 0xAABBCCDD, 40, item_type, 0, 0, start + number / 10.0, 0,
+                                    len(payload), len(payload), 0))
             older.write(payload)
 
 
@@ -391,24 +392,29 @@ def record_and_play_back(road):
 
 
 def bad_files(road):
-    """A log file argument that is text or a truncated log gets the box; the file stays as it was."""
+    """A log file argument that is text, a truncated log or an older-format file cut short gets its box (the last
+    after the operator's yes to converting it); the file stays as it was and nothing appears beside it."""
     road.home.seed_settings(auto_connect=False)
     good = os.path.join(road.home.logs, "good.talvex")
     connection = sqlite3.connect(good)
     connection.executescript("CREATE TABLE data(entryId INTEGER PRIMARY KEY, payload BLOB);"
                              "INSERT INTO data(payload) VALUES (zeroblob(20000));")
     connection.close()
-    cases = {
-        "text.talvex": b"depth,temperature\n12.5,8.1\n",
-        "truncated.talvex": read_bytes(good)[:4096],
-    }
-    for name, content in cases.items():
+    older = os.path.join(road.home.logs, "older.talvex")
+    write_older_format(older, [bytes(range(200))], item_type=99)
+    cases = [
+        ("text.talvex", b"depth,temperature\n12.5,8.1\n", [(NOT_A_LOG_FILE, "Return")]),
+        ("truncated.talvex", read_bytes(good)[:4096], [(NOT_A_LOG_FILE, "Return")]),
+        ("cut-short.talvex", read_bytes(older)[:-50], [(LEGACY_LOG_FILE, "y"), (CONVERSION_ERROR, "Return")]),
+    ]
+    for name, content, boxes in cases:
         path = os.path.join(road.home.work, name)
         with open(path, "wb") as bad:
             bad.write(content)
         beside = sorted(os.listdir(road.home.work))
         program, window = road.start_program(path)
-        road.answer_box(program, NOT_A_LOG_FILE)
+        for title, key in boxes:
+            road.answer_box(program, title, key)
         check(road.screen.title_of(window) in ("", "Talvex Lumora"), "a bad file was opened: " + name)
         road.close_program(program, window)
         check(read_bytes(path) == content, name + " was changed")
