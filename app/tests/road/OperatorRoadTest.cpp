@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
+#include <ostream>
 
 using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::RoadTesting;
@@ -44,6 +45,11 @@ struct RoadCase
     std::uint16_t pingVersion;
     bool compressed;
 };
+
+void PrintTo(const RoadCase& road, std::ostream* out)
+{
+    *out << road.name;
+}
 
 class OperatorRoad : public RoadTest, public ::testing::WithParamInterface<RoadCase>
 {

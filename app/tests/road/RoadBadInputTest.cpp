@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <filesystem>
+#include <ostream>
 
 using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::RoadTesting;
@@ -23,6 +24,11 @@ struct BadFolderCase
     const char* location; // below the test's folder
     bool isFile;
 };
+
+void PrintTo(const BadFolderCase& folder, std::ostream* out)
+{
+    *out << folder.name;
+}
 
 class BadLogFolderRoad : public RoadTest, public ::testing::WithParamInterface<BadFolderCase>
 {
@@ -68,6 +74,11 @@ struct ChannelFaultCase
     const char* name;
     SimulatedSonar::Misbehaviour misbehaviour;
 };
+
+void PrintTo(const ChannelFaultCase& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
 
 class ChannelFaultRoad : public RoadTest, public ::testing::WithParamInterface<ChannelFaultCase>
 {
