@@ -11,8 +11,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QOpenGLContext>
 #include <QResizeEvent>
 
 namespace CorvaneNerith::Talvex::Visualisation {
@@ -96,25 +94,17 @@ FanDisplay::FanDisplay(QWidget* parent)
 FanDisplay::~FanDisplay()
 {
     QObject::disconnect(d->contextDestruction);
-    // A zoom view that outlives the display stops drawing the engine's objects, and its queued draws finish, before
-    // those objects are deleted from the shared context group.
+    if (context() != nullptr) {
+        makeCurrent();
+        d->engine.destroy();
+        doneCurrent();
+    }
     if (d->zoom) {
         if (d->zoom->parent() == nullptr) {
             delete d->zoom.data();
         } else {
             d->zoom->detachFromDisplay();
-            if (d->zoom->context() != nullptr) {
-                d->zoom->makeCurrent();
-                d->zoom->context()->functions()->glFinish();
-                d->zoom->doneCurrent();
-            }
         }
-    }
-    if (context() != nullptr) {
-        makeCurrent();
-        d->engine.destroy();
-        context()->functions()->glFinish();
-        doneCurrent();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/tests/DisplayControlTestSupport.h"
 #include "gui/Widgets/Buttons/SvgButton.h"
 #include "gui/testing/EventLoopWait.h"
+#include "gui/testing/SoftwareRenderer.h"
 #include "talvex-visualisation/FanDisplay.h"
 #include "talvex-visualisation/ZoomDisplay.h"
 
@@ -148,6 +149,9 @@ TEST_P(ZoomViewLifetimeTest, ViewIsDestroyedExactlyOnceWhicheverGoesFirst)
 {
     const bool displayFirst = GetParam();
     host();
+    if (displayFirst && CorvaneNerith::GUI::Testing::isMesaSoftwareRenderer(*display)) {
+        GTEST_SKIP() << CorvaneNerith::GUI::Testing::softwareRendererTeardownFault;
+    }
     QPointer<ZoomDisplay> zoom = container->getZoomDisplay();
     int destructions = 0;
     QObject::connect(zoom, &QObject::destroyed, [&destructions] { ++destructions; });

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <dirent.h>
 #include <fstream>
+#include <set>
 #include <string>
 
 using namespace CorvaneNerith::TalvexLumora;
@@ -122,9 +123,9 @@ TEST_F(SonarEventsTest, ALostSonarIsShownUntilItReturnsOrDisconnectedWhenItCanno
     EXPECT_TRUE(window.windowTitle().isEmpty());
 }
 
-// The threads of this process that the program started itself: they carry the process's own name, while Qt names
-// its threads.
-std::size_t countUnnamedThreads()
+// The threads of this process that the program started itself, by id: they carry the process's own name, while Qt
+// names its threads.
+std::set<std::string> unnamedThreads()
 {
     auto nameOf = [](const std::string& task) {
         std::string name;
@@ -132,14 +133,24 @@ std::size_t countUnnamedThreads()
         return name;
     };
     const std::string processName = nameOf(std::to_string(::getpid()));
-    std::size_t count = 0;
+    std::set<std::string> threads;
     if (DIR* tasks = ::opendir("/proc/self/task")) {
         while (const dirent* entry = ::readdir(tasks)) {
             if (entry->d_name[0] != '.' && nameOf(entry->d_name) == processName) {
-                ++count;
+                threads.insert(entry->d_name);
             }
         }
         ::closedir(tasks);
+    }
+    return threads;
+}
+
+// Threads running now that were not running before; threads of the simulated sonar may end meanwhile.
+std::size_t countNewThreads(const std::set<std::string>& before)
+{
+    std::size_t count = 0;
+    for (const std::string& thread : unnamedThreads()) {
+        count += before.count(thread) == 0 ? 1 : 0;
     }
     return count;
 }
@@ -151,7 +162,7 @@ TEST(ShutDownTest, QuittingWhileConnectedSavesTheSonarAndLeavesNoThreadRunning)
     Testing::seedSettings({{"GeneralSettings/saveSonarParams", true}, {"GeneralSettings/autoConnect", true}});
     SimulatedSonar sonar(makeIdentity(31005));
     sonar.startBroadcasting(50ms);
-    const std::size_t threadsBefore = countUnnamedThreads();
+    const std::set<std::string> threadsBefore = unnamedThreads();
     auto program = std::make_unique<Testing::RunningProgram>(makeFastController());
     QSignalSpy disconnected(&program->getController(), &MainController::disconnectedFromSonar);
     ASSERT_TRUE(waitUntil([&] { return program->getWindow().windowTitle() == "Talvex R38w [31005]"; }));
@@ -163,8 +174,8 @@ TEST(ShutDownTest, QuittingWhileConnectedSavesTheSonarAndLeavesNoThreadRunning)
 
     program.reset();
     // A joined thread stays listed for a moment while the kernel finishes it.
-    EXPECT_TRUE(waitUntil([&] { return countUnnamedThreads() == threadsBefore; }, 2000))
-        << countUnnamedThreads() << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(waitUntil([&] { return countNewThreads(threadsBefore) == 0; }, 2000))
+        << countNewThreads(threadsBefore) << " threads started by the program still run";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "gui/testing/EventLoopWait.h"
 #include "gui/testing/ImageProbe.h"
 #include "gui/testing/PointerEvents.h"
+#include "gui/testing/SoftwareRenderer.h"
 #include "talvex-visualisation/Geometry/ZoomMaths.h"
 #include "talvex-visualisation/Measuring/MeasuringToolBase.h"
 #include "talvex-visualisation/Palettes/PaletteImage.h"
@@ -472,6 +473,9 @@ TEST_F(FanDisplayTest, ZoomViewThatOutlivesTheDisplayDrawsOnlyItsBackground)
     QPointer<ZoomDisplay> zoom = display->getZoomDisplay();
     std::unique_ptr<QWidget> holder = showZoomInAHolder();
     ASSERT_TRUE(holder);
+    if (CorvaneNerith::GUI::Testing::isMesaSoftwareRenderer(*display)) {
+        GTEST_SKIP() << CorvaneNerith::GUI::Testing::softwareRendererTeardownFault;
+    }
 
     display.reset();
     ASSERT_FALSE(zoom.isNull()) << "its parent owns it";
