@@ -1,53 +1,201 @@
 # Small helpers that register the project's libraries, tests, benchmarks and fuzz targets the same way everywhere.
 
-# corvane_add_library(<name> [PUBLIC <libs>...] [PRIVATE <libs>...] [EXTRA_SOURCES <files>...])
-# Builds the shared library libcorvane-<name> (target corvane-<name>) from every .cpp, .h and .qrc below the library
-# folder; tests/, bench/, fuzz/ and testing/ are never part of the library. The library's export macro is defined
-# in <Name>Export.h beside it.
-function(corvane_add_library name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;EXTRA_SOURCES" ${ARGN})
+# Precompiled headers. Parsing Qt's and GoogleTest's headers is most of the compile time of a small file, so targets
+# with several files that use them parse them once. CN_PCH=OFF builds without, which also shows a header that
+# forgets an include of its own.
+option(CN_PCH "Precompile the Qt and GoogleTest headers of the targets with several files that use them" ON)
+set(CN_PCH_MIN_SOURCES 4 CACHE STRING "Fewest C++ files for which a target's precompiled header pays")
+set(CN_PCH_STD_HEADERS <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstring> <functional>
+    <map> <memory> <mutex> <optional> <string> <thread> <utility> <vector>)
+set(CN_PCH_QT_HEADERS <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+set(CN_PCH_GTEST_HEADERS <gtest/gtest.h>)
+
+# corvane_precompile_headers(<target> [QT] [GTEST])
+# Gives the target a precompiled header of the standard library and, as asked, Qt's Core, Gui and Widgets and
+# GoogleTest, when CN_PCH is on and the target has enough C++ files for it to pay. Each target builds its own, so
+# its compile definitions always match; C files never see it. For targets not made by the helpers below.
+function(corvane_precompile_headers target)
+  cmake_parse_arguments(ARG "QT;GTEST" "" "" ${ARGN})
+  if(NOT CN_PCH)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+  list(LENGTH sources count)
+  if(count LESS CN_PCH_MIN_SOURCES)
+    return()
+  endif()
+  set(headers ${CN_PCH_STD_HEADERS})
+  if(ARG_QT)
+    list(APPEND headers ${CN_PCH_QT_HEADERS})
+  endif()
+  if(ARG_GTEST)
+    list(APPEND headers ${CN_PCH_GTEST_HEADERS})
+  endif()
+  list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# Code of the project includes from the repository root: #include "talvex/TalvexImage.h".
+function(corvane_include_from_root target scope)
+  target_include_directories(${target} ${scope} $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+endfunction()
+
+# Targets in a folder that runs Qt's meta-object compiler are Qt code through and through.
+function(corvane_target_uses_qt target out)
+  get_target_property(automoc ${target} AUTOMOC)
+  set(${out} ${automoc} PARENT_SCOPE)
+endfunction()
+
+# Sources of a library folder: every .cpp, .h and .qrc below it, except its tests/, bench/, fuzz/ and testing/.
+function(corvane_library_sources out)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   list(FILTER sources EXCLUDE REGEX "(^|/)(tests|bench|fuzz|testing)/")
-  add_library(corvane-${name} SHARED ${sources} ${ARG_EXTRA_SOURCES})
-  string(TOUPPER "${name}" upper)
-  string(REPLACE "-" "_" upper "${upper}")
-  target_compile_definitions(corvane-${name} PRIVATE CN_${upper}_LIBRARY)
-  target_link_libraries(corvane-${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# corvane_include_root_in_folder(<folder>): every target made so far in the folder and below it includes from the
+# repository root (libraries pass it on to their users). A library's own helper programs, test support, tests,
+# benchmarks and fuzz targets need nothing more.
+function(corvane_include_root_in_folder folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      corvane_include_from_root(${t} PRIVATE)
+    elseif(type STREQUAL "INTERFACE_LIBRARY")
+      corvane_include_from_root(${t} INTERFACE)
+    elseif(type MATCHES "LIBRARY$")
+      corvane_include_from_root(${t} PUBLIC)
+    endif()
+  endforeach()
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subfolders)
+    corvane_include_root_in_folder(${sub})
+  endforeach()
+endfunction()
+
+# Links, the root include path, the precompiled header and the sub-folders that every library gets.
+function(corvane_finish_library target)
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  corvane_target_uses_qt(${target} qt)
+  if(qt)
+    corvane_precompile_headers(${target} QT)
+  else()
+    corvane_precompile_headers(${target})
+  endif()
   foreach(sub testing tests bench fuzz)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
       add_subdirectory(${sub})
     endif()
   endforeach()
+  corvane_include_root_in_folder(${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
+
+# corvane_add_library(<name> [PUBLIC <libs>...] [PRIVATE <libs>...] [EXTRA_SOURCES <files>...])
+# Builds the shared library libcorvane-<name> (target corvane-<name>, alias corvane::<name>) from the library
+# folder's sources, versioned like the project (libcorvane-<name>.so.2 -> .so.2.3.0). Users get the repository root as
+# include path. The library's export macro is defined in <Name>Export.h beside it, switched to exporting by
+# CN_<NAME>_LIBRARY while the library itself builds.
+function(corvane_add_library name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;EXTRA_SOURCES" ${ARGN})
+  corvane_library_sources(sources)
+  add_library(corvane-${name} SHARED ${sources} ${ARG_EXTRA_SOURCES})
+  add_library(corvane::${name} ALIAS corvane-${name})
+  set_target_properties(corvane-${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  string(TOUPPER "${name}" upper)
+  string(REPLACE "-" "_" upper "${upper}")
+  target_compile_definitions(corvane-${name} PRIVATE CN_${upper}_LIBRARY)
+  corvane_finish_library(corvane-${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+endfunction()
+
+# corvane_add_static_library(<target> [PUBLIC <libs>...] [PRIVATE <libs>...] [EXTRA_SOURCES <files>...]
+#                            [EXCLUDE <files>...])
+# The same for code that only the project's own programs link (the application's classes, shared by the program,
+# its tests and its benchmarks): a static library of the folder's sources but the EXCLUDE ones (e.g. main.cpp),
+# alias corvane::<target>.
+function(corvane_add_static_library target)
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;EXTRA_SOURCES;EXCLUDE" ${ARGN})
+  corvane_library_sources(sources)
+  if(ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  endif()
+  add_library(${target} STATIC ${sources} ${ARG_EXTRA_SOURCES})
+  add_library(corvane::${target} ALIAS ${target})
+  corvane_finish_library(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+endfunction()
+
+# The entry points that many programs share are compiled once, as object libraries, not once per program.
+# corvane_shared_main(<out-var> <kind>): the object library of one kind (qt-gtest, qt-gtest-offscreen, qt-bench,
+# fuzz-replay), made on first use.
+function(corvane_shared_main out kind)
+  set(lib corvane-main-${kind})
+  if(NOT TARGET ${lib})
+    if(kind MATCHES "^qt-gtest")
+      add_library(${lib} OBJECT ${PROJECT_SOURCE_DIR}/cmake/QtGTestMain.cpp)
+      target_link_libraries(${lib} PRIVATE Qt5::Widgets GTest::gtest)
+      if(kind STREQUAL "qt-gtest-offscreen")
+        target_compile_definitions(${lib} PRIVATE CN_TEST_OFFSCREEN)
+      endif()
+    elseif(kind STREQUAL "qt-bench")
+      add_library(${lib} OBJECT ${PROJECT_SOURCE_DIR}/cmake/QtBenchMain.cpp)
+      target_link_libraries(${lib} PRIVATE Qt5::Widgets benchmark::benchmark)
+    else()
+      add_library(${lib} OBJECT ${PROJECT_SOURCE_DIR}/cmake/FuzzReplayMain.cpp)
+    endif()
+  endif()
+  set(${out} ${lib} PARENT_SCOPE)
+endfunction()
+
+# Everything the ThreadSanitizer pass runs (test programs with the label tsan): scripts/test.sh --tsan builds this
+# target alone instead of every test program.
+if(NOT TARGET tsan_tests)
+  add_custom_target(tsan_tests)
+endif()
 
 # corvane_add_gtest(<target> [QT_MAIN [OFFSCREEN]] SOURCES <files>... [LINK <libs>...] [LABELS <label>]
 #                   [PROPERTIES <k v>...])
 # One GoogleTest program whose cases CTest lists one by one. Discovery runs before the tests, so programs
 # that need a display do not break a headless build. QT_MAIN gives the program a QApplication (OFFSCREEN puts it
 # on the offscreen platform with the Fusion style; without it the program needs a display and gets the label gui).
+# The program includes from the repository root (core/testing/... and the like) and precompiles GoogleTest's
+# headers, and Qt's in a Qt folder.
 function(corvane_add_gtest target)
   if(NOT CN_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "QT_MAIN;OFFSCREEN" "LABELS" "SOURCES;LINK;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
+  corvane_include_from_root(${target} PRIVATE)
   set(labels ${ARG_LABELS})
   if(ARG_QT_MAIN)
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/QtGTestMain.cpp)
-    target_link_libraries(${target} PRIVATE Qt5::Widgets Qt5::Test)
     if(ARG_OFFSCREEN)
-      target_compile_definitions(${target} PRIVATE CN_TEST_OFFSCREEN)
-    elseif(NOT labels)
-      set(labels gui)
+      corvane_shared_main(main qt-gtest-offscreen)
+    else()
+      corvane_shared_main(main qt-gtest)
+      if(NOT labels)
+        set(labels gui)
+      endif()
     endif()
+    target_link_libraries(${target} PRIVATE ${main} Qt5::Widgets Qt5::Test)
   else()
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock Threads::Threads)
+  corvane_target_uses_qt(${target} qt)
+  if(qt OR ARG_QT_MAIN)
+    corvane_precompile_headers(${target} QT GTEST)
+  else()
+    corvane_precompile_headers(${target} GTEST)
+  endif()
   set(props ${ARG_PROPERTIES})
   if(labels)
     list(APPEND props LABELS ${labels})
+  endif()
+  if("tsan" IN_LIST labels)
+    add_dependencies(tsan_tests ${target})
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
@@ -61,16 +209,21 @@ function(corvane_add_bench target)
   endif()
   cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;LINK" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
+  corvane_include_from_root(${target} PRIVATE)
   if(ARG_QT_MAIN)
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/QtBenchMain.cpp)
-    target_link_libraries(${target} PRIVATE Qt5::Widgets)
+    corvane_shared_main(main qt-bench)
+    target_link_libraries(${target} PRIVATE ${main} Qt5::Widgets)
   else()
     target_link_libraries(${target} PRIVATE benchmark::benchmark_main)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LINK} benchmark::benchmark Threads::Threads)
+  corvane_target_uses_qt(${target} qt)
+  if(qt OR ARG_QT_MAIN)
+    corvane_precompile_headers(${target} QT)
+  endif()
 endfunction()
 
-# corvane_add_library_tests(<lib> [QT] [LINK <libs>...])
+# corvane_add_library_tests(<lib> [LINK <libs>...])
 # The usual test programs of a library: tests/*Test.cpp form <lib>_tests; tests/threaded/*Test.cpp form
 # <lib>_threaded_tests with the label tsan, which scripts/test.sh --tsan runs under ThreadSanitizer.
 function(corvane_add_library_tests lib)
@@ -102,7 +255,8 @@ endfunction()
 # corvane_add_fuzzer(<name> SOURCES <files>... [LINK <libs>...])
 # With CN_BUILD_FUZZ (clang) this is a libFuzzer program fuzz_<name>. Otherwise the same entry point is linked
 # with a small replay driver and registered as a test that feeds it every file of fuzz/<name>_corpus and
-# fuzz/<name>_crashers, so seeds and every crasher ever found keep running in CI.
+# fuzz/<name>_crashers, so seeds and every crasher ever found keep running in CI. scripts/fuzz.sh finds the
+# targets by this call.
 function(corvane_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${name}_corpus)
@@ -112,9 +266,12 @@ function(corvane_add_fuzzer name)
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_LINK})
+    corvane_include_from_root(fuzz_${name} PRIVATE)
   elseif(CN_BUILD_TESTS)
-    add_executable(replay_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/FuzzReplayMain.cpp)
-    target_link_libraries(replay_${name} PRIVATE ${ARG_LINK})
+    corvane_shared_main(main fuzz-replay)
+    add_executable(replay_${name} ${ARG_SOURCES})
+    target_link_libraries(replay_${name} PRIVATE ${main} ${ARG_LINK})
+    corvane_include_from_root(replay_${name} PRIVATE)
     add_test(NAME fuzz_replay.${name} COMMAND replay_${name} ${corpus} ${crashers})
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz-replay)
   endif()
