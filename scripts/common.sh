@@ -86,7 +86,8 @@ cn_jobs() { echo "${CN_JOBS:-$(nproc)}"; }
 cn_build_dir() { echo "build${1:+-${1#--}}"; }
 
 # cn_has_target <build folder> <target>: whether the configured build knows the target.
-cn_has_target() { ninja -C "$1" -t targets all 2>/dev/null | grep -q "^$2:"; }
+# (grep reads to the end: with pipefail, -q would let ninja die of a closed pipe.)
+cn_has_target() { ninja -C "$1" -t targets all 2>/dev/null | grep "^$2:" >/dev/null; }
 
 # The simulated sonars of the tests and benchmarks bind the fixed sonar ports 52100 and 52102. As root the run gets
 # a private network namespace with its own loopback, so neither another test run nor a real sonar program on this
