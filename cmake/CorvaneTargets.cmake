@@ -1,22 +1,40 @@
 # Small helpers that register the project's libraries, tests, benchmarks and fuzz targets the same way everywhere.
 
-# Precompiled headers. Parsing Qt's and GoogleTest's headers is most of the compile time of a small file, so targets
-# with several files that use them parse them once. CN_PCH=OFF builds without, which also shows a header that
-# forgets an include of its own.
-option(CN_PCH "Precompile the Qt and GoogleTest headers of the targets with several files that use them" ON)
-set(CN_PCH_MIN_SOURCES 4 CACHE STRING "Fewest C++ files for which a target's precompiled header pays")
-set(CN_PCH_STD_HEADERS <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstring> <functional>
-    <map> <memory> <mutex> <optional> <string> <thread> <utility> <vector>)
-set(CN_PCH_QT_HEADERS <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+# Precompiled headers. Parsing Qt's and GoogleTest's headers is most of the compile time of a small file: Qt
+# libraries with several files parse the Qt headers they use most once, and test programs share one precompiled
+# GoogleTest (and Qt) header per kind, built once for all of them. CN_PCH=OFF builds without, which also shows a
+# file that forgets an include of its own.
+option(CN_PCH "Precompile the Qt and GoogleTest headers" ON)
+set(CN_PCH_MIN_SOURCES 4 CACHE STRING "Fewest C++ files for which a precompiled header of a library's own pays")
+set(CN_PCH_STD_HEADERS <algorithm> <functional> <map> <memory> <string> <vector>)
+# The Qt headers most files include, not whole modules: a smaller header is quicker to make and to load.
+set(CN_PCH_QT_HEADERS <QApplication> <QColor> <QDebug> <QFile> <QImage> <QLabel> <QMouseEvent> <QPainter>
+    <QPixmap> <QPointer> <QString> <QStyle> <QTimer> <QVariant> <QWidget>)
 set(CN_PCH_GTEST_HEADERS <gtest/gtest.h>)
 
+# corvane_pch_headers(<out-var> [QT] [GTEST]): the header list of a precompiled header of that kind.
+function(corvane_pch_headers out)
+  cmake_parse_arguments(ARG "QT;GTEST" "" "" ${ARGN})
+  set(headers ${CN_PCH_STD_HEADERS})
+  if(ARG_QT)
+    list(APPEND headers ${CN_PCH_QT_HEADERS})
+  endif()
+  if(ARG_GTEST)
+    list(APPEND headers ${CN_PCH_GTEST_HEADERS})
+  endif()
+  # C files never see it.
+  list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+  set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
 # corvane_precompile_headers(<target> [QT] [GTEST])
-# Gives the target a precompiled header of the standard library and, as asked, Qt's Core, Gui and Widgets and
-# GoogleTest, when CN_PCH is on and the target has enough C++ files for it to pay. Each target builds its own, so
-# its compile definitions always match; C files never see it. For targets not made by the helpers below.
+# Gives a target with enough C++ files a precompiled header of its own: Qt's most used headers and/or GoogleTest's,
+# with the common parts of the standard library. Its own, so that its compile definitions always match. Libraries
+# without Qt get none: the standard headers parse quickly, and a precompiled header would hide a public header that
+# forgets an include.
 function(corvane_precompile_headers target)
   cmake_parse_arguments(ARG "QT;GTEST" "" "" ${ARGN})
-  if(NOT CN_PCH)
+  if(NOT CN_PCH OR NOT (ARG_QT OR ARG_GTEST))
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
@@ -25,15 +43,46 @@ function(corvane_precompile_headers target)
   if(count LESS CN_PCH_MIN_SOURCES)
     return()
   endif()
-  set(headers ${CN_PCH_STD_HEADERS})
-  if(ARG_QT)
-    list(APPEND headers ${CN_PCH_QT_HEADERS})
-  endif()
-  if(ARG_GTEST)
-    list(APPEND headers ${CN_PCH_GTEST_HEADERS})
-  endif()
-  list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+  corvane_pch_headers(headers ${ARGN})
   target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# corvane_share_test_pch(<test program>)
+# A test program made by corvane_add_gtest reuses the precompiled header of its kind, made once by a small program
+# of its own: GoogleTest for programs without Qt, Qt's widget headers with GoogleTest for programs that link Qt's
+# widgets. A header is only valid where the compile flags and the definitions it reads are the same (position-
+# independent code, GTEST_HAS_PTHREAD, QT_NO_DEBUG); programs that link Qt without its widgets, or define what Qt's
+# headers read (QT_NO_EMIT and the like), precompile nothing or their own. GCC says so (-Winvalid-pch) where one
+# does not fit, and then reads the headers as usual.
+function(corvane_share_test_pch target)
+  if(NOT CN_PCH)
+    return()
+  endif()
+  corvane_target_links(${target} "^Qt5::Widgets$" widgets)
+  corvane_target_links(${target} "^Qt5::" qt)
+  if(widgets)
+    set(kind qt-gtest)
+  elseif(qt)
+    return()
+  else()
+    set(kind gtest)
+  endif()
+  set(anchor corvane-pch-${kind})
+  if(NOT TARGET ${anchor})
+    set(source ${PROJECT_BINARY_DIR}/cmake/${anchor}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Carries the precompiled header that the test programs of a kind share.\nint main()\n{\n    return 0;\n}\n")
+    add_executable(${anchor} EXCLUDE_FROM_ALL ${source})
+    set_target_properties(${anchor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(${anchor} PRIVATE GTest::gtest Threads::Threads)
+    if(kind STREQUAL "qt-gtest")
+      target_link_libraries(${anchor} PRIVATE Qt5::Widgets)
+      corvane_pch_headers(headers QT GTEST)
+    else()
+      corvane_pch_headers(headers GTEST)
+    endif()
+    target_precompile_headers(${anchor} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${anchor})
 endfunction()
 
 # Code of the project includes from the repository root: #include "talvex/TalvexImage.h".
@@ -55,23 +104,28 @@ function(corvane_library_sources out)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# Whether a target links GoogleTest, directly or through a library of the project.
-function(corvane_target_links_gtest target out)
-  set(found FALSE)
+# corvane_target_links(<target> <regex> <out-var>): whether the target links something whose name matches, directly
+# or through what libraries of the project pass on to their users (their PRIVATE links do not count).
+function(corvane_target_links target regex out)
   get_target_property(links ${target} LINK_LIBRARIES)
-  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
-  foreach(item IN LISTS links interface)
-    if(item MATCHES "GTest::|gtest")
+  corvane_links_match("${links}" "${regex}" found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(corvane_links_match links regex out)
+  set(found FALSE)
+  foreach(item IN LISTS links)
+    if(item MATCHES "${regex}")
       set(found TRUE)
-      break()
     elseif(TARGET "${item}")
       get_target_property(imported ${item} IMPORTED)
-      if(NOT imported)
-        corvane_target_links_gtest(${item} found)
-        if(found)
-          break()
-        endif()
+      get_target_property(passed ${item} INTERFACE_LINK_LIBRARIES)
+      if(NOT imported AND passed)
+        corvane_links_match("${passed}" "${regex}" found)
       endif()
+    endif()
+    if(found)
+      break()
     endif()
   endforeach()
   set(${out} ${found} PARENT_SCOPE)
@@ -85,8 +139,6 @@ function(corvane_finish_library target)
   corvane_target_uses_qt(${target} qt)
   if(qt)
     corvane_precompile_headers(${target} QT)
-  else()
-    corvane_precompile_headers(${target})
   endif()
   foreach(sub testing tests bench fuzz)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
@@ -134,7 +186,7 @@ function(corvane_finish_folder folder)
       if(qt)
         list(APPEND kinds QT)
       endif()
-      corvane_target_links_gtest(${t} gtest)
+      corvane_target_links(${t} "^GTest::|^gtest" gtest)
       if(gtest)
         list(APPEND kinds GTEST)
       endif()
@@ -237,12 +289,7 @@ function(corvane_add_gtest target)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock Threads::Threads)
-  corvane_target_uses_qt(${target} qt)
-  if(qt OR ARG_QT_MAIN)
-    corvane_precompile_headers(${target} QT GTEST)
-  else()
-    corvane_precompile_headers(${target} GTEST)
-  endif()
+  corvane_share_test_pch(${target})
   set(props ${ARG_PROPERTIES})
   if(labels)
     list(APPEND props LABELS ${labels})
@@ -270,10 +317,6 @@ function(corvane_add_bench target)
     target_link_libraries(${target} PRIVATE benchmark::benchmark_main)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LINK} benchmark::benchmark Threads::Threads)
-  corvane_target_uses_qt(${target} qt)
-  if(qt OR ARG_QT_MAIN)
-    corvane_precompile_headers(${target} QT)
-  endif()
 endfunction()
 
 # corvane_add_library_tests(<lib> [LINK <libs>...])

@@ -14,7 +14,7 @@ EOF2
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build
   # libraries
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libboost-system-dev zlib1g-dev libsqlite3-dev
   # tests and benchmarks (iproute2 gives the test run its private loopback)

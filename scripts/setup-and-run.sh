@@ -15,5 +15,7 @@ for arg in "$@"; do
   esac
 done
 
+cn_phase "1/2 install" "step 1 of 2: the packages"
 scripts/install-deps.sh
+cn_phase "2/2 build and start" "step 2 of 2: build what running needs and start the program"
 scripts/run.sh "$@"

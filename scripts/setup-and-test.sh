@@ -14,7 +14,11 @@ case "${1:-}" in
 esac
 
 cn_say "$(nproc) cores, $(cn_jobs) jobs; usually 15 min on a fresh machine with 2 cores, 7 min with 8"
+cn_phase "1/3 install" "step 1 of 3: the packages"
 scripts/install-deps.sh
+cn_phase "2/3 build and test" "step 2 of 3: build everything and run every test"
 scripts/test.sh
+cn_phase "3/3 ThreadSanitizer" "step 3 of 3: build the threaded tests under ThreadSanitizer and run them"
 scripts/test.sh --tsan
+cn_phase_done
 cn_say "every test passed, under ThreadSanitizer too, in $(cn_format_seconds "$SECONDS")"
