@@ -41,6 +41,11 @@ done
 dir=$(cn_build_dir "$mode")
 args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 build_phase=build
+# Only the program's build has a usual duration; other chosen targets take what they take.
+if ((${#targets[@]} > 0)); then
+  build_phase=targets-build
+  if [[ " ${targets[*]} " == *" TalvexLumora "* ]]; then build_phase=program-build; fi
+fi
 case "$mode" in
   --asan) args+=(-DCN_SANITIZE=address,undefined -DCN_BUILD_BENCH=OFF) ;;
   --bench)

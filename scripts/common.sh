@@ -7,19 +7,19 @@ cn_phase_name=""
 cn_phase_start=$SECONDS
 cn_exit_hooks=()
 
-# Usual durations on a fresh Debian 12 machine without a compiler cache (2 cores | 8 cores). Measured for the
-# libraries; the application roughly doubles the build.
+# Usual durations on a fresh Debian 12 machine without a compiler cache (2 cores | 8 cores), measured for the
+# libraries; the program will roughly double the build.
 declare -A cn_usual=(
-  [install]="3-5 min | 2-4 min (network bound)"
-  [configure]="10 s | 5 s"
-  [build]="9 min | 3 min"
-  [app-build]="5 min | 2 min"
-  [tests]="1.5 min | 40 s"
-  [tsan-build]="3 min | 1 min"
-  [tsan-tests]="1 min | 30 s"
-  [bench-build]="8 min | 3 min"
+  [install]="1-4 min | 1-4 min (network bound: 210 MB)"
+  [configure]="5 s | 3 s"
+  [build]="6-7 min | 2 min"
+  [program-build]="3 min | 1 min"
+  [tests]="45 s | 30 s"
+  [tsan-build]="1.5 min | 30 s"
+  [tsan-tests]="40 s | 30 s"
+  [bench-build]="5 min | 1.5 min"
   [benchmarks]="10-20 min | 10-20 min (one program at a time)"
-  [fuzz-build]="3 min | 1 min"
+  [fuzz-build]="2 min | 40 s"
 )
 
 cn_format_seconds() {
