@@ -90,10 +90,14 @@ function(corvane_include_from_root target scope)
   target_include_directories(${target} ${scope} $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
 endfunction()
 
-# Targets in a folder that runs Qt's meta-object compiler are Qt code through and through.
+# Targets in a folder that runs Qt's meta-object compiler and that link Qt's widgets are Qt code through and through.
 function(corvane_target_uses_qt target out)
   get_target_property(automoc ${target} AUTOMOC)
-  set(${out} ${automoc} PARENT_SCOPE)
+  set(widgets FALSE)
+  if(automoc)
+    corvane_target_links(${target} "^Qt5::Widgets$" widgets)
+  endif()
+  set(${out} ${widgets} PARENT_SCOPE)
 endfunction()
 
 # Sources of a library folder: every .cpp, .h and .qrc below it, except its tests/, bench/, fuzz/ and testing/.
@@ -150,8 +154,8 @@ endfunction()
 # corvane_finish_folder(<folder>)
 # Called by the top level for each folder of the project once it is added, so that targets made with plain
 # add_library/add_executable get what the helpers give: every target includes from the repository root (libraries
-# pass it on to their users), targets with several files precompile the Qt headers (in a folder that runs Qt's
-# meta-object compiler) and GoogleTest's (when they link it), and the folder's library corvane-<folder> gets its
+# pass it on to their users), targets with several files precompile the Qt headers (Qt widget code, see
+# corvane_target_uses_qt) and GoogleTest's (when they link it), and the folder's library corvane-<folder> gets its
 # corvane:: alias and the project's version.
 function(corvane_finish_folder folder)
   get_filename_component(name ${folder} NAME)
