@@ -1,5 +1,6 @@
 #include "database/SqliteDatabase.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
 
@@ -15,6 +16,12 @@ const std::string databaseHeaderStart = "SQLite format";
 // Returns false when the file cannot be read (in the usual case, because it does not exist).
 bool checkExistingFile(const std::string& path)
 {
+    // Reading a FIFO or a device could wait for ever or never end: only regular files can be databases.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        throw FileIsNotDatabase();
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file.is_open()) {
         return false;
@@ -58,9 +65,10 @@ public:
     char* simpleQueryError = nullptr;
 };
 
-SqliteDatabase::SqliteDatabase(const std::string& path, OpenMode mode)
+SqliteDatabase::SqliteDatabase(const std::string& givenPath, OpenMode mode)
     : d(std::make_unique<SqliteDatabasePrivate>())
 {
+    const std::string path = literalPath(givenPath);
     if (!checkExistingFile(path) && mode != OpenMode::ReadWriteCreate) {
         throw DatabaseAccessError(DatabaseAccessError::cannotCreateMessage);
     }
@@ -70,6 +78,16 @@ SqliteDatabase::SqliteDatabase(const std::string& path, OpenMode mode)
 }
 
 SqliteDatabase::~SqliteDatabase() = default;
+
+// SQLite reads a name that begins with "file:" as a URI when URIs are enabled, as they are in distributions' builds,
+// and ":memory:" as no file at all; neither can begin with "./" or "/".
+std::string SqliteDatabase::literalPath(const std::string& path)
+{
+    if (path.empty() || path.front() == '/') {
+        return path;
+    }
+    return "./" + path;
+}
 
 SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept = default;
 

@@ -26,6 +26,8 @@ public:
         ReadWriteCreate = 6,
     };
 
+    // path is taken literally, as a file name, even where SQLite would read it as a URI ("file:…") or as a name of its
+    // own (":memory:"): see literalPath.
     // Throws FileIsNotDatabase for an existing file that is not a database (also one shorter than its header), and
     // DatabaseAccessError when the file is missing and the mode cannot create it or SQLite cannot open it.
     SqliteDatabase(const std::string& path, OpenMode mode);
@@ -46,6 +48,10 @@ public:
     std::int64_t getLastInsertedRowId() const;
 
     sqlite3* getConnection() const;
+
+    // The form of path that SQLite cannot read as anything but a file name: a relative path gets "./" in front, so
+    // that "file:x?mode=memory" names the file of that name in the working folder. Absolute and empty paths stay.
+    static std::string literalPath(const std::string& path);
 
 private:
     class SqliteDatabasePrivate;

@@ -2,8 +2,9 @@
 
 #include "core/ChronoFunctions.h"
 #include "core/FilesystemFunctions.h"
+#include "logging/DatabaseFiles.h"
 #include "logging/SqliteLogFile.h"
-#include "logging/SqliteLogFile_p.h"
+#include "logging/SqliteLogFileAccess.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,13 +48,13 @@ std::string previousValueKey(const std::string& key)
     return oldKey;
 }
 
-// The new file at its path, removed with what SQLite keeps beside it unless it is handed out.
+// The new file under its hidden name, removed with what SQLite keeps beside it unless it is placed.
 class NewFile
 {
 public:
-    NewFile(std::unique_ptr<SqliteLogFile> file, std::filesystem::path path)
+    explicit NewFile(std::unique_ptr<SqliteLogFile> file)
         : file(std::move(file))
-        , path(std::move(path))
+        , path(this->file->getFilePath())
     {
     }
 
@@ -63,14 +64,14 @@ public:
             return;
         }
         file.reset();
-        SqliteLogFileAccess::removeDatabaseFiles(path);
+        DatabaseFiles::removeDatabaseFiles(path);
     }
 
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
     SqliteLogFile& operator*() const { return *file; }
-    std::unique_ptr<LogFileInterface> keep() { return std::move(file); }
+    std::unique_ptr<SqliteLogFile> release() { return std::move(file); }
 
 private:
     std::unique_ptr<SqliteLogFile> file;
@@ -130,7 +131,9 @@ bool copyMetadata(const LogFileInterface& source, SqliteLogFile& target)
 bool copyResources(const LogFileInterface& source, SqliteLogFile& target)
 {
     std::vector<LogResourceEntry> resources;
-    if (!source.tryGetAllResources(resources)) {
+    const auto* sqliteSource = dynamic_cast<const SqliteLogFile*>(&source);
+    if (!(sqliteSource ? SqliteLogFileAccess::readResources(*sqliteSource, resources)
+                       : source.tryGetAllResources(resources))) {
         return false;
     }
     std::set<std::string> names;
@@ -280,7 +283,9 @@ bool copyInto(const LogFileInterface& source, SqliteLogFile& target, const Sqlit
         return false;
     }
     std::vector<Bookmark> sourceBookmarks;
-    if (!source.tryGetBookmarks(sourceBookmarks)) {
+    const auto* sqliteSource = dynamic_cast<const SqliteLogFile*>(&source);
+    if (!(sqliteSource ? SqliteLogFileAccess::readBookmarks(*sqliteSource, sourceBookmarks)
+                       : source.tryGetBookmarks(sourceBookmarks))) {
         return false;
     }
     std::vector<MovedBookmark> bookmarks;
@@ -309,21 +314,23 @@ std::unique_ptr<LogFileInterface> slice(const LogFileInterface& source, std::int
                   .string();
     }
 
+    // Filled under a hidden name beside the destination and renamed into place only when complete and on disk, so
+    // that the destination holds the whole copy or nothing, whenever the program is stopped.
     std::unique_ptr<SqliteLogFile> created;
     try {
-        created = std::make_unique<SqliteLogFile>(destination, metadataText(source, "currentTimeZone"), applicationName,
-            applicationVersion, compressionLevel, Chrono::msSinceUnixEpoch());
+        created = std::make_unique<SqliteLogFile>(DatabaseFiles::unusedSiblingOf(destination).string(),
+            metadataText(source, "currentTimeZone"), applicationName, applicationVersion, compressionLevel,
+            Chrono::msSinceUnixEpoch());
     } catch (...) {
         return nullptr;
     }
-    NewFile target(std::move(created), destination);
+    NewFile target(std::move(created));
     SqliteLogFileAccess::BulkAppend bulk;
     if (!SqliteLogFileAccess::beginBulkAppend(*target, bulk)
-        || !copyInto(source, *target, bulk, firstEntryId, lastEntryId, applicationName, applicationVersion)
-        || !SqliteLogFileAccess::endBulkAppend(*target, bulk)) {
+        || !copyInto(source, *target, bulk, firstEntryId, lastEntryId, applicationName, applicationVersion)) {
         return nullptr;
     }
-    return target.keep();
+    return SqliteLogFileAccess::placeFilledFile(target.release(), bulk, destination);
 }
 
 std::unique_ptr<LogFileInterface> clone(const LogFileInterface& source, const std::string& destination,

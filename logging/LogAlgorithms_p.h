@@ -25,11 +25,14 @@ namespace CorvaneNerith::Logging::Algorithms {
 // no entries or no entry with either id. firstEntryId and lastEntryId both -1 (the ids of no entry) pass these
 // checks and copy no entries and no bookmarks, only what describes them: clone relies on this for an empty source.
 // Gives none too when the new file cannot be created, or when any read or copy fails on the way (a full disk, a
-// damaged source): the new file is then removed, so that a partial copy never passes for a complete one.
+// damaged source, a payload, resource or bookmark payload of the source that does not decode where it would have to
+// be decoded: the source's getLastError then names it).
 //
-// Entries are copied in batches of a few megabytes, each appended in one transaction, so a recording of any size is
-// copied in little memory; payloads that both files store alike are copied as stored, without being decoded. The new
-// file is on disk when it is returned.
+// The copy is made under a hidden name beside destination and renamed to it only once it is complete and on disk,
+// without replacing anything that appeared there meanwhile: destination holds the whole copy or nothing, also when
+// the program is killed on the way (the hidden file may then remain beside it). Entries are copied in batches of a
+// few megabytes, each appended in one transaction, so a recording of any size is copied in little memory; payloads
+// that both files store alike are copied as stored, without being decoded, so that a damaged one keeps its bytes.
 // Throws std::filesystem::filesystem_error when the file system cannot tell whether something exists at destination.
 CN_LOGGING_EXPORT std::unique_ptr<LogFileInterface> slice(const LogFileInterface& source, std::int32_t firstEntryId,
     std::int32_t lastEntryId, std::string destination, const std::string& applicationName,

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -27,6 +28,17 @@ constexpr Nanoseconds longestWait = std::chrono::hours(24 * 365);
 Nanoseconds bounded(Nanoseconds duration)
 {
     return std::clamp(duration, -longestWait, longestWait);
+}
+
+// later - earlier, held at the ends of the range instead of overflowing: time stamps come from files and may be
+// anything.
+std::int64_t saturatingDifference(std::int64_t later, std::int64_t earlier)
+{
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(later, earlier, &difference)) {
+        return earlier < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    }
+    return difference;
 }
 
 } // namespace
@@ -171,7 +183,10 @@ public:
             if (!readNextFrame()) {
                 return;
             }
-            const std::int64_t gap = currentEntry->timestamp - lastTimestamp;
+            // A frame stamped before the previous one (a clock set back while recording) is due at once; it makes
+            // the player no later than it was, so it adds nothing to the carry.
+            const std::int64_t gap
+                = std::max<std::int64_t>(0, saturatingDifference(currentEntry->timestamp, lastTimestamp));
             Nanoseconds delay = std::chrono::milliseconds(maximumFrameDelay);
             if (gap < maximumFrameDelay) {
                 const float limit = std::chrono::duration<float, std::milli>(longestWait).count();
@@ -298,22 +313,20 @@ void LogFilePlayer::seek(std::int32_t frame, FrameCallback callback)
     });
 }
 
+// Read straight from the file, which the playback thread may read at the same time: neither the position nor a
+// running playback is touched.
 std::int32_t LogFilePlayer::getTotalPlayTime()
 {
-    return d->whilePaused([&] {
-        if (d->frames.empty()) {
-            return std::int32_t {0};
-        }
-        const std::int32_t remembered = d->currentFrame;
-        const auto timestampOfFrame = [&](std::int32_t frame) -> std::optional<std::int64_t> {
-            d->currentFrame = frame - 1;
-            return d->readNextFrame() ? std::optional<std::int64_t>(d->currentEntry->timestamp) : std::nullopt;
-        };
-        const std::optional<std::int64_t> first = timestampOfFrame(0);
-        const std::optional<std::int64_t> last = timestampOfFrame(d->frameCount() - 1);
-        d->currentFrame = remembered;
-        return first && last ? static_cast<std::int32_t>(*last - *first) : std::int32_t {0};
-    });
+    if (d->frames.empty()) {
+        return 0;
+    }
+    const std::optional<DataEntry> first = d->file->readEntry(d->frames.front());
+    const std::optional<DataEntry> last = d->file->readEntry(d->frames.back());
+    if (!first || !last) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        saturatingDifference(last->timestamp, first->timestamp), 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int32_t LogFilePlayer::getFrameCount() const

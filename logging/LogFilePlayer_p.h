@@ -44,7 +44,8 @@ struct PlayerBookmark
 // are apart, divided by the speed multiplier, and shortened by the time that reading and the frame callback took
 // (a player that falls behind waits less until it has caught up; it never skips a frame). A gap of the maximum frame
 // delay or more is waited as the maximum delay, whatever the speed; so is the first frame of a run after the
-// construction or a wrap of the frames.
+// construction or a wrap of the frames. A frame stamped before the one before it is delivered at once, and the frames
+// after it keep their own pace.
 //
 // Every operation runs on one caller's thread (the GUI thread). The frame callback runs on the playback thread
 // without the player's locks, and on the caller's thread for a seek. It must not call stop, play, seek or
@@ -84,8 +85,9 @@ public:
     // frame after it. A frame outside 0 to getFrameCount() - 1 delivers nothing and leaves the position.
     void seek(std::int32_t frame, FrameCallback callback);
 
-    // Milliseconds from the first frame's time stamp to the last one's; 0 without frames or when either cannot be
-    // read. Pauses a running playback to read them and resumes it; the position stays.
+    // Milliseconds from the first frame's time stamp to the last one's, never below 0 (a clock set back while
+    // recording) and at most the largest 32-bit number; 0 without frames or when either cannot be read. Neither the
+    // position nor a running playback changes.
     std::int32_t getTotalPlayTime();
     std::int32_t getFrameCount() const;
     // The file's data sources of a wanted type, in the file's order.

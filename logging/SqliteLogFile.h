@@ -19,7 +19,7 @@ namespace CorvaneNerith::Logging {
 //
 // A file that this object created is written in SQLite's write-ahead mode, in which a program killed in the middle of
 // a write loses at most that write and never the file; every statement commits on its own. Destroying the object
-// closes the file and turns it back into one ordinary database file.
+// closes the file and turns it back into one ordinary database file (see complete). New files use 32 KB pages.
 class CN_LOGGING_EXPORT SqliteLogFile : public LogFileInterface
 {
 public:
@@ -41,6 +41,27 @@ public:
     SqliteLogFile(SqliteLogFile&& other) noexcept;
     SqliteLogFile& operator=(SqliteLogFile&& other) noexcept;
 
+    // Writes what the write-ahead journal holds into the file itself and ends the journal, so that the file alone holds
+    // everything, as closing does. After a write error (a full disk) it is tried twice; when that fails, false with
+    // "The log file could not be completed: keep the -wal file beside it." (also on the debug output): the journal
+    // beside the file holds entries the file lacks, and the next opening of the file completes it. Another
+    // connection that keeps the file in write-ahead mode is no failure: its close completes the file.
+    bool complete();
+
+    // The level this file compresses payloads at: 0 none, -1 zlib's default, 1 to 9.
+    std::int8_t getCompressionLevel() const;
+
+    // The form in which a file at compressionLevel stores payload: payload itself at level 0, else its compressed
+    // blob; an empty payload stays empty. Empty when a payload that is not empty does not compress (4 GiB or more),
+    // which logData refuses the same way. Touches no file, so recorders encode on worker threads and hand the result
+    // to logEncodedData.
+    static std::optional<std::vector<std::byte>> encodePayload(
+        std::vector<std::byte> payload, std::int8_t compressionLevel);
+
+    // Appends entry as logData does, but with its payload already in the form encodePayload gives for
+    // compressionLevel; refused, with a text, when this file stores payloads otherwise (see getCompressionLevel).
+    bool logEncodedData(const DataEntry& entry, std::int8_t compressionLevel);
+
     // Resources are stored compressed from log version 3 on (when the file compresses at all).
     bool isResourceCompressionSupported() const;
     // Bookmark payloads are kept from log version 4 on.
@@ -54,6 +75,8 @@ public:
     std::int32_t getFirstEntryId() const override;
     std::int32_t getLastEntryId() const override;
     std::int32_t getEntryCount() const override;
+    // A stored payload that does not decode (a damaged file) reads as empty, here and in readEntries, and leaves a text
+    // that names its entry; so do damaged resources and bookmark payloads.
     std::optional<DataEntry> readEntry(std::int32_t entryId) const override;
     std::optional<PropertyValue> getMetadataValue(const std::string& key) const override;
     std::vector<LogMetadataEntry> getAllMetadata() const override;

@@ -1,9 +1,9 @@
 #include "talvex/ConnectionManager.h"
 
 #include "core/CommonTypes.h"
+#include "talvex/AddressRules.h"
 #include "talvex/ConnectionError.h"
 #include "talvex/ModelSpecs.h"
-#include "talvex/TalvexSonar_p.h"
 #include "talvex/TalvexStatusField.h"
 
 #include <chrono>

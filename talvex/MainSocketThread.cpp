@@ -2,8 +2,8 @@
 
 #include "talvex/ConnectionError.h"
 #include "talvex/LittleEndian.h"
-#include "talvex/MainSocketThread_p.h"
 #include "talvex/MessageBuilding/BuildingFunctions.h"
+#include "talvex/MessageFramer.h"
 #include "talvex/MessageParsing/ParsingFunctions.h"
 #include "talvex/WireLayout.h"
 
@@ -34,8 +34,6 @@ using ErrorCode = boost::system::error_code;
 
 constexpr auto ConnectTimeout = std::chrono::nanoseconds(2'100'000'000);
 constexpr int LingerSeconds = 3;
-// A received message this large has its buffer released after dispatch instead of being kept for the next one.
-constexpr std::size_t KeepMessageCapacityUpTo = 16u << 20;
 
 bool isFireMessage(const std::vector<std::byte>& message)
 {
@@ -76,7 +74,7 @@ std::chrono::milliseconds unansweredFireTimeout(const std::vector<std::byte>& fi
 class MainSocketThread::MainSocketThreadPrivate
 {
 public:
-    MainSocketThreadPrivate(MainSocketThread& owner, const TalvexSonar::DeviceInfo& device, ParametersSource source)
+    MainSocketThreadPrivate(MainSocketThread& owner, const DeviceInfo& device, ParametersSource source)
         : q(owner)
         , address(device.ip)
         , serialNumber(device.serialNumber)
@@ -232,12 +230,9 @@ private:
             end();
             return;
         }
-        framer.commit(received);
-        while (framer.next(message)) {
-            dispatch(message);
-        }
-        if (message.capacity() > KeepMessageCapacityUpTo) {
-            std::vector<std::byte>().swap(message);
+        framer.commit(received, std::chrono::steady_clock::now());
+        while (const std::vector<std::byte>* message = framer.next()) {
+            dispatch(*message);
         }
         startRead();
     }
@@ -303,8 +298,14 @@ private:
             end();
             return;
         }
-        if (pingOnReceive.load() && isFireMessage(outgoing)) {
-            noteFireSent(unansweredFireTimeout(outgoing));
+        if (isFireMessage(outgoing)) {
+            const auto refireInterval = unansweredFireTimeout(outgoing);
+            // A message that waits longer than this for its bytes is not coming whole any more: the answer to the
+            // next fire message ends it.
+            framer.setStaleLimit(refireInterval);
+            if (pingOnReceive.load()) {
+                noteFireSent(refireInterval);
+            }
         }
         startWriteIfIdle();
     }
@@ -337,6 +338,8 @@ private:
             }
             lastFireSent = std::chrono::steady_clock::now();
             watchForAnswer(answerTimeout);
+            // A ping result still lacking bytes now is not coming whole: the answer to this fire message ends it.
+            framer.markStale();
             pingFromThread();
         });
     }
@@ -365,16 +368,14 @@ private:
     bool writing = false;
     std::vector<std::byte> outgoing;
     MessageFramer framer;
-    std::vector<std::byte> message;
 };
 
-MainSocketThread::MainSocketThread(
-    const TalvexSonar::DeviceInfo& device, const TalvexSonar::OperationParameters* parameters)
+MainSocketThread::MainSocketThread(const DeviceInfo& device, const OperationParameters* parameters)
     : MainSocketThread(device, parameters ? ParametersSource([parameters] { return *parameters; }) : nullptr)
 {
 }
 
-MainSocketThread::MainSocketThread(const TalvexSonar::DeviceInfo& device, ParametersSource parameters)
+MainSocketThread::MainSocketThread(const DeviceInfo& device, ParametersSource parameters)
     : d(std::make_unique<MainSocketThreadPrivate>(*this, device, std::move(parameters)))
 {
     d->tryStartComms();

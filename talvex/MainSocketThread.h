@@ -2,8 +2,8 @@
 
 #include "talvex/Observer.h"
 #include "talvex/Signal.h"
+#include "talvex/SonarRecords.h"
 #include "talvex/TalvexExport.h"
-#include "talvex/TalvexSonar.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,12 @@ namespace CorvaneNerith::Talvex {
 // valid only during the call. A subscriber that throws loses its message and nothing else. Subscribers must not
 // destroy the channel that calls them.
 //
+// Framing (MessageFramer) drops everything received when the stream does not start with the magic or a header's
+// length cannot belong to its type (a network-configuration message of another size than 28 bytes, a ping result
+// whose length is not where its fixed part says it ends), and starts again with the next bytes. A message still
+// waiting for its bytes after the re-fire interval (see setPingOnReceive) is ended by a newer header arriving, so a
+// truncated ping result neither stalls imaging nor comes out spliced with the next one.
+//
 // The thread sleeps while there is nothing to read or send, so an idle connection costs no processor time.
 class CN_TALVEX_EXPORT MainSocketThread : public Observer
 {
@@ -29,7 +35,7 @@ public:
     // Hands out the operation parameters for the next fire message. Called on the channel's thread (after each
     // ping result) and on the thread of whoever calls `ping`; it must not wait for a lock that is held while the
     // channel is being destroyed.
-    using ParametersSource = std::function<TalvexSonar::OperationParameters()>;
+    using ParametersSource = std::function<OperationParameters()>;
 
     Signal<const std::vector<std::byte>&> newType128Message;
     Signal<const std::vector<std::byte>&> newSimplePingResult; // version-1 layout: any header version but 2
@@ -41,9 +47,9 @@ public:
     // other constructor when another thread writes them). Returns as soon as the connection is made. Throws
     // ConnectionError when it is not made within 2.1 s (a connection attempt still running then is abandoned), and
     // then only after the channel's thread has ended.
-    MainSocketThread(const TalvexSonar::DeviceInfo& device, const TalvexSonar::OperationParameters* parameters);
+    MainSocketThread(const DeviceInfo& device, const OperationParameters* parameters);
     // The same, with the parameters read through `parameters`, which may copy them under the owner's lock.
-    MainSocketThread(const TalvexSonar::DeviceInfo& device, ParametersSource parameters);
+    MainSocketThread(const DeviceInfo& device, ParametersSource parameters);
 
     // Stops the thread and waits for it; the thread closes the socket (lingering up to 3 s for unsent bytes).
     // Messages still queued are dropped.

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "talvex/AsymmetricFence.h"
 #include "talvex/Connection.h"
 
 #include <atomic>
 #include <bitset>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -14,12 +14,6 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
-
-#if defined(__has_builtin)
-#if __has_builtin(__builtin_thread_pointer)
-#define CN_SIGNAL_HAS_THREAD_POINTER
-#endif
-#endif
 
 namespace CorvaneNerith {
 
@@ -75,7 +69,7 @@ public:
     }
 
     /// Emits: calls every subscriber with `args`.
-    void operator()(Args... args) const { table->emit(args...); }
+    void operator()(Args... args) const { table->callSubscribers(args...); }
 
 private:
     friend class Connection;
@@ -152,7 +146,7 @@ public:
             takeRemovals(removed);
     }
 
-    void emit(Args&... args)
+    void callSubscribers(Args&... args)
     {
         acquire();
         ++emitDepth;
@@ -294,76 +288,46 @@ private:
         removalsPending = false;
     }
 
-    // The lock word is the holding thread's identity, so that the uncontended path is one compare-and-swap to take
-    // the lock and one plain store to give it back: an emission stays within a few nanoseconds of calling its
-    // subscribers directly. Waiters queue by ticket, so that a thread emitting in a tight loop cannot starve a
-    // disconnect on another thread.
+    // The table lock. Re-entrant for the holding thread, and fair: once a thread waits, every later arrival queues
+    // behind it, so that a thread emitting in a tight loop cannot starve a disconnect on another thread.
+    //
+    // Free of contention it costs one compare-and-swap to take and a plain store to give back: emissions must stay
+    // close to calling their subscribers directly, which a standard mutex (taken twice over for the re-entrance
+    // check) does not: it triples the cost of an emission to three subscribers. Threads that find the lock held queue
+    // by ticket on a standard mutex and condition variable. A release looks for waiters after its store, and a new
+    // waiter looks at the lock after registering, across an asymmetric fence (light on the releasing side, heavy on
+    // the rare waiting one): either the release sees the waiter and wakes it, or the waiter sees the lock free. No
+    // wake-up is lost, and nobody polls.
     void acquire()
     {
         const void* const self = callingThread();
-        const void* holder = nullptr;
-        if (waiting.load(std::memory_order_relaxed) == 0) {
-            if (owner.compare_exchange_strong(holder, self, std::memory_order_acquire, std::memory_order_relaxed))
-                return;
-        } else {
-            holder = owner.load(std::memory_order_relaxed);
-        }
-        // Only this thread ever stores its own identity, so seeing it means this thread holds the lock.
-        if (holder == self) {
-            ++nestedHolds;
+        if (owner.load(std::memory_order_relaxed) == self) {
+            ++nestedHolds; // only this thread ever stores its own identity
             return;
         }
-        acquireAfterOthers(self);
+        const void* free = nullptr;
+        if (waiting.load(std::memory_order_relaxed) == 0
+            && owner.compare_exchange_strong(free, self, std::memory_order_seq_cst, std::memory_order_relaxed))
+            return;
+        acquireInTurn(self);
     }
 
-    // Asked on every emission, so read straight from the thread register where the compiler can: a call into the C
-    // library for the thread id would cost a sizeable part of an emission.
-    static const void* callingThread()
-    {
-#ifdef CN_SIGNAL_HAS_THREAD_POINTER
-        return __builtin_thread_pointer();
-#else
-        static thread_local const char marker = 0;
-        return &marker;
-#endif
-    }
-
-    void acquireAfterOthers(const void* self)
+    void acquireInTurn(const void* self)
     {
         std::unique_lock<std::mutex> lock(waitMutex);
-        const auto ticket = nextTicket++;
-        waiting.fetch_add(1);
-        while (!(ticket == servedTicket && tryTakeSoon(self))) {
-            // Never asleep for long: a release can still slip past a waiter now and then (see tryTakeSoon).
-            released.wait_for(lock, std::chrono::milliseconds(1));
+        const std::uint64_t ticket = nextTicket++;
+        waiting.fetch_add(1, std::memory_order_seq_cst);
+        if (AsymmetricFence::processWideFenceAvailable)
+            AsymmetricFence::heavy();
+        for (;;) {
+            const void* free = nullptr;
+            if (ticket == servedTicket
+                && owner.compare_exchange_strong(free, self, std::memory_order_seq_cst, std::memory_order_relaxed))
+                break;
+            turn.wait(lock);
         }
         ++servedTicket;
         waiting.fetch_sub(1, std::memory_order_relaxed);
-    }
-
-    // Releasing is a plain store followed by a look at `waiting`, without a fence between them: a release may read
-    // `waiting` before a waiter's registration reaches it while its own store has not yet reached the waiter, and
-    // then wakes nobody. Such a store arrives within a moment, so the waiter whose turn it is watches the lock
-    // briefly before it goes to sleep.
-    bool tryTakeSoon(const void* self)
-    {
-        for (int attempt = 0; attempt < 256; ++attempt) {
-            const void* holder = nullptr;
-            if (owner.load(std::memory_order_relaxed) == nullptr
-                && owner.compare_exchange_strong(holder, self, std::memory_order_acquire, std::memory_order_relaxed))
-                return true;
-            pauseBriefly();
-        }
-        return false;
-    }
-
-    static void pauseBriefly()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#else
-        std::this_thread::yield();
-#endif
     }
 
     void release()
@@ -372,11 +336,35 @@ private:
             --nestedHolds;
             return;
         }
-        owner.store(nullptr, std::memory_order_release);
-        if (waiting.load(std::memory_order_relaxed) != 0) {
+        if (giveBackAndLookForWaiters()) {
             std::lock_guard<std::mutex> lock(waitMutex);
-            released.notify_all();
+            turn.notify_all();
         }
+    }
+
+    // The store that frees the lock, then the look for waiters. With the process-wide fence the waiters pay for the
+    // order of the two (acquireInTurn); without it, both sides are sequentially consistent.
+    bool giveBackAndLookForWaiters()
+    {
+        if (AsymmetricFence::processWideFenceAvailable) {
+            owner.store(nullptr, std::memory_order_release);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            return waiting.load(std::memory_order_relaxed) != 0;
+        }
+        owner.store(nullptr, std::memory_order_seq_cst);
+        return waiting.load(std::memory_order_seq_cst) != 0;
+    }
+
+    // The calling thread's identity, read from the thread register where the compiler can: asking the C library
+    // would cost a sizeable part of an emission.
+    static const void* callingThread()
+    {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__))
+        return __builtin_thread_pointer();
+#else
+        static thread_local const char marker = 0;
+        return &marker;
+#endif
     }
 
     // Guarded by the table lock.
@@ -387,11 +375,11 @@ private:
     bool removalsPending = false;
     unsigned nestedHolds = 0; // holds taken again by the holding thread
 
-    // The table lock: the identity of the holding thread, or null.
+    // The table lock: the identity of the holding thread, or null, and the queue of threads waiting for it.
     std::atomic<const void*> owner {nullptr};
     std::atomic<unsigned> waiting {0};
     std::mutex waitMutex;
-    std::condition_variable released;
+    std::condition_variable turn;
     std::uint64_t nextTicket = 0; // guarded by waitMutex
     std::uint64_t servedTicket = 0; // guarded by waitMutex
 };

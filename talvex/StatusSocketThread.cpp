@@ -134,7 +134,7 @@ private:
     {
         auto lastTick = Clock::now();
         while (listening.load()) {
-            if (checkForStatus(socket) == Received::Failure) {
+            if (readWaitingDatagrams(socket) == Received::Failure) {
                 return;
             }
             const auto now = Clock::now();
@@ -143,6 +143,19 @@ private:
                 emitSafely(q.tick);
             }
             sleepOneCycle();
+        }
+    }
+
+    // Reads every datagram waiting now, for at most one cycle: a flood of datagrams from anywhere must neither leave
+    // the sonars' status queued behind it until they count as silent nor hold off the tick or a stop.
+    Received readWaitingDatagrams(const UdpSocket& socket)
+    {
+        const auto deadline = Clock::now() + timing.cycle;
+        for (;;) {
+            const Received received = checkForStatus(socket);
+            if (received != Received::Datagram || !listening.load() || Clock::now() >= deadline) {
+                return received;
+            }
         }
     }
 

@@ -24,8 +24,9 @@ namespace Status {
 // discovery time-outs and the watchdogs of connected sonars.
 //
 // The port is bound with address reuse, so that several listeners (in this program or others) hear the same
-// broadcasts. Each cycle of the thread reads at most one datagram and then sleeps 10 ms, so a listener takes in at
-// most about 100 datagrams a second; more wait in the socket's queue.
+// broadcasts. Each cycle of the thread reads every datagram waiting (for at most one cycle's time, so that a flood
+// cannot hold off the tick or a stop) and then sleeps 10 ms: a flood of foreign datagrams on the port delays no
+// sonar's status by more than about a cycle.
 //
 // Both notifications run on the listener's thread, one subscriber after the other in order of subscription; they
 // must return quickly, since every other subscriber waits for them. A subscriber that throws loses that one
@@ -39,7 +40,7 @@ public:
     // The intervals that the listener and the code its tick drives work to.
     struct Timing
     {
-        // Pause after each datagram read (or each look for one).
+        // Pause after reading the waiting datagrams, and the longest time spent reading them in one go.
         std::chrono::nanoseconds cycle {10'000'000};
         // Time between ticks; a tick comes when more than this has passed since the last (or since listening began).
         std::chrono::nanoseconds tickInterval {2'000'000'000};

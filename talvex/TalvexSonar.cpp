@@ -3,17 +3,20 @@
 #include "core/CommonTypes.h"
 #include "core/Units/Bar.h"
 #include "core/Units/Celsius.h"
+#include "talvex/AddressRules.h"
 #include "talvex/ConnectionError.h"
 #include "talvex/MainSocketThread.h"
 #include "talvex/MessageParsing/ParsingFunctions.h"
+#include "talvex/MessageParsing/PingResultExtent.h"
 #include "talvex/StatusSocketThread.h"
-#include "talvex/TalvexSonar_p.h"
 #include "talvex/TalvexStatusField.h"
 
 #include <atomic>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace CorvaneNerith::Talvex {
@@ -22,24 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::byte>;
-
-// Refuses, with DHCP off, what the sonar could not take: such a change would strand it, and one with address and
-// mask 0 would even read as a request for the current settings. Address and mask have the first octet most
-// significant.
-void checkFixedAddress(std::uint32_t address, std::uint32_t mask)
-{
-    const std::uint32_t hostBits = ~mask;
-    if (mask == 0 || (hostBits & (hostBits + 1)) != 0) {
-        throw std::invalid_argument("The subnet mask must be a run of leading ones and may not be 0.0.0.0.");
-    }
-    if (AddressRules::isAddressNoSonarCanHave(address) || (address >> 24) == 127) {
-        throw std::invalid_argument("A sonar cannot take this address: it is not a unicast address of a network.");
-    }
-    // In subnets of more than two addresses, the last one is the subnet's broadcast address.
-    if (hostBits > 1 && (address & hostBits) == hostBits) {
-        throw std::invalid_argument("A sonar cannot take the broadcast address of its subnet.");
-    }
-}
 
 } // namespace
 
@@ -59,7 +44,11 @@ public:
         channel = openChannel();
     }
 
-    ~TalvexSonarPrivate() { closeChannel(); }
+    ~TalvexSonarPrivate()
+    {
+        stopConnector();
+        closeChannel();
+    }
 
     TalvexSonarPrivate(const TalvexSonarPrivate&) = delete;
     TalvexSonarPrivate& operator=(const TalvexSonarPrivate&) = delete;
@@ -130,6 +119,16 @@ public:
         }
     }
 
+    // Waits for the connector's job (a connection attempt ends within 2.1 s); no job starts afterwards, since the
+    // watchdog has been unsubscribed before.
+    void stopConnector()
+    {
+        ending = true;
+        if (connector.joinable()) {
+            connector.join();
+        }
+    }
+
     // Stops the channel's thread outside the lock, so that a running ping-result handler can finish.
     void closeChannel()
     {
@@ -149,35 +148,42 @@ private:
     {
         auto opened = std::make_unique<MainSocketThread>(device, [this] { return copyParameters(); });
         // These end with the channel, whose thread is the only one to emit them.
-        opened->newSimplePingResult.connect([this](const Bytes& message) { handlePingResult(message); });
-        opened->newSimplePingResultV2.connect([this](const Bytes& message) { handlePingResultV2(message); });
+        opened->newSimplePingResult.connect([this](const Bytes& message) { deliverPingResult(message, 1); });
+        opened->newSimplePingResultV2.connect([this](const Bytes& message) { deliverPingResult(message, 2); });
         opened->newNetworkConfigMessage.connect([this](const Bytes& message) { handleNetworkConfig(message); });
         return opened;
     }
 
-    void handlePingResult(const Bytes& message)
+    // Every ping result, of either layout, on the channel's thread: the image, the attitude of the version-2 layout,
+    // then the raw bytes. A message the parser refuses, or whose image is not the size its beams, range lines and
+    // sample size declare (a truncated or spliced image), is dropped.
+    void deliverPingResult(const Bytes& message, int layoutVersion)
     {
-        MessageParsing::PingResult result;
-        try {
-            result = MessageParsing::parseSimplePingResult(message);
-        } catch (const MessageParsing::BadlyFormedMessageError&) {
-            return;
+        const MessageParsing::PingLayout& layout
+            = layoutVersion == 2 ? MessageParsing::VersionTwoLayout : MessageParsing::VersionOneLayout;
+        if (message.size() >= layout.fixedSize) {
+            const auto extent = MessageParsing::readPingResultExtent(message.data(), layout);
+            if (extent.imageSize != extent.getDeclaredImageSize()) {
+                return;
+            }
         }
-        emitSafely(q.newImage, result.image);
-        emitSafely(q.newRawMessage, message, MessageType::PingResult, 1);
-    }
-
-    void handlePingResultV2(const Bytes& message)
-    {
         MessageParsing::PingResultV2 result;
         try {
-            result = MessageParsing::parseSimplePingResultV2(message);
+            if (layoutVersion == 2) {
+                result = MessageParsing::parseSimplePingResultV2(message);
+            } else {
+                MessageParsing::PingResult versionOne = MessageParsing::parseSimplePingResult(message);
+                result.image = std::move(versionOne.image);
+                result.conditions = versionOne.conditions;
+            }
         } catch (const MessageParsing::BadlyFormedMessageError&) {
             return;
         }
         emitSafely(q.newImage, result.image);
-        emitSafely(q.newAttitude, result.attitude);
-        emitSafely(q.newRawMessage, message, MessageType::PingResult, 2);
+        if (layoutVersion == 2) {
+            emitSafely(q.newAttitude, result.attitude);
+        }
+        emitSafely(q.newRawMessage, message, MessageType::PingResult, layoutVersion);
     }
 
     void handleNetworkConfig(const Bytes& message)
@@ -232,9 +238,14 @@ private:
     }
 
     // On the status thread, about every tick interval. One step per tick: a lost connection is closed on one tick
-    // and reopened on a later one.
+    // and reopened on a later one. Opening and closing a channel wait for its thread (up to 2.1 s to connect, up to
+    // the 3 s linger to close), so both run on the sonar's connector thread: the status thread, which discovery and
+    // every other sonar share, never waits for them. While one runs, the watchdog leaves the channel to it.
     void watchdog()
     {
+        if (connectorBusy.load()) {
+            return;
+        }
         const bool silent = Clock::now() - lastOwnStatus >= silenceLimit;
         bool open;
         bool running;
@@ -246,16 +257,39 @@ private:
         if (silent || (open && !running)) {
             if (open) {
                 emitSafely(q.connectionLost);
-                closeChannel();
+                std::unique_ptr<MainSocketThread> closing;
+                {
+                    std::lock_guard<std::mutex> lock(channelMutex);
+                    closing = std::move(channel);
+                }
+                runOnConnector([closing = std::move(closing)]() mutable { closing.reset(); });
             }
             return;
         }
         if (!open) {
-            reopen();
+            runOnConnector([this] { reopen(); });
         }
     }
 
-    // Waits up to 2.1 s for the channel: the status thread, and every other subscriber on it, waits as long.
+    // Starts `job` on the connector thread once the previous job has ended. A thread that cannot be started leaves
+    // the job to a later tick (a closing channel then closes here).
+    template <typename Job> void runOnConnector(Job job)
+    {
+        if (connector.joinable()) {
+            connector.join(); // its job has ended: the watchdog starts none while one runs
+        }
+        connectorBusy = true;
+        try {
+            connector = std::thread([this, job = std::move(job)]() mutable {
+                job();
+                connectorBusy = false;
+            });
+        } catch (const std::system_error&) {
+            connectorBusy = false;
+        }
+    }
+
+    // On the connector thread. A sonar being destroyed keeps the channel it may just have opened closed.
     void reopen()
     {
         std::unique_ptr<MainSocketThread> opened;
@@ -263,6 +297,9 @@ private:
             opened = openChannel();
         } catch (const ConnectionError&) {
             emitSafely(q.reconnectFailed);
+            return;
+        }
+        if (ending.load()) {
             return;
         }
         {
@@ -295,6 +332,11 @@ private:
 
     Connection statusConnection;
     Connection tickConnection;
+
+    // The status thread starts jobs and the destructor ends them; a job runs alone.
+    std::thread connector;
+    std::atomic<bool> connectorBusy {false};
+    std::atomic<bool> ending {false};
 };
 
 TalvexSonar::TalvexSonar(DeviceInfo device, const Status::StatusSocketThread* statusListener)
@@ -305,6 +347,7 @@ TalvexSonar::TalvexSonar(DeviceInfo device, const Status::StatusSocketThread* st
     } catch (...) {
         // A handler that did get subscribed may be running already: end it before the private part goes.
         d->unsubscribeFromListener();
+        d->stopConnector();
         throw;
     }
 }
@@ -312,6 +355,7 @@ TalvexSonar::TalvexSonar(DeviceInfo device, const Status::StatusSocketThread* st
 TalvexSonar::~TalvexSonar()
 {
     d->unsubscribeFromListener();
+    d->stopConnector();
     d->closeChannel();
     d.reset();
 }
@@ -492,7 +536,9 @@ void TalvexSonar::setNetworkConfiguration(bool dhcp, const std::string& address,
     const std::uint32_t addressNumber = DottedQuadValue(address, true).toUint32_t(false);
     const std::uint32_t maskNumber = DottedQuadValue(mask, true).toUint32_t(false);
     if (!dhcp) {
-        checkFixedAddress(addressNumber, maskNumber);
+        if (const auto problem = AddressRules::checkFixedNetworkConfiguration(addressNumber, maskNumber)) {
+            throw std::invalid_argument(*problem);
+        }
     }
     d->withChannel(
         [&](MainSocketThread& channel) { channel.updateNetworkConfig(dhcp ? 1 : 0, addressNumber, maskNumber); });

@@ -2,15 +2,13 @@
 
 #include "talvex/Attitude.h"
 #include "talvex/EnvironmentalConditions.h"
-#include "talvex/ModelSpec.h"
 #include "talvex/Observer.h"
 #include "talvex/Signal.h"
-#include "talvex/SonarCapabilities.h"
+#include "talvex/SonarRecords.h"
 #include "talvex/TalvexExport.h"
 #include "talvex/TalvexImage.h"
 #include "talvex/TalvexTypes.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,56 +28,27 @@ class StatusSocketThread;
 // faults, and watches the connection: when the sonar's broadcasts stop for the listener's silence limit (3 s), or
 // its channel fails while they still arrive, the next tick of the listener reports `connectionLost` and closes the
 // channel; once broadcasts arrive again, a later tick reopens the channel to the same address and restarts imaging
-// (`initialParameters`, then `reconnected`), or reports `reconnectFailed` and tries again on the next tick.
+// (`initialParameters`, then `reconnected`), or reports `reconnectFailed` and tries again on a later tick. Closing
+// and reopening run on a connector thread of the sonar's own, so that the status listener, which discovery and every
+// other sonar share, never waits for a connection attempt (up to 2.1 s) or a lingering close; the watchdog takes no
+// step while one runs. A ping result whose image is not the size its beams, range lines and sample size declare is
+// dropped like one the parser refuses.
 //
 // Threads: the owner's thread constructs and destroys the sonar and calls its operations; ping results and
-// network-configuration replies are notified on the channel's thread; status events and the watchdog's
-// notifications on the status listener's thread. Notifications are emitted without any of the sonar's locks held,
-// so subscribers may call the getters. A subscriber must not destroy the sonar, and the sonar must be destroyed
-// before the status listener it uses. Destruction waits for a running status handler or watchdog (a reopening
-// channel included) and for the channel's thread: never destroy the sonar while holding a lock that one of its
-// subscribers takes.
+// network-configuration replies are notified on the channel's thread; status events and `connectionLost` on the
+// status listener's thread; a reconnection's `initialParameters`, `reconnected` and `reconnectFailed` on the
+// connector thread. Notifications are emitted without any of the sonar's locks held, so subscribers may call the
+// getters. A subscriber must not destroy the sonar, and the sonar must be destroyed before the status listener it
+// uses. Destruction waits for a running status handler or watchdog and for a reconnection in progress (a connection
+// attempt ends within 2.1 s), then for the channel's thread: never destroy the sonar while holding a lock that one
+// of its subscribers takes.
 class CN_TALVEX_EXPORT TalvexSonar : public Observer
 {
 public:
-    // Whether the library fires the sonar on its own: with Automatic it sends the first fire message and one after
-    // every ping result; with any other value it sends none by itself and every fire message says so (flag 0x80).
-    enum class PingControl : std::uint32_t
-    {
-        Automatic = 0,
-        Manual = 1,
-    };
-
-    // What every fire message carries. Speed of sound and salinity are kept for the application, not sent.
-    struct OperationParameters
-    {
-        double range = 2.5; // metres
-        double gain = 50.0; // percent
-        Frequency frequency = Frequency::Primary;
-        PingRate pingRate = PingRate::Rate15Hz;
-        std::uint8_t bandwidth = 255;
-        bool lowPowerMode = false;
-        bool gainAssist = false;
-        bool gainBoost = true;
-        bool fullBeams = false;
-        double speedOfSound = 0.0;
-        double salinity = 0.0;
-        std::uint8_t gamma = 128;
-    };
-
-    // What discovery knows of a sonar from its status broadcasts.
-    struct DeviceInfo
-    {
-        std::string ip = "no ip";
-        std::string subnetMask = "no subnet";
-        ModelNumber modelNumber = ModelNumber {0xFFFF};
-        std::uint32_t serialNumber = 0; // 0 until discovery has filled the record
-        std::string firmwareVersion = "N/A";
-        bool available = false; // offers itself for a connection and its model is known
-        std::chrono::steady_clock::time_point lastSeen {};
-        ModelSpec spec {};
-        SonarCapabilities capabilities {};
-    };
+    // The records of SonarRecords.h, under the names the sonar's users know them by.
+    using PingControl = Talvex::PingControl;
+    using OperationParameters = Talvex::OperationParameters;
+    using DeviceInfo = Talvex::DeviceInfo;
 
     Signal<const OperationParameters&> initialParameters; // beginImaging, on the caller's thread
     Signal<const TalvexImage&> newImage; // every ping result
@@ -152,9 +121,8 @@ public:
     void ping();
     // Asks the sonar to take a new network configuration; its reply arrives through `newNetworkConfig`. Address and
     // mask are dotted texts. Throws what DottedQuadValue throws for a text it cannot read, and, with DHCP off,
-    // std::invalid_argument for an address the sonar could not take (0.0.0.0/8, loopback, multicast, reserved,
-    // 255.255.255.255, the broadcast address of the given subnet) or a mask that is 0.0.0.0 or not a run of
-    // leading ones; nothing is sent then. Nothing is sent while the channel is closed.
+    // std::invalid_argument carrying the reason of AddressRules::checkFixedNetworkConfiguration for a configuration
+    // the sonar could not take; nothing is sent then. Nothing is sent while the channel is closed.
     void setNetworkConfiguration(bool dhcp, const std::string& address, const std::string& mask);
 
 private:

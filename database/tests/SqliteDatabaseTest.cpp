@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sqlite3.h>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 
 using namespace CorvaneNerith::Database;
@@ -105,6 +106,59 @@ TEST_F(SqliteDatabaseTest, ForeignFilesAreRefusedAndLeftUntouched)
     } catch (const FileIsNotDatabase& error) {
         EXPECT_STREQ(error.what(), "File is not an SQLite database.");
     }
+}
+
+// Reading a FIFO would wait for a writer for ever; a folder or a device is no database either.
+TEST_F(SqliteDatabaseTest, WhatIsNoRegularFileIsRefusedWithoutReadingIt)
+{
+    const std::string fifo = pathOf("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(pathOf("folder"));
+    for (const std::string& path : {fifo, pathOf("folder"), std::string("/dev/null")}) {
+        for (OpenMode mode : allModes) {
+            SCOPED_TRACE(path + ", " + modeName(mode));
+            EXPECT_THROW(SqliteDatabase(path, mode), FileIsNotDatabase);
+        }
+    }
+}
+
+// SQLite reads "file:…" as a URI and ":memory:" as no file; every path handed to it is meant as a file name.
+TEST_F(SqliteDatabaseTest, PathsAreTakenLiterally)
+{
+    struct Case
+    {
+        std::string given;
+        std::string literal;
+    };
+    const Case cases[] = {
+        {"file:old.talvex", "./file:old.talvex"},
+        {"file:x?mode=memory", "./file:x?mode=memory"},
+        {":memory:", "./:memory:"},
+        {"logs/run.talvex", "./logs/run.talvex"},
+        {"/tmp/file:run.talvex", "/tmp/file:run.talvex"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SqliteDatabase::literalPath(c.given), c.literal) << c.given;
+    }
+
+    // From the folder itself, each name makes a file of exactly that name, and "old.talvex" is never written.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    for (const std::string name : {"file:old.talvex", "file:x?mode=memory", ":memory:"}) {
+        SCOPED_TRACE(name);
+        {
+            SqliteDatabase database(name, OpenMode::ReadWriteCreate);
+            EXPECT_TRUE(database.executeSimpleQuery("CREATE TABLE t(x); INSERT INTO t VALUES (1);"));
+        }
+        EXPECT_EQ(readFile(pathOf(name)).substr(0, 15), "SQLite format 3");
+        SqliteDatabase reopened(name, OpenMode::ReadOnly);
+        SqliteQuery query(reopened, "SELECT x FROM t");
+        EXPECT_EQ(query.executeStep(), SqliteQuery::StepResult::Row);
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(std::filesystem::exists(pathOf("old.talvex")));
+    EXPECT_FALSE(std::filesystem::exists(pathOf("x")));
 }
 
 TEST_F(SqliteDatabaseTest, ReadOnlyConnectionRefusesWrites)

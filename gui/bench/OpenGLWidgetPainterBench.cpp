@@ -64,8 +64,10 @@ void beginFrame(BenchView& view)
     view.gl().glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// As the end of a paint does: the caller's GL state back, then the rasteriser's work waited for.
 void endFrame(BenchView& view)
 {
+    view.getPainter().endTextRun();
     view.gl().glFinish();
 }
 
@@ -196,6 +198,8 @@ void BM_DrawCircle_x50_Baseline(benchmark::State& state)
 BENCHMARK(BM_DrawCircle_x50_Baseline)->Unit(benchmark::kMicrosecond);
 
 // --- 50 range labels per frame: glyph atlas against Qt's own text painting on the same view -------------------------
+// Goal: the frame's wall time at least 1.5 times shorter than Qt's, and the main thread's processor time (the CPU
+// column; the rasteriser's own threads are not in it) at least 1.3 times less.
 
 struct RangeLabel
 {

@@ -80,23 +80,26 @@ void repaintAtSmallRollSteps(benchmark::State& state, TurningLayers layers)
     state.counters["meanDifference"] = meanDifference(last, image);
 }
 
+// Goal: the view as built (turning layers drawn directly) at most as slow as with the SVG item's default cache, at
+// 120, 240 and 480 pixels.
 void BM_PitchRollGraphicsViewRollRepaint(benchmark::State& state)
-{
-    repaintAtSmallRollSteps(state, TurningLayers::ItemCoordinateCache);
-}
-
-void BM_PitchRollGraphicsViewRollRepaint_DeviceCache(benchmark::State& state)
-{
-    repaintAtSmallRollSteps(state, TurningLayers::DeviceCoordinateCache);
-}
-
-void BM_PitchRollGraphicsViewRollRepaint_Baseline(benchmark::State& state)
 {
     repaintAtSmallRollSteps(state, TurningLayers::AsBuilt);
 }
 
+void BM_PitchRollGraphicsViewRollRepaint_Baseline(benchmark::State& state)
+{
+    repaintAtSmallRollSteps(state, TurningLayers::DeviceCoordinateCache);
+}
+
+// Not a goal: the other cache Qt offers, for comparison.
+void BM_PitchRollGraphicsViewRollRepaint_ItemCache(benchmark::State& state)
+{
+    repaintAtSmallRollSteps(state, TurningLayers::ItemCoordinateCache);
+}
+
 BENCHMARK(BM_PitchRollGraphicsViewRollRepaint)->Arg(120)->Arg(240)->Arg(480)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PitchRollGraphicsViewRollRepaint_DeviceCache)->Arg(120)->Arg(240)->Arg(480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PitchRollGraphicsViewRollRepaint_Baseline)->Arg(120)->Arg(240)->Arg(480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PitchRollGraphicsViewRollRepaint_ItemCache)->Arg(120)->Arg(240)->Arg(480)->Unit(benchmark::kMicrosecond);
 
 } // namespace

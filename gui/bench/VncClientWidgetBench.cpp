@@ -1,13 +1,15 @@
 // Remote framebuffer client: handling Raw updates and repainting, each against a baseline in the same program.
+#include "gui/Rfb/DeviceReading.h"
+#include "gui/Rfb/ServerMessageReader.h"
 #include "gui/Widgets/Displays/VncClientWidget.h"
 #include "gui/bench/BenchSupport.h"
 #include "gui/testing/RfbMessages.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -91,47 +93,41 @@ struct ConnectedWidget
     int updates = 0;
 };
 
-// Streams whole-screen Raw updates through the widget. The same bytes also go through a bare socket that only
-// drops them; its time (the kernel, Qt's own buffering, the event loop) is taken off, so what remains is the
-// widget's handling: parsing and copying the pixels into its image.
+// The widget's own handling of a whole-screen Raw update, as it runs on readyRead: the bytes waiting in the socket's
+// buffer go window by window into the reader (the same code the widget runs), the pixels straight into the
+// framebuffer. A buffer in memory stands for the socket's, so the socket itself (the kernel, Qt's reading from it, the
+// event loop) is left out; the time is this thread's processor time. Goal: at most 3 times the memcpy of the pixels.
 void BM_VncClientWidgetRawUpdate_1024x600x4(benchmark::State& state)
 {
-    ConnectedWidget connection;
-    LoopbackPeer plainPeer;
-    QTcpSocket plainClient;
-    qint64 plainReceived = 0;
-    QObject::connect(
-        &plainClient, &QTcpSocket::readyRead, [&] { plainReceived += plainClient.skip(plainClient.bytesAvailable()); });
-    plainClient.connectToHost(QHostAddress::LocalHost, plainPeer.getPort());
-    plainPeer.accept();
-
-    const QByteArray update = rawUpdate(0, 0, screenWidth, screenHeight, '\x5A');
-    double widgetSeconds = 0;
-    double socketSeconds = 0;
-    for (auto _ : state) {
-        const qint64 target = plainReceived + update.size();
-        const auto t0 = std::chrono::steady_clock::now();
-        plainPeer.write(update);
-        runEventsUntil([&] { return plainReceived >= target; });
-        const auto t1 = std::chrono::steady_clock::now();
-        if (!connection.sendAndWait(update)) {
-            state.SkipWithError("no update arrived");
-            break;
-        }
-        const auto t2 = std::chrono::steady_clock::now();
-        const double socket = std::chrono::duration<double>(t1 - t0).count();
-        const double widget = std::chrono::duration<double>(t2 - t1).count();
-        socketSeconds += socket;
-        widgetSeconds += widget;
-        state.SetIterationTime(std::max(widget - socket, 1e-9));
+    using Reader = CorvaneNerith::GUI::Rfb::ServerMessageReader;
+    Reader reader;
+    reader.start();
+    const QByteArray init = Rfb::serverInit(screenWidth, screenHeight, Rfb::rgb32, "");
+    reader.feed(reinterpret_cast<const std::uint8_t*>(init.constData()), static_cast<std::size_t>(init.size()),
+        [](unsigned) {});
+    if (!reader.isInitialised()) {
+        state.SkipWithError("the screen was not accepted");
+        return;
     }
-    state.counters["with_socket_ms"]
-        = benchmark::Counter(widgetSeconds * 1e3 / static_cast<double>(state.iterations()));
-    state.counters["socket_only_ms"]
-        = benchmark::Counter(socketSeconds * 1e3 / static_cast<double>(state.iterations()));
+    QByteArray update = rawUpdate(0, 0, screenWidth, screenHeight, '\x5A');
+    QBuffer socketBuffer(&update);
+    socketBuffer.open(QIODevice::ReadOnly);
+    int updates = 0;
+    for (auto _ : state) {
+        socketBuffer.seek(0);
+        CorvaneNerith::GUI::Rfb::readFromDevice(socketBuffer, reader, [&](unsigned events) {
+            if ((events & Reader::UpdateFinished) != 0) {
+                ++updates;
+            }
+        });
+    }
+    if (updates != state.iterations()) {
+        state.SkipWithError("an update was not finished");
+    }
+    benchmark::DoNotOptimize(reader.getFramebuffer().pixels.data());
     state.SetBytesProcessed(state.iterations() * pixelBytes);
 }
-BENCHMARK(BM_VncClientWidgetRawUpdate_1024x600x4)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VncClientWidgetRawUpdate_1024x600x4)->Unit(benchmark::kMicrosecond);
 
 void BM_VncClientWidgetRawUpdate_1024x600x4_Baseline(benchmark::State& state)
 {
@@ -144,7 +140,7 @@ void BM_VncClientWidgetRawUpdate_1024x600x4_Baseline(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * pixelBytes);
 }
-BENCHMARK(BM_VncClientWidgetRawUpdate_1024x600x4_Baseline)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VncClientWidgetRawUpdate_1024x600x4_Baseline)->Unit(benchmark::kMicrosecond);
 
 // A repaint with nothing new: the picture scaled at the last change is drawn again.
 void BM_VncClientWidgetRepaint_1024x600To800x480(benchmark::State& state)

@@ -96,27 +96,42 @@ TEST(StylesheetParser, FailedLoadsChangeNothingAndVariablesOutliveTheSheet)
     EXPECT_EQ(moved.getThemeColour("@accent"), QColor("#010203"));
 }
 
-TEST(StylesheetParser, ThemeColoursOfAllFourThemes)
+TEST(StylesheetParser, EveryThemeGivesItsEightVariablesTheirValues)
 {
+    const char* const names[] = {"@primaryBackground", "@secondaryBackground", "@primaryForeground",
+        "@secondaryForeground", "@accent", "@foregroundAccent", "@imageColourName", "@imageColourAccentName"};
+    // One row per theme: the values of the variables above, in that order.
     const struct
     {
         int theme;
-        const char* accent;
-        const char* background;
-        const char* foreground;
-    } cases[] = {
-        {0, "#1E90FF", "#4C4C4C", "#FFFFFF"},
-        {1, "#1E90FF", "#F7F7F7", "#555555"},
-        {2, "#1E90FF", "#293244", "#FFFFFF"},
-        {3, "#AA672A", "#3B7054", "#FFFFFF"},
+        const char* values[8];
+    } themes[] = {
+        {0, {"#4C4C4C", "#222222", "#FFFFFF", "#969696", "#1E90FF", "#FFFFFF", "White", "White"}},
+        {1, {"#F7F7F7", "#D8D8D8", "#555555", "#9C9C9C", "#1E90FF", "#FFFFFF", "DarkGrey", "White"}},
+        {2, {"#293244", "#1B212D", "#FFFFFF", "#969696", "#1E90FF", "#FFFFFF", "White", "White"}},
+        {3, {"#3B7054", "#264836", "#FFFFFF", "#81D2A7", "#AA672A", "#FFFFFF", "White", "White"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.theme);
+    for (const auto& t : themes) {
+        SCOPED_TRACE(t.theme);
+        // The file itself: the eight lines in this order, nothing else.
+        QString expectedFile;
+        for (int i = 0; i < 8; ++i) {
+            expectedFile += QStringLiteral("%1: %2;\n").arg(names[i], t.values[i]);
+        }
+        QFile file(themeFile(t.theme));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        EXPECT_EQ(QString::fromUtf8(file.readAll()), expectedFile);
+
+        // What the parser makes of it: each variable expands to its value as written and, where that names a colour,
+        // gives that colour; the two image variables are icon name parts that are also Qt colour names.
         StylesheetParser parser;
-        parser.loadTheme(QFile(themeFile(c.theme)));
-        EXPECT_EQ(parser.getThemeColour("@accent"), QColor(c.accent));
-        EXPECT_EQ(parser.getThemeColour("@primaryBackground"), QColor(c.background));
-        EXPECT_EQ(parser.getThemeColour("@primaryForeground"), QColor(c.foreground));
+        parser.loadTheme(QFile(themeFile(t.theme)));
+        for (int i = 0; i < 8; ++i) {
+            SCOPED_TRACE(names[i]);
+            EXPECT_EQ(expand(QByteArray("x: ") + names[i] + ";", t.theme), QStringLiteral("x: %1;").arg(t.values[i]));
+            EXPECT_EQ(parser.getThemeColour(names[i]), QColor(t.values[i]));
+            EXPECT_TRUE(parser.getThemeColour(names[i]).isValid());
+        }
         EXPECT_EQ(parser.getThemeColour("accent"), QColor(Qt::black));
     }
 }

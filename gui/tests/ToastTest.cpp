@@ -281,6 +281,27 @@ TEST(Toast, TextIsCentredOnlyWithoutButtons)
     }
 }
 
+TEST(Toast, TextIsShownAsWrittenNotAsMarkup)
+{
+    // Texts from files (bookmark titles) may look like markup: as rich text "<b>x</b>" would show one bold "x",
+    // and an image tag would load a file.
+    const auto showsLiterally = [](const Toast& toast, const QString& text) {
+        const auto* label = toast.findChild<QLabel*>();
+        return toast.getText() == text && label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(text);
+    };
+    const QString texts[] = {"<b>x</b>", "<img src=\"/etc/passwd\">", "a &amp; b", "<a href=\"http://x\">link</a>"};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QWidget parent;
+        Toast toast(&parent, Toast::Error, Toast::TopCentre, text, Toast::OkButton, "", true);
+        EXPECT_TRUE(showsLiterally(toast, text));
+        // Wide enough for one line, so that the size hint is the whole text's.
+        toast.resize(1500, toast.height());
+        toast.setText(text + " again");
+        EXPECT_TRUE(showsLiterally(toast, text + " again"));
+    }
+}
+
 TEST(Toast, LongTextWrapsWhenTheToastIsTooNarrow)
 {
     QWidget parent;

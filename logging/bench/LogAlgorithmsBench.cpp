@@ -1,11 +1,12 @@
-// Cloning a 200 MB recording, against copying the same file with std::filesystem::copy_file, at two compression levels
-// (source and clone alike): the time to a complete file, and the rise of the process's peak resident memory while
-// cloning, which must stay a small share of the file (entries are copied batch by batch).
+// Cloning a 200 MB recording, against copying the same file with std::filesystem::copy_file and syncing the copy, at
+// two compression levels (source and clone alike): the time to a complete file on disk, and the rise of the process's
+// peak resident memory while cloning, which must stay a small share of the file (entries are copied batch by batch).
 #include "core/CompressionFunctions.h"
 #include "core/testing/SonarLikeData.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/LogAlgorithms_p.h"
 #include "logging/SqliteLogFile.h"
+#include "logging/bench/StoredRows.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sqlite3.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -62,30 +62,15 @@ const fs::path& sourceAtLevel(std::int8_t level)
                 ? ping(seed)
                 : Compression::compress(ping(seed), Compression::CompressionLevel::DefaultCompression));
     }
-    sqlite3* database = nullptr;
-    sqlite3_open(path.c_str(), &database);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(database,
-        "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (?, 1, 1, ?, ?);", -1, &insert,
-        nullptr);
-    sqlite3_exec(database, "BEGIN;", nullptr, nullptr, nullptr);
-    std::uint64_t written = 0;
-    for (int i = 0; written < sourceBytes; ++i) {
-        const std::vector<std::byte>& payload = stored[static_cast<std::size_t>(i) % stored.size()];
-        sqlite3_bind_int64(insert, 1, 1700000000000 + 25 * i);
-        sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(payload.size()));
-        sqlite3_bind_blob64(insert, 3, payload.data(), payload.size(), SQLITE_STATIC);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        written += payload.size();
-        if (i % 400 == 0) {
-            const std::string bookmark = "INSERT INTO bookmarks VALUES (" + std::to_string(i + 1) + ", 'b', '', x'');";
-            sqlite3_exec(database, bookmark.c_str(), nullptr, nullptr, nullptr);
+    int entries = 0;
+    std::vector<int> bookmarked;
+    for (std::uint64_t written = 0; written < sourceBytes; ++entries) {
+        if (entries % 400 == 0) {
+            bookmarked.push_back(entries + 1);
         }
+        written += stored[static_cast<std::size_t>(entries) % stored.size()].size();
     }
-    sqlite3_exec(database, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_finalize(insert);
-    sqlite3_close(database);
+    Testing::storeRows(path, entries, stored, bookmarked);
     return sources.emplace(level, path).first->second;
 }
 
@@ -144,23 +129,21 @@ void BM_Clone200MB(benchmark::State& state)
 }
 BENCHMARK(BM_Clone200MB)->Arg(-1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// What a clone promises, done the plainest way: a copy of the file's bytes that is on disk when it is reported.
 void BM_Clone200MB_Baseline(benchmark::State& state)
 {
     const auto level = static_cast<std::int8_t>(state.range(0));
-    measureCopies(state, level,
-        [](const fs::path& source, const fs::path& destination) { return fs::copy_file(source, destination); });
-
-    // copy_file leaves its copy in the page cache, while a clone is on disk when it is reported: what writing such a
-    // copy to disk adds is shown beside it, untimed.
-    const fs::path synced = cloneFolder().getPath() / "synced.talvex";
-    fs::remove(synced);
-    fs::copy_file(sourceAtLevel(level), synced);
-    const Clock::time_point start = Clock::now();
-    const int descriptor = ::open(synced.c_str(), O_RDONLY | O_CLOEXEC);
-    ::fsync(descriptor);
-    ::close(descriptor);
-    state.counters["fsyncMs"] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    fs::remove(synced);
+    measureCopies(state, level, [](const fs::path& source, const fs::path& destination) {
+        if (!fs::copy_file(source, destination)) {
+            return false;
+        }
+        const int descriptor = ::open(destination.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool synced = descriptor >= 0 && ::fsync(descriptor) == 0;
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        return synced;
+    });
 }
 BENCHMARK(BM_Clone200MB_Baseline)->Arg(-1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -1,20 +1,25 @@
 // Recording and playback costs of SQLite log files, each against a baseline measured in the same program:
 // - logData against plain SQLite inserts of the same rows in one transaction (no per-row commit, no journal choice);
 // - readEntry and opening at 100 000 entries against the same at 1 000 entries;
+// - opening a recording cold with 1000 bookmarks against the same recording without bookmarks;
 // - logData of a sonar-like ping at the levels the application offers, as a share of a 40 Hz sonar's 25 ms.
 #include "core/testing/Bytes.h"
 #include "core/testing/SonarLikeData.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/SqliteLogFile.h"
+#include "logging/bench/StoredRows.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
 #include <sqlite3.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace CorvaneNerith;
@@ -140,30 +145,11 @@ const std::string& logFileWithEntries(int count)
         SqliteLogFile log(path, "UTC", "Bench", "1.0", 0, 0);
         log.addDataSource(DataSource {1, CN_LogDataSourceType_Sonar, "sonar"});
     }
-    // Filled in one transaction: building the file is not what is measured.
-    sqlite3* database = nullptr;
-    sqlite3_open(path.c_str(), &database);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(database,
-        "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (?, 1, 1, ?, ?);", -1, &insert,
-        nullptr);
-    const Bytes payload = Testing::randomBytes(4096, 7);
-    sqlite3_exec(database, "BEGIN;", nullptr, nullptr, nullptr);
-    for (int i = 1; i <= count; ++i) {
-        sqlite3_bind_int64(insert, 1, 1700000000000 + 25 * i);
-        sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(payload.size()));
-        sqlite3_bind_blob64(insert, 3, payload.data(), payload.size(), SQLITE_STATIC);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
+    std::vector<int> bookmarked;
     for (int i = 1; i <= 10; ++i) {
-        const std::string bookmark
-            = "INSERT INTO bookmarks VALUES (" + std::to_string(i * count / 10) + ", 'b', '', x'');";
-        sqlite3_exec(database, bookmark.c_str(), nullptr, nullptr, nullptr);
+        bookmarked.push_back(i * count / 10);
     }
-    sqlite3_exec(database, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_finalize(insert);
-    sqlite3_close(database);
+    Testing::storeRows(path, count, {Testing::randomBytes(4096, 7)}, bookmarked);
     return files.emplace(count, path).first->second;
 }
 
@@ -219,5 +205,69 @@ void BM_OpenLogFile_Baseline(benchmark::State& state)
     openRepeatedly(state, 1000);
 }
 BENCHMARK(BM_OpenLogFile_Baseline)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A 200 MB recording of 10 KB entries, with 1000 bookmarks spread over it or none, made once each. Opened cold (the
+// file dropped from the page cache before each opening), as a user opens yesterday's recording: whatever opening
+// reads per bookmark costs a random read of the disk.
+const std::string& recordingWithBookmarks(int bookmarks)
+{
+    static std::map<int, std::string> files;
+    if (const auto found = files.find(bookmarks); found != files.end()) {
+        return found->second;
+    }
+    constexpr int entries = 20000;
+    const std::string path = folder().pathOf("bookmarks" + std::to_string(bookmarks) + ".talvex");
+    {
+        SqliteLogFile log(path, "UTC", "Bench", "1.0", 0, 0);
+        log.addDataSource(DataSource {1, CN_LogDataSourceType_Sonar, "sonar"});
+    }
+    std::vector<int> bookmarked;
+    for (int i = 0; i < bookmarks; ++i) {
+        bookmarked.push_back(1 + i * (entries / bookmarks));
+    }
+    Testing::storeRows(path, entries, {Testing::randomBytes(10 * 1024, 5)}, bookmarked);
+    return files.emplace(bookmarks, path).first->second;
+}
+
+// Writes the file's pages out and drops them from the page cache, so that the next read goes to the disk.
+bool dropFromPageCache(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool dropped = ::fdatasync(descriptor) == 0 && ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(descriptor);
+    return dropped;
+}
+
+void openCold(benchmark::State& state, int bookmarks)
+{
+    const std::string& path = recordingWithBookmarks(bookmarks);
+    for (auto _ : state) {
+        if (!dropFromPageCache(path)) {
+            state.SkipWithError("the file could not be dropped from the page cache");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        {
+            SqliteLogFile log {fs::path(path)};
+            benchmark::DoNotOptimize(&log);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+void BM_OpenLogFileCold_1000Bookmarks(benchmark::State& state)
+{
+    openCold(state, 1000);
+}
+BENCHMARK(BM_OpenLogFileCold_1000Bookmarks)->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_OpenLogFileCold_1000Bookmarks_Baseline(benchmark::State& state)
+{
+    openCold(state, 0);
+}
+BENCHMARK(BM_OpenLogFileCold_1000Bookmarks_Baseline)->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

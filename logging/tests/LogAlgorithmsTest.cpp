@@ -1,6 +1,11 @@
+#include "logging/LogAlgorithms.h"
+
 #include "core/ChronoFunctions.h"
 #include "core/CompressionFunctions.h"
 #include "logging/LogAlgorithms_p.h"
+#include "logging/LogConfig.h"
+#include "logging/LogError.h"
+#include "logging/LogFile.h"
 #include "logging/tests/ForwardingLogFile.h"
 #include "logging/tests/LogFileTesting.h"
 
@@ -308,8 +313,10 @@ TEST_F(LogAlgorithmsTest, PayloadsAcrossCompressionLevels)
 }
 
 // Where both files store payloads alike the stored bytes go over as they are, without being decoded: a blob made at
-// another level stays that blob, and one that no longer decodes keeps its bytes for whoever can recover them.
-TEST_F(LogAlgorithmsTest, StoredPayloadsCopyAsTheyAreBetweenAlikeFiles)
+// another level stays that blob, and one that no longer decodes keeps its bytes for whoever can recover them. Where
+// they must be decoded, a payload that does not decode makes the copy fail, the flat copies too: copied as empty, it
+// would be lost without a word.
+TEST_F(LogAlgorithmsTest, UndecodablePayloadsAreCopiedAsStoredOrRefused)
 {
     auto source = createLogWithEntries("run.talvex", 6, 3);
     source.reset();
@@ -320,20 +327,85 @@ TEST_F(LogAlgorithmsTest, StoredPayloadsCopyAsTheyAreBetweenAlikeFiles)
         update.bindParameter(":payload", otherLevel, Database::SqliteQuery::BindMode::Copy);
         ASSERT_EQ(update.executeStep(), Database::SqliteQuery::StepResult::Done);
         ASSERT_TRUE(
-            database.executeSimpleQuery("UPDATE data SET payload = x'00112233445566778899' WHERE entryId = 3;"));
+            database.executeSimpleQuery("UPDATE data SET payload = x'ffffffff445566778899' WHERE entryId = 3;"));
     }
     SqliteLogFile opened {fs::path(pathOf("run.talvex"))};
+
+    // The reader gives the damaged entry empty, as ever, and says which one it was.
+    EXPECT_TRUE(opened.readEntry(3)->payload.empty());
+    EXPECT_EQ(opened.getLastError(), "The stored payload of entry 3 could not be decoded: the log file is damaged.");
 
     auto alike = Algorithms::clone(opened, pathOf("alike.talvex"), "Lumora", "2.3.0", 6);
     ASSERT_TRUE(alike);
     EXPECT_EQ(storedPayloads(pathOf("alike.talvex")), storedPayloads(pathOf("run.talvex")));
 
-    auto recompressed = Algorithms::clone(opened, pathOf("recompressed.talvex"), "Lumora", "2.3.0", 9);
+    auto recompressed = slice(opened, 1, 2, pathOf("recompressed.talvex"), 9);
     ASSERT_TRUE(recompressed);
     EXPECT_EQ(recompressed->readEntry(2)->payload, entry(1, 2).payload);
     EXPECT_NE(
         std::get<Bytes>(*queryValue(pathOf("recompressed.talvex"), "SELECT payload FROM data WHERE entryId = 2;")),
         otherLevel);
+
+    const std::vector<std::string> before = logFilesInFolder();
+    for (const std::int8_t level : {0, 9}) {
+        SCOPED_TRACE(static_cast<int>(level));
+        EXPECT_FALSE(Algorithms::clone(opened, pathOf("refused.talvex"), "Lumora", "2.3.0", level));
+        EXPECT_EQ(
+            opened.getLastError(), "The stored payload of entry 3 could not be decoded: the log file is damaged.");
+        EXPECT_FALSE(slice(opened, 2, 3, pathOf("refused.talvex"), level));
+        EXPECT_EQ(logFilesInFolder(), before);
+    }
+
+    CN_LogError_p error = nullptr;
+    CN_LogFile_p flatSource = CN_LogFile_Open(pathOf("run.talvex").c_str(), &error);
+    ASSERT_TRUE(flatSource);
+    CN_LogConfig_p config = CN_LogConfig_Create("Lumora", "2.3.0", "UTC");
+    CN_LogConfig_SetCompressionLevel(config, 0, nullptr);
+    EXPECT_FALSE(CN_LogAlgorithms_Clone(flatSource, pathOf("refused.talvex").c_str(), config, &error));
+    ASSERT_TRUE(error);
+    const char* message = nullptr;
+    CN_LogError_GetErrorMessage(error, &message);
+    EXPECT_STREQ(message, "Failed to clone log file");
+    CN_LogError_Destroy(error);
+    error = nullptr;
+    EXPECT_FALSE(CN_LogAlgorithms_Slice(flatSource, 1, 3, pathOf("refused.talvex").c_str(), config, &error));
+    CN_LogError_Destroy(error);
+    CN_LogConfig_Destroy(config);
+    CN_LogFile_Destroy(flatSource);
+    EXPECT_EQ(logFilesInFolder(), before);
+}
+
+// Resources and bookmark payloads are decoded and encoded again on every copy: one that does not decode fails it.
+TEST_F(LogAlgorithmsTest, UndecodableResourcesAndBookmarksAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        const char* damage;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"resource", "UPDATE resources SET payload = x'ffffffff445566778899' WHERE name = 'thumbnail';",
+            "The stored resource \"thumbnail\" could not be decoded: the log file is damaged."},
+        {"bookmark", "UPDATE bookmarks SET payload = x'ffffffff445566778899';",
+            "The stored payload of the bookmark on entry 2 could not be decoded: the log file is damaged."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "run" + std::to_string(n++) + ".talvex";
+        {
+            auto source = createLogWithEntries(name, 6, 3);
+            ASSERT_TRUE(source->setThumbnail(patternBytes(3000, 1)));
+            ASSERT_TRUE(source->addBookmark({2, "two", "", patternBytes(500, 2)}));
+        }
+        execute(pathOf(name), c.damage);
+        SqliteLogFile opened {fs::path(pathOf(name))};
+        const std::vector<std::string> before = logFilesInFolder();
+        EXPECT_FALSE(Algorithms::clone(opened, pathOf("copy.talvex"), "Lumora", "2.3.0", 6));
+        EXPECT_EQ(opened.getLastError(), c.error);
+        EXPECT_EQ(logFilesInFolder(), before);
+    }
 }
 
 // Many megabytes go over in several transactions; bookmarks on every entry show that none is lost or shifted at the
@@ -410,8 +482,9 @@ TEST_F(LogAlgorithmsTest, ExceptionAfterCreationRemovesTheNewFile)
     auto source = createLogWithEntries("run.talvex", 0, 5);
     ForwardingLogFile throwing(*source);
     const std::string destination = pathOf("copy.talvex");
+    // Thrown once the new file is being filled, under its hidden name.
     throwing.onRead = [&] {
-        if (fs::exists(destination)) {
+        if (filesInFolder().size() > 1) {
             throw std::runtime_error("The source went away.");
         }
     };

@@ -54,6 +54,13 @@ inline std::optional<Database::ColumnValue> queryValue(const std::string& path, 
     return query.getValueFromColumn(0);
 }
 
+// Where page number page (counted from 1) begins in the database file at path.
+inline std::size_t pageOffset(const std::string& path, std::int64_t page)
+{
+    const auto pageSize = std::get<std::int64_t>(*queryValue(path, "PRAGMA page_size;"));
+    return static_cast<std::size_t>((page - 1) * pageSize);
+}
+
 inline void execute(const std::string& path, const std::string& sql)
 {
     Database::SqliteDatabase database(path, Database::SqliteDatabase::OpenMode::ReadWriteCreate);

@@ -1,7 +1,10 @@
+#include "logging/LogAlgorithms_p.h"
 #include "logging/tests/LogFileTesting.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <random>
 #include <signal.h>
 
@@ -123,4 +126,59 @@ TEST_F(SqliteLogFileKillTest, AcknowledgedEntriesSurviveSigkill)
         }
         EXPECT_FALSE(fs::exists(path + "-wal"));
     }
+}
+
+// A clone killed at any moment leaves its destination whole or absent: a partial copy must never look like the file.
+TEST_F(SqliteLogFileKillTest, KilledCloneLeavesAWholeFileOrNone)
+{
+    const int rounds = environmentNumber("CN_LOG_KILL_ROUNDS", 6);
+    const auto seed = static_cast<std::uint32_t>(environmentNumber("CN_LOG_KILL_SEED", std::random_device {}()));
+    SCOPED_TRACE("CN_LOG_KILL_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+
+    constexpr int entries = 240;
+    const std::string sourcePath = pathOf("source.talvex");
+    {
+        SqliteLogFile source(sourcePath, "UTC", "Recorder", "1.0", 1, 0);
+        DataSource sonar {-1, CN_LogDataSourceType_Sonar, "sonar"};
+        ASSERT_TRUE(source.addDataSource(sonar));
+        for (int i = 1; i <= entries; ++i) {
+            ASSERT_TRUE(source.logData({0, sonar.dataSourceId, 0, patternBytes(100 * 1024, i), i}));
+        }
+    }
+    const SqliteLogFile source {fs::path(sourcePath)};
+    // The copies are recompressed, so that they take long enough to be killed at every stage.
+    const auto clone = [&](const std::string& destination) {
+        return Logging::Algorithms::clone(source, destination, "Lumora", "2.3.0", 6) != nullptr;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(clone(pathOf("timed.talvex")));
+    const auto cloneMicroseconds = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+
+    int whole = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string destination = pathOf("copy" + std::to_string(round) + ".talvex");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::_exit(clone(destination) ? 0 : 1);
+        }
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, cloneMicroseconds * 3 / 2)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        if (!fs::exists(destination)) {
+            continue;
+        }
+        ++whole;
+        const SqliteLogFile copy {fs::path(destination)};
+        ASSERT_EQ(copy.getEntryCount(), entries);
+        for (const int id : {1, entries / 2, entries}) {
+            EXPECT_EQ(copy.readEntry(id)->payload, patternBytes(100 * 1024, id)) << "entry " << id;
+        }
+    }
+    std::cout << whole << " of " << rounds << " killed clones had finished\n";
 }

@@ -1,6 +1,7 @@
 #include "logging/tests/LogFileTesting.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace LogFileTesting;
 using Logging::Bookmark;
@@ -115,6 +116,38 @@ TEST_F(SqliteLogFileOpeningTest, ForeignFilesAreRefusedUntouched)
         fs::remove(path);
         EXPECT_TRUE(filesInFolder().empty());
     }
+}
+
+// Reading a FIFO waits for a writer for ever: what is no regular file is refused before anything reads it.
+TEST_F(SqliteLogFileOpeningTest, WhatIsNoRegularFileIsNoLogFile)
+{
+    const std::string fifo = pathOf("recording.talvex");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(pathOf("folder.talvex"));
+    fs::create_symlink(fifo, pathOf("link.talvex"));
+    for (const std::string& path : {fifo, pathOf("folder.talvex"), pathOf("link.talvex"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(SqliteLogFile {fs::path(path)}, NotALogFileError);
+    }
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string> {"folder.talvex", "link.talvex", "recording.talvex"}));
+}
+
+// A relative path that SQLite would read as a URI names a file of exactly that name.
+TEST_F(SqliteLogFileOpeningTest, PathsThatLookLikeUrisAreFileNames)
+{
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    for (const std::string name : {"file:old.talvex", "file:x?mode=memory"}) {
+        SCOPED_TRACE(name);
+        {
+            SqliteLogFile created(name, "UTC", "Recorder", "2.3.0", 0, 1);
+            EXPECT_EQ(created.getFilePath(), fs::path(name));
+        }
+        SqliteLogFile opened {fs::path(name)};
+        EXPECT_EQ(Logging::getMetadataValue<std::string>(opened, "applicationName", ""), "Recorder");
+    }
+    fs::current_path(previous);
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string> {"file:old.talvex", "file:x?mode=memory"}));
 }
 
 TEST_F(SqliteLogFileOpeningTest, ExceptionsCarryTheirTexts)
@@ -341,11 +374,63 @@ TEST_F(BookmarksRepairTest, SoundTableIsKeptWithRowsThatNameMissingEntries)
     EXPECT_EQ(log.getBookmarks().size(), 2u);
 }
 
+// Whether a foreign key matches its parent is read from the declarations, by SQLite's rule: the parent's columns it
+// names must be its primary key or carry a unique index. Only a mismatch rebuilds the table.
+TEST_F(BookmarksRepairTest, MismatchIsToldFromTheDeclarations)
+{
+    struct Case
+    {
+        const char* name;
+        std::string dataTable;
+        std::string bookmarksTable;
+        bool rebuilt;
+    };
+    const std::string bookmarkColumns = "title TEXT NOT NULL, comments TEXT, payload BLOB);";
+    const std::string dataColumns = "timestamp INT NOT NULL,type INT NOT NULL,dataSourceId INT NOT NULL,length INT NOT "
+                                    "NULL,payload BLOB NOT NULL";
+    const Case cases[] = {
+        {"the file format's own", "", schema[7] + ";", false},
+        {"the primary key implied", "",
+            "CREATE TABLE bookmarks(entryId INT NOT NULL REFERENCES data, " + bookmarkColumns, false},
+        {"a column of another name", "",
+            "CREATE TABLE bookmarks(entryId INT NOT NULL REFERENCES data(number), " + bookmarkColumns, true},
+        {"a column that is not unique", "",
+            "CREATE TABLE bookmarks(entryId INT NOT NULL REFERENCES data(timestamp), " + bookmarkColumns, true},
+        {"a unique column of the parent", "CREATE TABLE data(entryId INT UNIQUE, " + dataColumns + ");",
+            schema[7] + ";", false},
+        {"a parent column in another case", "",
+            "CREATE TABLE bookmarks(entryId INT NOT NULL REFERENCES data(ENTRYID), " + bookmarkColumns, false},
+        {"a missing parent", "",
+            "CREATE TABLE bookmarks(entryId INT NOT NULL REFERENCES entries(entryId), " + bookmarkColumns, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = createBareLog("declared" + std::to_string(n++) + ".talvex", {});
+        const std::string replaceData = c.dataTable.empty() ? "" : "DROP TABLE data;" + c.dataTable;
+        execute(path,
+            "INSERT INTO dataSources VALUES (1, 0, 'sonar');" + replaceData
+                + "INSERT INTO data VALUES (1, 1000, 0, 1, 1, x'2a');"
+                  "DROP TABLE bookmarks;"
+                + c.bookmarksTable + "INSERT INTO bookmarks (entryId, title) VALUES (1, 'kept');");
+        const std::string declared
+            = std::get<std::string>(*queryValue(path, "SELECT sql FROM sqlite_master WHERE name = 'bookmarks';"));
+        {
+            SqliteLogFile log {fs::path(path)};
+            EXPECT_TRUE(log.addBookmark({1, "added", "", {}})) << log.getLastError();
+            EXPECT_EQ(log.getBookmarks().size(), 2u);
+        }
+        const std::string after
+            = std::get<std::string>(*queryValue(path, "SELECT sql FROM sqlite_master WHERE name = 'bookmarks';"));
+        EXPECT_EQ(after != declared, c.rebuilt);
+    }
+}
+
 // Nothing is written into a file whose pages are damaged, not even a repair.
 TEST_F(BookmarksRepairTest, MismatchInADamagedFileIsLeftAlone)
 {
     std::string manyEntries;
-    for (int i = 2; i <= 300; ++i) {
+    for (int i = 2; i <= 3000; ++i) {
         manyEntries += "INSERT INTO data VALUES (" + std::to_string(i) + ", 1000, 0, 1, 1, randomblob(60));";
     }
     const std::string path = logWithBookmarksTable(
@@ -354,7 +439,7 @@ TEST_F(BookmarksRepairTest, MismatchInADamagedFileIsLeftAlone)
     const auto leaf = std::get<std::int64_t>(*queryValue(
         path, "SELECT pageno FROM dbstat WHERE name = 'data' AND pagetype = 'leaf' ORDER BY path LIMIT 1 OFFSET 2;"));
     std::string content = readFile(path);
-    content[static_cast<std::size_t>(leaf - 1) * 4096] = '\x00';
+    content[pageOffset(path, leaf)] = '\x00';
     writeFile("repair.talvex", content);
 
     {
@@ -371,8 +456,7 @@ TEST_F(BookmarksRepairTest, DamagedTableIsLeftAlone)
     const auto rootPage
         = std::get<std::int64_t>(*queryValue(path, "SELECT rootpage FROM sqlite_master WHERE name = 'bookmarks';"));
     std::string content = readFile(path);
-    const std::size_t pageStart = static_cast<std::size_t>(rootPage - 1) * 4096;
-    content[pageStart] = '\x00';
+    content[pageOffset(path, rootPage)] = '\x00';
     writeFile("repair.talvex", content);
 
     {

@@ -266,14 +266,14 @@ TEST_F(SqliteLogFileReadingTest, DamagedPagesAreReportedNotHidden)
         auto log = createLog("damaged.talvex", 0);
         DataSource sonar {-1, CN_LogDataSourceType_Sonar, "sonar"};
         ASSERT_TRUE(log->addDataSource(sonar));
-        for (int i = 1; i <= 400; ++i) {
+        for (int i = 1; i <= 4000; ++i) {
             ASSERT_TRUE(log->logData({0, sonar.dataSourceId, 0, patternBytes(60, static_cast<std::uint32_t>(i)), i}));
         }
     }
     const auto leaf = std::get<std::int64_t>(*queryValue(
         path, "SELECT pageno FROM dbstat WHERE name = 'data' AND pagetype = 'leaf' ORDER BY path LIMIT 1 OFFSET 3;"));
     std::string content = readFile(path);
-    content[static_cast<std::size_t>(leaf - 1) * 4096] = '\x00';
+    content[pageOffset(path, leaf)] = '\x00';
     writeFile("damaged.talvex", content);
 
     SqliteLogFile log {fs::path(path)};

@@ -1,6 +1,7 @@
 #include "core/CompressionFunctions.h"
 #include "logging/tests/LogFileTesting.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 using namespace LogFileTesting;
@@ -213,4 +214,85 @@ TEST_F(SqliteLogFileWritingTest, FailedWriteKeepsTheFileIntact)
     for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(log.readEntry(i)->payload, entry(1, i).payload);
     }
+}
+
+// A recording whose disk fills keeps its last entries in the write-ahead journal, which closing writes back into the
+// file. When that fails too, the file alone lacks them: the caller and the debug output are told to keep the journal,
+// and the next opening completes the file.
+TEST_F(SqliteLogFileWritingTest, FileThatCannotBeCompletedSaysSoAndIsCompletedWhenOpened)
+{
+    const std::string path = pathOf("full.talvex");
+    const std::string debugOutput = pathOf("debug.txt");
+    const std::string result = runInChild([&] {
+        const int debug = ::open(debugOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(debug, STDERR_FILENO);
+        auto log = createLogWithEntries("full.talvex", 0, 0);
+        DataSource sonar {-1, CN_LogDataSourceType_Sonar, "sonar"};
+        log->addDataSource(sonar);
+        for (int i = 1; i <= 5; ++i) {
+            log->logData({0, sonar.dataSourceId, 0, patternBytes(200 * 1024, i), i});
+        }
+        // The journal holds the entries and is larger than the file: neither may grow any more.
+        limitFileSize(fs::file_size(path));
+        const bool stored = log->logData({0, 1, 0, patternBytes(512 * 1024, 6), 6});
+        const std::string appended = stored ? "stored" : "refused: " + log->getLastError();
+        const bool completed = log->complete();
+        return appended + "\n" + (completed ? "completed" : "not completed: " + log->getLastError());
+    });
+    const std::string notCompleted = "The log file could not be completed: keep the -wal file beside it.";
+    EXPECT_EQ(result, "refused: IO error while reading or writing to the file.\nnot completed: " + notCompleted);
+    EXPECT_NE(readFile(debugOutput).find(path + ": " + notCompleted + "\n"), std::string::npos)
+        << readFile(debugOutput);
+    ASSERT_TRUE(fs::exists(path + "-wal"));
+
+    {
+        SqliteLogFile log {fs::path(path)};
+        EXPECT_EQ(log.getLastError(), "No error");
+        EXPECT_FALSE(fs::exists(path + "-wal"));
+        fs::copy_file(path, pathOf("alone.talvex"));
+    }
+    SqliteLogFile alone {fs::path(pathOf("alone.talvex"))};
+    ASSERT_EQ(alone.getEntryCount(), 5);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(alone.readEntry(i)->payload, patternBytes(200 * 1024, i));
+    }
+}
+
+// Recorders compress on worker threads and append what they made: the same bytes as logData stores, at every level.
+TEST_F(SqliteLogFileWritingTest, EncodedPayloadsAreStoredAsLogDataStoresThem)
+{
+    const Bytes payloads[] = {patternBytes(70 * 1024, 1), Bytes {}, patternBytes(10, 2)};
+    int n = 0;
+    for (const std::int8_t level : {0, -1, 1, 6}) {
+        SCOPED_TRACE(static_cast<int>(level));
+        const std::string name = std::to_string(n++);
+        auto logged = createLogWithEntries("logged" + name + ".talvex", level, 0);
+        auto encoded = createLogWithEntries("encoded" + name + ".talvex", level, 0);
+        DataSource sonar {-1, CN_LogDataSourceType_Sonar, "sonar"};
+        ASSERT_TRUE(logged->addDataSource(sonar));
+        ASSERT_TRUE(encoded->addDataSource(sonar));
+        EXPECT_EQ(encoded->getCompressionLevel(), level);
+        for (const Bytes& payload : payloads) {
+            ASSERT_TRUE(logged->logData({0, sonar.dataSourceId, 1, payload, 7}));
+            const std::optional<Bytes> stored = SqliteLogFile::encodePayload(payload, encoded->getCompressionLevel());
+            ASSERT_TRUE(stored);
+            ASSERT_TRUE(encoded->logEncodedData({0, sonar.dataSourceId, 1, *stored, 7}, level));
+        }
+        const std::string stored = "SELECT group_concat(hex(payload) || ':' || length, ',') FROM data;";
+        EXPECT_EQ(queryValue(pathOf("encoded" + name + ".talvex"), stored),
+            queryValue(pathOf("logged" + name + ".talvex"), stored));
+        EXPECT_EQ(encoded->readEntry(1)->payload, payloads[0]);
+
+        // A payload made for another level would be stored in a form the file cannot read back.
+        const std::int8_t otherLevel = level == 0 ? 6 : 0;
+        EXPECT_FALSE(encoded->logEncodedData(
+            {0, sonar.dataSourceId, 1, *SqliteLogFile::encodePayload(payloads[0], otherLevel), 7}, otherLevel));
+        EXPECT_EQ(
+            encoded->getLastError(), "The payload was encoded for another compression level than the log file's.");
+        EXPECT_EQ(encoded->getEntryCount(), 3);
+        EXPECT_FALSE(encoded->logEncodedData({0, 9, 1, *SqliteLogFile::encodePayload(payloads[0], level), 7}, level));
+        EXPECT_EQ(encoded->getLastError(), entryWithoutSource);
+    }
+    const SqliteLogFile opened {fs::path(pathOf("encoded3.talvex"))};
+    EXPECT_EQ(opened.getCompressionLevel(), 6);
 }

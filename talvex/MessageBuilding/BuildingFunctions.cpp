@@ -29,7 +29,7 @@ std::vector<std::byte> newMessage(
 } // namespace
 
 std::vector<std::byte> buildFireMessage(
-    const TalvexSonar::OperationParameters& parameters, std::uint32_t serialNumber, bool pingOnReceive)
+    const OperationParameters& parameters, std::uint32_t serialNumber, bool pingOnReceive)
 {
     using Fire = WireLayout::Fire;
     std::vector<std::byte> message = newMessage(serialNumber, MessageType::Fire, Fire::Version, Fire::Size);

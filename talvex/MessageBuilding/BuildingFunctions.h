@@ -1,7 +1,7 @@
 #pragma once
 
+#include "talvex/SonarRecords.h"
 #include "talvex/TalvexExport.h"
-#include "talvex/TalvexSonar.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace CorvaneNerith::Talvex::MessageBuilding {
 // answers every ping result with the next fire message; when it does not, the message carries flag 0x80. Speed of
 // sound and salinity are not sent.
 CN_TALVEX_EXPORT std::vector<std::byte> buildFireMessage(
-    const TalvexSonar::OperationParameters& parameters, std::uint32_t serialNumber, bool pingOnReceive);
+    const OperationParameters& parameters, std::uint32_t serialNumber, bool pingOnReceive);
 
 // Network-configuration message (28 bytes) with an all-zero payload: asks the sonar for its configuration.
 CN_TALVEX_EXPORT std::vector<std::byte> buildNetworkConfigRequest(std::uint32_t serialNumber);

@@ -3,6 +3,7 @@
 #include "core/Units/Bar.h"
 #include "core/Units/Celsius.h"
 #include "talvex/LittleEndian.h"
+#include "talvex/MessageParsing/PingResultExtent.h"
 #include "talvex/WireLayout.h"
 
 #include <utility>
@@ -16,34 +17,6 @@ namespace CorvaneNerith::Talvex::MessageParsing {
 namespace {
 
 using namespace LittleEndian;
-
-// Where one ping-result layout keeps the fields that every layout has.
-struct PingLayout
-{
-    std::size_t range;
-    std::size_t gain;
-    std::size_t salinity;
-    std::size_t frequency;
-    std::size_t temperature;
-    std::size_t pressure;
-    std::size_t sampleSize;
-    std::size_t rangeLines;
-    std::size_t beams;
-    std::size_t imageOffset;
-    std::size_t imageSize;
-    std::size_t fixedSize;
-};
-
-template <typename Layout> constexpr PingLayout pingLayout()
-{
-    return PingLayout {Layout::Range, Layout::Gain, Layout::Salinity, Layout::Frequency, Layout::Temperature,
-        Layout::Pressure, Layout::SampleSize, Layout::RangeLines, Layout::Beams, Layout::ImageOffset, Layout::ImageSize,
-        Layout::FixedSize};
-}
-
-constexpr PingLayout versionOneLayout = pingLayout<WireLayout::PingResultV1>();
-constexpr PingLayout versionTwoLayout = pingLayout<WireLayout::PingResultV2>();
-constexpr PingLayout fullFireLayout = pingLayout<WireLayout::FullFireResult>();
 
 const std::byte* checkedHeader(const std::vector<std::byte>& message)
 {
@@ -62,24 +35,24 @@ PingResult parsePingResult(const std::vector<std::byte>& message, const PingLayo
     }
     const std::byte* bytes = message.data();
 
-    const std::uint16_t beams = readU16(bytes + layout.beams);
-    const std::uint16_t rangeLines = readU16(bytes + layout.rangeLines);
+    const PingResultExtent extent = readPingResultExtent(bytes, layout);
+    const std::uint16_t beams = extent.beams;
+    const std::uint16_t rangeLines = extent.rangeLines;
     // Consumers draw beams x range lines samples and divide by the beam span: an image without either is unusable.
     if (beams == 0 || rangeLines == 0) {
         throw BadlyFormedMessageError();
     }
-    const std::size_t bearingsEnd = layout.fixedSize + 2 * std::size_t {beams};
-    if (bearingsEnd > size) {
+    if (extent.getBearingsEnd() > size) {
         throw BadlyFormedMessageError();
     }
 
     // Both numbers come from the device: compare by subtraction so that no sum can wrap.
-    const std::size_t imageOffset = readU32(bytes + layout.imageOffset);
-    const std::size_t imageSize = readU32(bytes + layout.imageSize);
+    const std::size_t imageOffset = extent.imageOffset;
+    const std::size_t imageSize = extent.imageSize;
     if (imageOffset > size || imageSize > size - imageOffset) {
         throw BadlyFormedMessageError();
     }
-    const bool fourBit = readU8(bytes + layout.sampleSize) == WireLayout::FourBitSamples;
+    const bool fourBit = extent.fourBitSamples;
     const std::uint64_t sampleCount = fourBit ? 2 * std::uint64_t {imageSize} : std::uint64_t {imageSize};
     if (sampleCount < std::uint64_t {beams} * rangeLines) {
         throw BadlyFormedMessageError();
@@ -150,12 +123,12 @@ ModelNumber getModelNumber(const std::vector<std::byte>& message)
 
 PingResult parseSimplePingResult(const std::vector<std::byte>& message)
 {
-    return parsePingResult(message, versionOneLayout);
+    return parsePingResult(message, VersionOneLayout);
 }
 
 PingResultV2 parseSimplePingResultV2(const std::vector<std::byte>& message)
 {
-    PingResult result = parsePingResult(message, versionTwoLayout);
+    PingResult result = parsePingResult(message, VersionTwoLayout);
     DataProcessing::Orientation::Attitude attitude;
     attitude.pitch = static_cast<float>(readF64(message.data() + WireLayout::PingResultV2::Pitch));
     attitude.roll = static_cast<float>(readF64(message.data() + WireLayout::PingResultV2::Roll));
@@ -164,7 +137,7 @@ PingResultV2 parseSimplePingResultV2(const std::vector<std::byte>& message)
 
 PingResult parseFullFireResult(const std::vector<std::byte>& message)
 {
-    return parsePingResult(message, fullFireLayout);
+    return parsePingResult(message, FullFireLayout);
 }
 
 NetworkConfiguration parseNetworkConfiguration(const std::vector<std::byte>& message)

@@ -1,12 +1,14 @@
 // The main channel's costs against their baselines in the same program:
 // - framing and dispatch of 256 KB ping results against copying the same bytes once (goal: at most 3x), and 256
-//   messages against 64 (goal: at most 4.5x, i.e. linear);
+//   messages against 64 (goal: at most 4.5x, i.e. linear). The baseline copies between buffers at the same offset
+//   within a 4 KB page, memcpy's fast case: on some processors glibc's memcpy runs many times slower when the
+//   destination lies 1 to 31 bytes ahead of the source modulo 4 KB, and framing must never copy in that window;
 // - ping results per second through the channel from the simulated sonar over loopback against a plain blocking
 //   socket loop exchanging the same messages (goal: at least 0.8x);
 // - processor time of a connected channel with no traffic (goal: at most 1 % of one core).
 #include "talvex/MainSocketThread.h"
-#include "talvex/MainSocketThread_p.h"
 #include "talvex/MessageBuilding/BuildingFunctions.h"
+#include "talvex/MessageFramer.h"
 #include "talvex/Signal.h"
 #include "talvex/testing/PingResultWriter.h"
 #include "talvex/testing/SimulatedSonar.h"
@@ -16,7 +18,10 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -53,6 +58,49 @@ void noOpSubscriber(const Bytes& message)
     benchmark::DoNotOptimize(message.data());
 }
 
+// Stands in for the kernel's copy of received bytes into the read buffer. A plain loop of 16-byte moves rather than
+// memcpy: the kernel's copy does not go through the C library, so the C library's slow path for some alignments
+// must not count against the framer here.
+void copyAsAReadWould(std::byte* destination, const std::byte* source, std::size_t size)
+{
+    std::size_t i = 0;
+    for (; i + 64 <= size; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i + 48));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i + 16), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i + 32), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i + 48), d);
+        asm volatile("" ::: "memory"); // keeps the compiler from turning the loop back into a memcpy call
+    }
+    for (; i < size; ++i) {
+        destination[i] = source[i];
+    }
+}
+
+// Storage at a chosen offset within a 4 KB page.
+class PagePlacedBuffer
+{
+public:
+    PagePlacedBuffer(std::size_t size, std::size_t offsetInPage)
+        : storage(static_cast<std::byte*>(std::aligned_alloc(4096, (size + offsetInPage + 4095) / 4096 * 4096)))
+        , data(storage.get() + offsetInPage)
+    {
+    }
+
+    std::byte* get() const { return data; }
+
+private:
+    struct Free
+    {
+        void operator()(std::byte* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<std::byte, Free> storage;
+    std::byte* data;
+};
+
 // What the channel's thread does with received bytes: take them into the framer as a read would (at most
 // `readSize` bytes at a time, never more than the framer offers), cut out every whole message and hand it to the
 // notification of its type.
@@ -60,7 +108,6 @@ template <typename Signals>
 void frameAndDispatch(const Bytes& message, std::size_t count, std::size_t readSize, Signals& signals)
 {
     MessageFramer framer;
-    Bytes received;
     const std::size_t streamSize = count * message.size();
     std::size_t offset = 0;
     while (offset < streamSize) {
@@ -69,18 +116,18 @@ void frameAndDispatch(const Bytes& message, std::size_t count, std::size_t readS
         for (std::size_t copied = 0; copied < size;) {
             const std::size_t at = (offset + copied) % message.size();
             const std::size_t piece = std::min(size - copied, message.size() - at);
-            std::memcpy(region.data + copied, message.data() + at, piece);
+            copyAsAReadWould(region.data + copied, message.data() + at, piece);
             copied += piece;
         }
         framer.commit(size);
         offset += size;
-        while (framer.next(received)) {
-            const auto type = LittleEndian::readU16(received.data() + WireLayout::Header::MessageType);
-            const auto version = LittleEndian::readU16(received.data() + WireLayout::Header::MessageVersion);
+        while (const Bytes* received = framer.next()) {
+            const auto type = LittleEndian::readU16(received->data() + WireLayout::Header::MessageType);
+            const auto version = LittleEndian::readU16(received->data() + WireLayout::Header::MessageVersion);
             if (type == 35) {
-                (version == 2 ? signals.v2 : signals.v1)(received);
+                (version == 2 ? signals.v2 : signals.v1)(*received);
             } else if (type == 85) {
-                signals.networkConfig(received);
+                signals.networkConfig(*received);
             }
         }
     }
@@ -107,16 +154,19 @@ void frame(benchmark::State& state, std::size_t readSize)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * count * message.size()));
 }
 
-// The least any framing must do: copy each message's bytes once out of the stream.
+// The least any framing must do: copy each message's bytes once out of the stream, here with source and destination
+// at the same offset within a page.
 void copyOnce(benchmark::State& state)
 {
     const Bytes message = makeMessage();
     const auto count = static_cast<std::size_t>(state.range(0));
-    Bytes copy(message.size());
+    const PagePlacedBuffer source(message.size(), 64);
+    const PagePlacedBuffer copy(message.size(), 64);
+    std::memcpy(source.get(), message.data(), message.size());
     for (auto _ : state) {
         for (std::size_t i = 0; i < count; ++i) {
-            std::memcpy(copy.data(), message.data(), message.size());
-            benchmark::DoNotOptimize(copy.data());
+            std::memcpy(copy.get(), source.get(), message.size());
+            benchmark::DoNotOptimize(copy.get());
             benchmark::ClobberMemory();
         }
     }
@@ -193,10 +243,10 @@ void BM_PingResultsThroughChannel(benchmark::State& state)
     SimulatedSonar sonar(benchmarkSonar());
     sonar.setPingResultVersion(2);
     sonar.setImageSize(static_cast<std::uint16_t>(state.range(0)), static_cast<std::uint16_t>(state.range(1)));
-    TalvexSonar::DeviceInfo device;
+    DeviceInfo device;
     device.ip = sonar.getIdentity().address;
     device.serialNumber = sonar.getIdentity().serialNumber;
-    TalvexSonar::OperationParameters parameters;
+    OperationParameters parameters;
 
     MainSocketThread channel(device, &parameters);
     ResultCounter counter;
@@ -223,8 +273,7 @@ void BM_PingResultsThroughChannel_Baseline(benchmark::State& state)
     SimulatedSonar sonar(benchmarkSonar());
     sonar.setPingResultVersion(2);
     sonar.setImageSize(static_cast<std::uint16_t>(state.range(0)), static_cast<std::uint16_t>(state.range(1)));
-    const Bytes fire
-        = MessageBuilding::buildFireMessage(TalvexSonar::OperationParameters(), sonar.getIdentity().serialNumber, true);
+    const Bytes fire = MessageBuilding::buildFireMessage(OperationParameters(), sonar.getIdentity().serialNumber, true);
 
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
@@ -289,9 +338,9 @@ std::chrono::microseconds processorTime()
 void measureIdle(benchmark::State& state, bool withChannel)
 {
     SimulatedSonar sonar(benchmarkSonar());
-    TalvexSonar::DeviceInfo device;
+    DeviceInfo device;
     device.ip = sonar.getIdentity().address;
-    TalvexSonar::OperationParameters parameters;
+    OperationParameters parameters;
     std::unique_ptr<MainSocketThread> channel;
     if (withChannel) {
         channel = std::make_unique<MainSocketThread>(device, &parameters);

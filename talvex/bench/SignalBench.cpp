@@ -13,8 +13,8 @@ using CorvaneNerith::Talvex::TalvexImage;
 // A full-size image: it must travel by reference, never be copied by the emission.
 TalvexImage makeImage()
 {
-    return TalvexImage(512, 1000, 50.0, 60.0, 1.2e6, std::vector<std::int16_t>(512),
-                       std::vector<std::uint8_t>(512 * 1000));
+    return TalvexImage(
+        512, 1000, 50.0, 60.0, 1.2e6, std::vector<std::int16_t>(512), std::vector<std::uint8_t>(512 * 1000));
 }
 
 void noOpSubscriber(const TalvexImage& image)
@@ -41,8 +41,7 @@ BENCHMARK(BM_EmitImageToThreeSubscribers);
 void BM_EmitImageToThreeSubscribers_Baseline(benchmark::State& state)
 {
     const TalvexImage image = makeImage();
-    const std::function<void(const TalvexImage&)> subscribers[]
-        = {noOpSubscriber, noOpSubscriber, noOpSubscriber};
+    const std::function<void(const TalvexImage&)> subscribers[] = {noOpSubscriber, noOpSubscriber, noOpSubscriber};
     for (auto _ : state) {
         for (const auto& subscriber : subscribers)
             subscriber(image);

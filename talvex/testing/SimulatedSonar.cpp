@@ -1,6 +1,7 @@
 #include "talvex/testing/SimulatedSonar.h"
 
 #include "talvex/testing/PingResultWriter.h"
+#include "talvex/testing/SonarScene.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -158,6 +159,17 @@ public:
         int misbehaviourAnswers = 0;
         std::size_t splitPieces = 10;
         std::chrono::milliseconds splitPause {1};
+        std::uint8_t sampleBits = 8;
+        PingPattern pattern = PingPattern::Ramp;
+        bool pacing = false;
+    };
+
+    // A fire message whose answer waits for its turn (pacing).
+    struct DueAnswer
+    {
+        ReceivedMessage fire;
+        Answering answering;
+        Clock::time_point due;
     };
 
     struct Command
@@ -192,9 +204,11 @@ public:
         return done;
     }
 
-    std::vector<std::byte> makePingResult(std::uint32_t pingNumber, std::uint16_t headerVersion, double range,
-        double gain, std::uint16_t beams, std::uint16_t rangeLines) const
+    std::vector<std::byte> makePingResult(
+        std::uint32_t pingNumber, std::uint16_t headerVersion, double range, double gain, const Answering& format) const
     {
+        const std::uint16_t beams = format.beams;
+        const std::uint16_t rangeLines = format.rangeLines;
         PingResultContent content;
         content.headerVersion = headerVersion;
         content.sourceId = static_cast<std::uint16_t>(identity.serialNumber);
@@ -202,21 +216,33 @@ public:
         content.range = range;
         content.gain = gain;
         content.frequency = identity.primaryFrequency;
-        content.sampleSize = 8;
+        content.sampleSize = format.sampleBits == 4 ? 4 : 8;
         content.beams = beams;
         content.rangeLines = rangeLines;
         content.bearings.resize(beams);
         for (std::size_t beam = 0; beam < beams; ++beam) {
             content.bearings[beam] = static_cast<std::int16_t>(-6500 + (beams > 1 ? 13000 * beam / (beams - 1) : 0));
         }
-        // Each range line is a run of consecutive values starting where getSample says: one copy per line.
-        std::vector<std::uint8_t> runs(256 + beams);
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            runs[i] = static_cast<std::uint8_t>(i);
+        if (format.pattern == PingPattern::Scene) {
+            content.image = makeSonarScene(beams, rangeLines, pingNumber);
+        } else {
+            // Each range line is a run of consecutive values starting where getSample says: one copy per line.
+            std::vector<std::uint8_t> runs(256 + beams);
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                runs[i] = static_cast<std::uint8_t>(i);
+            }
+            content.image.resize(std::size_t {beams} * rangeLines);
+            for (std::size_t line = 0; line < rangeLines; ++line) {
+                std::memcpy(content.image.data() + line * beams, runs.data() + getSample(pingNumber, 0, line), beams);
+            }
         }
-        content.image.resize(std::size_t {beams} * rangeLines);
-        for (std::size_t line = 0; line < rangeLines; ++line) {
-            std::memcpy(content.image.data() + line * beams, runs.data() + getSample(pingNumber, 0, line), beams);
+        if (content.sampleSize == 4) {
+            // Two samples a byte, the first in the low nibble; each keeps its high four bits.
+            std::vector<std::uint8_t> packed((content.image.size() + 1) / 2);
+            for (std::size_t i = 0; i < content.image.size(); ++i) {
+                packed[i / 2] |= i % 2 == 0 ? content.image[i] >> 4 : content.image[i] & 0xF0;
+            }
+            content.image = std::move(packed);
         }
         return writePingResult(headerVersion == 2 ? PingLayout::Version2 : PingLayout::Version1, content);
     }
@@ -361,7 +387,7 @@ private:
                 {mode == Listening::Accept ? listener.get() : -1, POLLIN, 0},
                 {readClient ? client.get() : -1, POLLIN, 0},
             };
-            if (::poll(fds, 4, broadcastIfDue()) < 0) {
+            if (::poll(fds, 4, combineWaits(broadcastIfDue(), answerIfDue())) < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
@@ -395,6 +421,30 @@ private:
         commands.clear();
     }
 
+    // The shorter of two poll waits, -1 meaning for ever.
+    static int combineWaits(int first, int second)
+    {
+        if (first < 0) {
+            return second;
+        }
+        return second < 0 ? first : std::min(first, second);
+    }
+
+    // Sends the paced answers that are due; returns how long poll may wait for the next one (-1: for ever).
+    int answerIfDue()
+    {
+        while (!dueAnswers.empty()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(dueAnswers.front().due - Clock::now());
+            if (wait.count() > 0) {
+                return static_cast<int>(wait.count());
+            }
+            DueAnswer answer = std::move(dueAnswers.front());
+            dueAnswers.pop_front();
+            answerFire(answer.fire, answer.answering);
+        }
+        return -1;
+    }
+
     void acceptChannel()
     {
         FileDescriptor accepted(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
@@ -405,6 +455,7 @@ private:
         ::setsockopt(accepted.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         client = std::move(accepted); // a sonar serves one channel: the newest wins
         inbox.clear();
+        dueAnswers.clear();
         {
             std::lock_guard<std::mutex> lock(mutex);
             ++connectionCount;
@@ -417,6 +468,7 @@ private:
     {
         client.reset();
         inbox.clear();
+        dueAnswers.clear();
         {
             std::lock_guard<std::mutex> lock(mutex);
             connected = false;
@@ -502,7 +554,12 @@ private:
         }
         changed.notify_all();
 
-        if (message.type == FireType) {
+        if (message.type == FireType && now.pacing) {
+            // A device pings at the rate it is asked for: the answer goes out one period after the previous one.
+            const auto at = std::max(Clock::now(), nextAnswerAt);
+            nextAnswerAt = at + getPingPeriod(message.getFireRequest().pingRate);
+            dueAnswers.push_back(DueAnswer {message, now, at});
+        } else if (message.type == FireType) {
             answerFire(message, now);
         } else if (message.type == NetworkConfigType && message.bytes.size() >= HeaderSize + NetworkConfigPayload
             && now.misbehaviour != Misbehaviour::Silence) {
@@ -531,8 +588,7 @@ private:
             std::lock_guard<std::mutex> lock(mutex);
             pingNumber = answerCount++;
         }
-        std::vector<std::byte> result
-            = makePingResult(pingNumber, now.headerVersion, fire.range, fire.gain, now.beams, now.rangeLines);
+        std::vector<std::byte> result = makePingResult(pingNumber, now.headerVersion, fire.range, fire.gain, now);
         // The bytes after the header up to the salinity echo the fire message's operation parameters.
         std::copy(fireMessage.bytes.begin() + 16, fireMessage.bytes.begin() + 45, result.begin() + 16);
         putF64(result, now.headerVersion == 2 ? 97 : 61,
@@ -548,6 +604,12 @@ private:
         case Misbehaviour::HugePayloadHeader:
             prefix = makeMessage(PingResultType, now.headerVersion, 0);
             putU32(prefix, 10, 0xFFFFFFF0u);
+            break;
+        case Misbehaviour::SpoiltLength:
+            putU32(result, 10, static_cast<std::uint32_t>(result.size() - HeaderSize + 2'000'000));
+            break;
+        case Misbehaviour::TruncatedMessage:
+            result.resize(result.size() - result.size() / 3);
             break;
         case Misbehaviour::SplitMessage:
             sendInPieces(result, now.splitPieces, now.splitPause);
@@ -738,6 +800,8 @@ private:
     // The sonar thread's own.
     FileDescriptor client;
     std::vector<std::byte> inbox;
+    std::deque<DueAnswer> dueAnswers; // in order of their time
+    Clock::time_point nextAnswerAt; // the earliest time of the next paced answer
 };
 
 SimulatedSonar::SimulatedSonar()
@@ -784,17 +848,52 @@ void SimulatedSonar::setSplitting(std::size_t pieces, std::chrono::milliseconds 
     d->answering.splitPause = pause;
 }
 
+void SimulatedSonar::setSampleSize(std::uint8_t bits)
+{
+    if (bits != 4 && bits != 8) {
+        throw std::invalid_argument("A simulated sonar sends 8-bit or 4-bit samples.");
+    }
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->answering.sampleBits = bits;
+}
+
+void SimulatedSonar::setPingPattern(PingPattern pattern)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->answering.pattern = pattern;
+}
+
+void SimulatedSonar::setPacing(bool enabled)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->answering.pacing = enabled;
+}
+
+std::chrono::milliseconds SimulatedSonar::getPingPeriod(std::uint8_t pingRateCode)
+{
+    switch (pingRateCode) {
+    case 0:
+        return std::chrono::milliseconds(100);
+    case 1:
+        return std::chrono::milliseconds(67);
+    case 2:
+        return std::chrono::milliseconds(25);
+    case 3:
+        return std::chrono::milliseconds(200);
+    default:
+        return std::chrono::milliseconds(500);
+    }
+}
+
 std::vector<std::byte> SimulatedSonar::makePingResult(
     std::uint32_t pingNumber, std::uint16_t headerVersion, double range, double gain) const
 {
-    std::uint16_t beams;
-    std::uint16_t rangeLines;
+    SimulatedSonarPrivate::Answering format;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
-        beams = d->answering.beams;
-        rangeLines = d->answering.rangeLines;
+        format = d->answering;
     }
-    return d->makePingResult(pingNumber, headerVersion, range, gain, beams, rangeLines);
+    return d->makePingResult(pingNumber, headerVersion, range, gain, format);
 }
 
 std::vector<std::byte> SimulatedSonar::makeMessage(

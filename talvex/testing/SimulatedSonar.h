@@ -63,6 +63,8 @@ public:
         GarbageBeforeMessage, // a few bytes without the magic, then the ping result, in one write
         SplitMessage, // the ping result in many small writes with short pauses between them
         HugePayloadHeader, // a header announcing a payload of nearly 4 GiB, then the ping result, in one write
+        SpoiltLength, // the ping result with a header announcing 2,000,000 bytes more than it holds
+        TruncatedMessage, // the ping result without its last third, which never comes
         Silence, // no answer at all (network-configuration replies are withheld as well)
         CloseConnection, // closes the connection in an orderly way instead of answering
         ResetConnection, // resets the connection instead of answering
@@ -128,23 +130,41 @@ public:
 
     const Identity& getIdentity() const;
 
+    // What the samples of a ping result show.
+    enum class PingPattern
+    {
+        Ramp, // getSample: easy to check, sample by sample
+        Scene, // something like a sonar scene: a sloping seabed, a post, a school of fish drifting across the fan
+    };
+
     // What fire messages are answered with. A header version of 2 gives the version-2 layout, any other the
-    // version-1 layout carrying that version number. Defaults: version 1, 64 beams x 50 range lines.
+    // version-1 layout carrying that version number. Defaults: version 1, 64 beams x 50 range lines, 8-bit samples,
+    // the ramp.
     void setPingResultVersion(std::uint16_t headerVersion);
     void setImageSize(std::uint16_t beams, std::uint16_t rangeLines);
+    // 8 or 4 bits a sample; 4-bit samples travel two to a byte (the first in the low nibble), keeping the high four
+    // bits of each 8-bit sample.
+    void setSampleSize(std::uint8_t bits);
+    void setPingPattern(PingPattern pattern);
+    // With pacing on, the sonar answers fire messages no faster than the ping rate each asks for (code 0 10 Hz,
+    // 1 15 Hz, 2 40 Hz, 3 5 Hz, 4 2 Hz, any other code 2 Hz), as a device does: an answer goes out one period after
+    // the previous one at the earliest. Off by default: every fire message is answered at once.
+    void setPacing(bool enabled);
+    // The time between answers that pacing keeps for a ping-rate code.
+    static std::chrono::milliseconds getPingPeriod(std::uint8_t pingRateCode);
     // Applies to the next `answers` answers to fire messages (or to all, Forever), then the sonar behaves again.
     void setMisbehaviour(Misbehaviour misbehaviour, int answers = Forever);
     // How SplitMessage cuts a ping result. Default: 10 pieces, 1 ms apart.
     void setSplitting(std::size_t pieces, std::chrono::milliseconds pause);
 
     // The ping result the sonar sends as its answer number `pingNumber` (counting from 0), with its current image
-    // size; range and gain as a fire message would have asked for them. Its samples follow `getSample`.
+    // size, sample size and pattern; range and gain as a fire message would have asked for them.
     std::vector<std::byte> makePingResult(
         std::uint32_t pingNumber, std::uint16_t headerVersion, double range = 10.0, double gain = 50.0) const;
     // A message of any type: the header (source id = low 16 bits of the serial number) and a zero payload.
     std::vector<std::byte> makeMessage(std::uint16_t type, std::uint16_t version, std::uint32_t payloadSize) const;
-    // The 8-bit sample at beam `beam` of range line `rangeLine` in ping result `pingNumber`; samples are stored range
-    // line after range line, beam 0 first.
+    // The 8-bit sample of the ramp at beam `beam` of range line `rangeLine` in ping result `pingNumber`; samples are
+    // stored range line after range line, beam 0 first.
     static std::uint8_t getSample(std::uint32_t pingNumber, std::size_t beam, std::size_t rangeLine);
 
     // A sonar that stops reading (hung, or overwhelmed) leaves what the channel sends in the socket buffers until

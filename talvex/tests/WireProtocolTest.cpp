@@ -18,7 +18,7 @@ static_assert(std::is_same_v<std::underlying_type_t<Frequency>, std::uint8_t>);
 static_assert(std::is_same_v<std::underlying_type_t<PingRate>, std::uint8_t>);
 static_assert(std::is_same_v<std::underlying_type_t<TemperatureStatus>, std::uint32_t>);
 static_assert(std::is_same_v<std::underlying_type_t<SsblPauseReason>, std::uint32_t>);
-static_assert(std::is_same_v<std::underlying_type_t<TalvexSonar::PingControl>, std::uint32_t>);
+static_assert(std::is_same_v<std::underlying_type_t<PingControl>, std::uint32_t>);
 
 namespace {
 
@@ -49,7 +49,7 @@ std::vector<std::byte> expectedMessage(std::size_t size, std::initializer_list<S
 
 TEST(WireProtocol, DefaultFireMessageIsExactly89KnownBytes)
 {
-    const auto message = MessageBuilding::buildFireMessage(TalvexSonar::OperationParameters {}, 0x00012345, true);
+    const auto message = MessageBuilding::buildFireMessage(OperationParameters {}, 0x00012345, true);
     const auto expected = expectedMessage(89,
         {
             {0, bytes({0x91, 0x2E, 0x00, 0x00, 0x45, 0x23, 21, 0, 2, 0, 73, 0, 0, 0, 0, 0})},
@@ -63,7 +63,7 @@ TEST(WireProtocol, DefaultFireMessageIsExactly89KnownBytes)
 
 TEST(WireProtocol, FireMessageCarriesEveryParameter)
 {
-    TalvexSonar::OperationParameters parameters;
+    OperationParameters parameters;
     parameters.range = 37.25;
     parameters.gain = 80.5;
     parameters.frequency = Frequency::Secondary;
@@ -110,7 +110,7 @@ TEST(WireProtocol, FireMessageFlagsAndGainBoost)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
-        TalvexSonar::OperationParameters parameters;
+        OperationParameters parameters;
         parameters.gainAssist = c.gainAssist;
         parameters.lowPowerMode = c.lowPowerMode;
         parameters.fullBeams = c.fullBeams;

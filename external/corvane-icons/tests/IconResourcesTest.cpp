@@ -167,4 +167,26 @@ TEST(IconResources, LevelIconsCarryTheirNumberedParts)
     }
 }
 
+// Elements that the application recolours by id: the recolouring replaces an attribute that the element itself
+// carries, so the colour must sit on the element named, not on a group around it or in a style.
+TEST(IconResources, ElementsRecolouredByIdCarryTheirOwnColourAttribute)
+{
+    const struct
+    {
+        std::string icon;
+        QString id;
+        QString attribute;
+    } cases[] = {
+        {"General/CloseFile", "cross", "stroke"},
+        {"Talvex/DisconnectFromSonar", "cross", "stroke"},
+    };
+    for (const auto& recoloured : cases) {
+        SCOPED_TRACE(recoloured.icon);
+        const QDomElement element = findById(readIcon(recoloured.icon), recoloured.id);
+        ASSERT_FALSE(element.isNull());
+        EXPECT_TRUE(element.hasAttribute(recoloured.attribute));
+        EXPECT_FALSE(element.attribute("style").contains(recoloured.attribute + ":"));
+    }
+}
+
 } // namespace

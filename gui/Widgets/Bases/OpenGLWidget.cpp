@@ -54,6 +54,30 @@ void OpenGLWidget::initializeGL()
     initialise();
 }
 
+void OpenGLWidget::paintEvent(QPaintEvent* event)
+{
+    QOpenGLWidget::paintEvent(event);
+    endPainting();
+}
+
+QImage OpenGLWidget::grabFramebuffer()
+{
+    QImage picture = QOpenGLWidget::grabFramebuffer();
+    endPainting();
+    return picture;
+}
+
+void OpenGLWidget::endPainting()
+{
+    if (!painter || context() == nullptr) {
+        return;
+    }
+    if (QOpenGLContext::currentContext() != context()) {
+        makeCurrent();
+    }
+    painter->endTextRun();
+}
+
 void OpenGLWidget::rotate(float degrees, bool absolute)
 {
     float value = absolute ? degrees : d->rotation + degrees;

@@ -4,6 +4,7 @@
 #include "gui/Vec3.h"
 #include "gui/Widgets/Bases/OpenGLWidgetPainter.h"
 
+#include <QImage>
 #include <QMatrix4x4>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
@@ -39,8 +40,14 @@ public:
     const Vec3<float>& getCurrentTranslation() const;
     float getCurrentRotation() const;
 
+    // Paints as QOpenGLWidget does, then ends the painter's run of text draws like the end of a paint.
+    QImage grabFramebuffer();
+
 protected:
     void initializeGL() override;
+    // Qt's paint (which calls paintGL), then the painter's run of text draws is ended, so that the context holds the
+    // state paintGL left, whatever GL code runs in it next.
+    void paintEvent(QPaintEvent* event) override;
     virtual void initialise() = 0;
 
     // Null until the first initializeGL; replaced whenever Qt gives the widget a new context.
@@ -48,6 +55,7 @@ protected:
 
 private:
     void releasePainter();
+    void endPainting();
 
     class OpenGLWidgetPrivate;
     std::unique_ptr<OpenGLWidgetPrivate> d;

@@ -73,7 +73,15 @@ public:
     // Text in the current font at its pixel size, whatever the view's scale. Raw takes (x, y) as clip-space
     // coordinates; otherwise the anchor goes through the projection and the view's rotation adds to the text's.
     // Characters without a glyph (outside ' '..'}') are drawn as '?', one per UTF-8 sequence.
+    //
+    // Text draws in a row form a run that sets GL up once: from the first to the last the painter's text program,
+    // its vertex arrays, the atlas on texture unit 0 and alpha blending stay in place. Any other draw of the painter,
+    // setFont, the end of the widget's paint and endTextRun put the caller's state back as a single draw leaves it
+    // (no program, no array buffer, the caller's texture unit, unit-0 texture and blending). GL calls of the
+    // caller's own between text draws must come after endTextRun.
     void drawText(float x, float y, int rotation, const std::string& text, unsigned char alignment, bool raw);
+    // Ends a run of text draws (above); does nothing outside one.
+    void endTextRun();
     // xy holds x0, y0, x1, y1, ... (an odd last value is ignored). Not connected: separate segments from
     // consecutive pairs of points; connected: one polyline, closed or open.
     void drawLines(

@@ -118,6 +118,9 @@ Toast::Toast(QWidget* parent, Type type, Location location, const QString& text,
     d->layout = new QHBoxLayout();
     d->layout->setSpacing(4);
     d->label = new QLabel(text, this);
+    // Toast texts carry names from files and devices (bookmark titles, sonar names): markup in them is shown, not
+    // obeyed.
+    d->label->setTextFormat(Qt::PlainText);
     if (button == NoButton && !closeButton) {
         d->label->setAlignment(Qt::AlignCenter);
     }
@@ -204,6 +207,11 @@ void Toast::dismiss()
 Toast::Location Toast::getLocation() const
 {
     return d->location;
+}
+
+QString Toast::getText() const
+{
+    return d->label->text();
 }
 
 void Toast::setText(const QString& text)

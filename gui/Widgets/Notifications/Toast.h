@@ -61,6 +61,8 @@ public:
 
     Location getLocation() const;
 
+    // The text is shown as it is written: markup in it is not interpreted.
+    QString getText() const;
     void setText(const QString& text);
     void setTextAlignment(Qt::Alignment alignment);
     // Distance from the left or right edge of the parent; centred toasts ignore it.

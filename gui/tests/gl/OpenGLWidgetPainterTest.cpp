@@ -847,63 +847,179 @@ TEST_F(OpenGLWidgetPainterTest, MovingHandsThePaintersStateOver)
 
 // --- What the painter leaves behind -------------------------------------------------------------------------------
 
+namespace {
+
+// GL state a caller may have set before painting, which the painter leaves as it found it, and what any of its draws
+// leaves behind: none of its program, array buffer or vertex arrays.
+struct CallersGlState
+{
+    bool blendEnabled = false;
+    GLint source = GL_ONE;
+    GLint destination = GL_ZERO;
+    GLint activeUnit = GL_TEXTURE0;
+    GLint unitZeroTexture = 0;
+    GLint unpackAlignment = 4;
+    GLint program = 0;
+    GLint arrayBuffer = 0;
+    GLint positionsEnabled = GL_FALSE;
+    GLint coordinatesEnabled = GL_FALSE;
+
+    // Sets the caller's part, with a texture of its own on unit 0.
+    void apply(QOpenGLFunctions& gl)
+    {
+        blendEnabled ? gl.glEnable(GL_BLEND) : gl.glDisable(GL_BLEND);
+        gl.glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
+        GLuint texture = 0;
+        gl.glGenTextures(1, &texture);
+        unitZeroTexture = static_cast<GLint>(texture);
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
+        gl.glActiveTexture(static_cast<GLenum>(activeUnit));
+        gl.glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+    }
+
+    static CallersGlState read(QOpenGLFunctions& gl)
+    {
+        CallersGlState state;
+        state.blendEnabled = gl.glIsEnabled(GL_BLEND) == GL_TRUE;
+        gl.glGetIntegerv(GL_BLEND_SRC_RGB, &state.source);
+        gl.glGetIntegerv(GL_BLEND_DST_RGB, &state.destination);
+        gl.glGetIntegerv(GL_ACTIVE_TEXTURE, &state.activeUnit);
+        gl.glGetIntegerv(GL_UNPACK_ALIGNMENT, &state.unpackAlignment);
+        gl.glGetIntegerv(GL_CURRENT_PROGRAM, &state.program);
+        gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &state.arrayBuffer);
+        gl.glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &state.positionsEnabled);
+        gl.glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &state.coordinatesEnabled);
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.unitZeroTexture);
+        gl.glActiveTexture(static_cast<GLenum>(state.activeUnit));
+        return state;
+    }
+
+    // Back to GL's defaults for the next test.
+    void undo(QOpenGLFunctions& gl) const
+    {
+        const auto texture = static_cast<GLuint>(unitZeroTexture);
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+        gl.glDeleteTextures(1, &texture);
+        gl.glDisable(GL_BLEND);
+        gl.glBlendFunc(GL_ONE, GL_ZERO);
+        gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+};
+
+void expectSameState(const CallersGlState& actual, const CallersGlState& expected)
+{
+    EXPECT_EQ(actual.blendEnabled, expected.blendEnabled);
+    EXPECT_EQ(actual.source, expected.source);
+    EXPECT_EQ(actual.destination, expected.destination);
+    EXPECT_EQ(actual.activeUnit, expected.activeUnit);
+    EXPECT_EQ(actual.unitZeroTexture, expected.unitZeroTexture);
+    EXPECT_EQ(actual.unpackAlignment, expected.unpackAlignment);
+    EXPECT_EQ(actual.program, expected.program);
+    EXPECT_EQ(actual.arrayBuffer, expected.arrayBuffer);
+    EXPECT_EQ(actual.positionsEnabled, expected.positionsEnabled);
+    EXPECT_EQ(actual.coordinatesEnabled, expected.coordinatesEnabled);
+}
+
+} // namespace
+
 TEST_F(OpenGLWidgetPainterTest, DrawsLeaveTheCallersGLStateAsTheyFoundIt)
 {
     QImage image(3, 3, QImage::Format_RGB888);
     image.fill(Qt::white);
-    struct BlendCase
-    {
-        bool enabled;
-        GLenum source;
-        GLenum destination;
-    };
-    for (const BlendCase& blend : {BlendCase {false, GL_ONE, GL_ZERO}, BlendCase {true, GL_DST_COLOR, GL_ZERO}}) {
-        SCOPED_TRACE(blend.enabled);
-        GLuint callersTexture = 0;
-        GLboolean enabledAfter = GL_FALSE;
-        GLint sourceAfter = 0;
-        GLint destinationAfter = 0;
-        GLint unitAfter = 0;
-        GLint textureAfter = 0;
-        GLint alignmentAfter = 0;
-        GLint programAfter = -1;
-        GLint bufferAfter = -1;
+    for (bool blending : {false, true}) {
+        SCOPED_TRACE(blending);
+        CallersGlState callers;
+        callers.blendEnabled = blending;
+        callers.source = blending ? GL_DST_COLOR : GL_ONE;
+        callers.activeUnit = GL_TEXTURE2;
+        callers.unpackAlignment = 8;
+        CallersGlState after;
         render([&](GLTestWidget& w, OpenGLWidgetPainter& painter) {
-            QOpenGLFunctions& gl = w.gl();
-            blend.enabled ? gl.glEnable(GL_BLEND) : gl.glDisable(GL_BLEND);
-            gl.glBlendFunc(blend.source, blend.destination);
-            gl.glGenTextures(1, &callersTexture);
-            gl.glActiveTexture(GL_TEXTURE0);
-            gl.glBindTexture(GL_TEXTURE_2D, callersTexture);
-            gl.glActiveTexture(GL_TEXTURE2);
-            gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+            callers.apply(w.gl());
             painter.setImageCacheMode(OpenGLWidgetPainter::NoCache);
             painter.drawText(0, 0, 0, "x", 0, true);
             painter.drawImage(-1, 1, image, true);
             painter.drawLine(-1, 0, 1, 0, 2, Qt::red, true);
             painter.drawCircle({0, 0}, 0.5f, 1, Qt::red);
-            enabledAfter = gl.glIsEnabled(GL_BLEND);
-            gl.glGetIntegerv(GL_BLEND_SRC_RGB, &sourceAfter);
-            gl.glGetIntegerv(GL_BLEND_DST_RGB, &destinationAfter);
-            gl.glGetIntegerv(GL_ACTIVE_TEXTURE, &unitAfter);
-            gl.glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignmentAfter);
-            gl.glGetIntegerv(GL_CURRENT_PROGRAM, &programAfter);
-            gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bufferAfter);
-            gl.glActiveTexture(GL_TEXTURE0);
-            gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &textureAfter);
-            gl.glBindTexture(GL_TEXTURE_2D, 0);
-            gl.glDeleteTextures(1, &callersTexture);
-            gl.glDisable(GL_BLEND);
-            gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            after = CallersGlState::read(w.gl());
+            callers.undo(w.gl());
         });
-        EXPECT_EQ(enabledAfter, blend.enabled ? GL_TRUE : GL_FALSE);
-        EXPECT_EQ(sourceAfter, static_cast<GLint>(blend.source));
-        EXPECT_EQ(destinationAfter, static_cast<GLint>(blend.destination));
-        EXPECT_EQ(unitAfter, GL_TEXTURE2);
-        EXPECT_EQ(textureAfter, static_cast<GLint>(callersTexture));
-        EXPECT_EQ(alignmentAfter, 8);
-        EXPECT_EQ(programAfter, 0);
-        EXPECT_EQ(bufferAfter, 0);
+        expectSameState(after, callers);
+    }
+}
+
+// Text draws in a row share their GL set-up; the picture is the same as with each draw set up on its own, and the
+// caller's state is back once the paint is over, whichever way the paint came about.
+TEST_F(OpenGLWidgetPainterTest, TextDrawsInARowDrawTheSameAndLeaveTheCallersStateWhenThePaintEnds)
+{
+    widget->makeCurrent();
+    const int yellow = widget->getPainter()->addFont(QFont("DejaVu Sans", 11), Qt::yellow);
+    widget->doneCurrent();
+    widget->scale(1, 1, 1, true);
+    widget->rotate(30, true);
+    const auto drawLabels = [yellow](OpenGLWidgetPainter& painter, bool runs) {
+        const auto separately = [&] {
+            if (!runs) {
+                painter.endTextRun();
+            }
+        };
+        painter.setFont(0);
+        painter.drawText(-0.8f, 0.8f, 0, "12.5 m", 0, true);
+        separately();
+        painter.drawText(
+            0.2f, 0.3f, 45, "25.0 m", OpenGLWidgetPainter::AlignRight | OpenGLWidgetPainter::AlignTop, false);
+        separately();
+        painter.drawText(0, -0.5f, -20, "37.5 m", 0x14, true);
+        separately();
+        // A new font ends the run and starts another with its own atlas.
+        painter.setFont(yellow);
+        painter.drawText(-0.5f, -0.2f, 0, "~50 m\xc2\xb0", 0x14, false);
+        separately();
+        painter.drawText(0.5f, -0.8f, 90, "62.5 m", OpenGLWidgetPainter::AlignHorizontalCentre, true);
+    };
+    const QImage inOneRun = render([&](GLTestWidget&, OpenGLWidgetPainter& painter) { drawLabels(painter, true); });
+    const QImage oneByOne = render([&](GLTestWidget&, OpenGLWidgetPainter& painter) { drawLabels(painter, false); });
+    EXPECT_FALSE(litBounds(inOneRun).isEmpty());
+    EXPECT_EQ(inOneRun, oneByOne);
+
+    struct Case
+    {
+        const char* name;
+        bool blendEnabled;
+        GLenum source;
+        GLenum destination;
+        bool byRepaint; // a paint event rather than a grab
+    };
+    const Case cases[] = {
+        {"blending off, grabbed", false, GL_ONE, GL_ZERO, false},
+        {"blending on, grabbed", true, GL_DST_COLOR, GL_ZERO, false},
+        {"blending on, repainted", true, GL_ONE, GL_ONE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallersGlState callers;
+        callers.blendEnabled = c.blendEnabled;
+        callers.source = static_cast<GLint>(c.source);
+        callers.destination = static_cast<GLint>(c.destination);
+        callers.activeUnit = GL_TEXTURE3;
+        widget->onPaint = [&](GLTestWidget& w, OpenGLWidgetPainter& painter) {
+            callers.apply(w.gl());
+            drawLabels(painter, true);
+        };
+        if (c.byRepaint) {
+            widget->repaint();
+        } else {
+            widget->grabFramebuffer();
+        }
+        widget->onPaint = nullptr;
+
+        widget->makeCurrent();
+        expectSameState(CallersGlState::read(widget->gl()), callers);
+        callers.undo(widget->gl());
+        widget->doneCurrent();
     }
 }
 

@@ -1,4 +1,4 @@
-#include "gui/DES.h"
+#include "gui/Rfb/DES.h"
 
 #include <array>
 #include <cstdint>

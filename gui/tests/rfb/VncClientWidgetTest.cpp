@@ -1,6 +1,6 @@
 #include "gui/Widgets/Displays/VncClientWidget.h"
 
-#include "gui/DES.h"
+#include "gui/Rfb/DES.h"
 #include "gui/testing/KeyEvents.h"
 #include "gui/testing/PointerEvents.h"
 #include "gui/tests/rfb/ScriptedRfbServer.h"

@@ -1,6 +1,6 @@
 #include "gui/Widgets/Displays/VncHandshakeHandler.h"
 
-#include "gui/DES.h"
+#include "gui/Rfb/DES.h"
 #include "gui/tests/rfb/ScriptedRfbServer.h"
 
 #include <QSignalSpy>
@@ -214,9 +214,10 @@ TEST(VncHandshakeHandler, NewAttemptStartsAfreshAndOldStepsStayQuiet)
     first.send("RFB 003.008\n");
     first.receive(12);
     // Half-way through the security type list the attempt is given up.
+    QSignalSpy arrived(&socket, &QTcpSocket::readyRead);
     first.send(QByteArray("\x03\x02", 2));
-    // The count has been read; one of the three announced types is waiting.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.bytesAvailable() == 1; }, 5000));
+    // The handler (connected before the spy) has taken what came: the count and at most one of the three types.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() > 0 && socket.bytesAvailable() == 0; }, 5000));
     EXPECT_TRUE(handler.isHoldingPassword());
     handler.abort();
     EXPECT_FALSE(handler.isHoldingPassword());

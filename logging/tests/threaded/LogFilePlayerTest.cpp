@@ -2,8 +2,10 @@
 #include "logging/tests/ForwardingLogFile.h"
 #include "logging/tests/LogFileTesting.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <limits>
@@ -17,8 +19,10 @@ using Logging::Playback::LogFilePlayer;
 using Logging::Playback::PlayerBookmark;
 using namespace std::chrono_literals;
 
-// Timing is checked with wide margins: a frame may come late on a loaded machine, but never much early, and the
-// order of frames is exact. The precise figures are the benchmarks'.
+// Timing is checked against the time each frame is due, counted from the start: the player never delivers a frame
+// early, and that is checked to the millisecond. How late a frame comes depends on the machine's load, which the
+// player does not control: an upper bound only tells a right behaviour from a wrong one, and lies at least half a
+// second before the wrong one. The order of frames is exact. The precise figures are the benchmarks'.
 
 namespace {
 
@@ -31,6 +35,8 @@ struct Delivery
     std::size_t payloadSize;
     std::thread::id thread;
     Clock::time_point at;
+    // When the callback returned.
+    Clock::time_point end;
 };
 
 // Collects what the player delivers, from whichever thread, and lets the test wait for it.
@@ -48,15 +54,22 @@ public:
                 work(frame);
             }
             const std::lock_guard<std::mutex> lock(mutex);
-            deliveries.push_back({frame, entry.entryId, entry.payload.size(), std::this_thread::get_id(), at});
+            deliveries.push_back(
+                {frame, entry.entryId, entry.payload.size(), std::this_thread::get_id(), at, Clock::now()});
             condition.notify_all();
         };
     }
 
     bool waitFor(std::size_t count, std::chrono::milliseconds timeout = 10s)
     {
+        return waitUntil([&](const std::vector<Delivery>& delivered) { return delivered.size() >= count; }, timeout);
+    }
+
+    bool waitUntil(
+        const std::function<bool(const std::vector<Delivery>&)>& done, std::chrono::milliseconds timeout = 10s)
+    {
         std::unique_lock<std::mutex> lock(mutex);
-        return condition.wait_for(lock, timeout, [&] { return deliveries.size() >= count; });
+        return condition.wait_for(lock, timeout, [&] { return done(deliveries); });
     }
 
     std::vector<Delivery> get()
@@ -279,24 +292,25 @@ TEST_F(LogFilePlayerTest, SeekWhilePlayingContinuesAfterTheSoughtFrame)
     recorder.clear();
     player->play();
     ASSERT_TRUE(recorder.waitFor(1));
+    // The sought frame comes while playback is stopped: what was delivered by then came before the seek.
     std::vector<std::int32_t> sought;
-    player->seek(5, [&](std::int32_t frame, DataEntry) { sought.push_back(frame); });
+    std::size_t deliveredBefore = 0;
+    player->seek(5, [&](std::int32_t frame, DataEntry) {
+        sought.push_back(frame);
+        deliveredBefore = recorder.count();
+    });
     EXPECT_EQ(sought, std::vector<std::int32_t> {5});
-    ASSERT_TRUE(recorder.waitFor(3));
+    ASSERT_TRUE(recorder.waitFor(deliveredBefore + 2));
     player->stop();
-    std::vector<std::int32_t> frames = recorder.frames();
-    // Frame 2 was waiting when the seek came, unless this thread was slow to seek.
-    const std::vector<std::int32_t> before {1, 2};
-    while (!frames.empty() && frames.front() < 3) {
-        EXPECT_EQ(frames.front(), before[static_cast<std::size_t>(frames.front() - 1)]);
-        frames.erase(frames.begin());
+    const std::vector<std::int32_t> frames = recorder.frames();
+    for (std::size_t i = 0; i < deliveredBefore; ++i) {
+        EXPECT_EQ(frames[i], static_cast<std::int32_t>(i + 1));
     }
-    ASSERT_GE(frames.size(), 2u);
-    EXPECT_EQ(frames[0], 6);
-    EXPECT_EQ(frames[1], 7);
+    EXPECT_EQ(frames[deliveredBefore], 6);
+    EXPECT_EQ(frames[deliveredBefore + 1], 7);
 }
 
-// The examples of real-time playback: gaps divided by the speed, long gaps cut to the maximum delay.
+// Real-time playback: gaps divided by the speed, long gaps cut to the maximum delay.
 TEST_F(LogFilePlayerTest, FramesFollowTheirTimeStamps)
 {
     struct Case
@@ -309,8 +323,10 @@ TEST_F(LogFilePlayerTest, FramesFollowTheirTimeStamps)
     };
     const Case cases[] = {
         {"speed 1", {1000, 1100, 1250}, 1.0f, 500, {100, 150}},
-        {"speed 2", {1000, 1100, 1250}, 2.0f, 500, {50, 75}},
         {"speed one half", {1000, 1100, 1250}, 0.5f, 500, {200, 300}},
+        // Undivided, the gaps would be 2000 and 2000.
+        {"speed 4", {0, 2000, 4000}, 4.0f, 3000, {500, 500}},
+        // Uncut, 2500 ms each at speed 4 and 40 s at speed one quarter.
         {"long gaps at speed 4", {0, 10000, 20000, 30000}, 4.0f, 120, {120, 120, 120}},
         {"long gaps at speed one quarter", {0, 10000, 20000}, 0.25f, 120, {120, 120}},
     };
@@ -322,58 +338,120 @@ TEST_F(LogFilePlayerTest, FramesFollowTheirTimeStamps)
             createTimedLog("timed" + std::to_string(n++) + ".talvex", c.timestamps), false, c.maximumDelay);
         player->setPlaybackSpeedMultiplier(c.speed);
         player->seek(0, {});
-        const Delivery start {0, 0, 0, {}, Clock::now()};
+        const Delivery start {0, 0, 0, {}, Clock::now(), {}};
         player->play();
         ASSERT_TRUE(recorder.waitFor(c.timestamps.size()));
         const std::vector<Delivery> deliveries = recorder.get();
-        // Counted from the start: a late frame makes the next wait shorter, but no frame comes before its time.
+        // A late frame makes the next wait shorter, but no frame comes before its time.
         long long due = 0;
         for (std::size_t i = 0; i < c.expectedGaps.size(); ++i) {
             due += c.expectedGaps[i];
             const long long at = millisecondsBetween(start, deliveries[i + 1]);
             EXPECT_GE(at, due - 5) << "frame " << i + 1;
-            EXPECT_LE(at, due + 250) << "frame " << i + 1;
+            EXPECT_LE(at, due + 1000) << "frame " << i + 1;
         }
     }
 }
 
-// Time spent in the callback shortens the following wait, so that playback keeps the recording's pace.
+// Time spent in the callback shortens the following wait, so that playback keeps the recording's pace: after a
+// callback of 350 ms on frames 400 ms apart the player waits about 50 ms, not 400.
 TEST_F(LogFilePlayerTest, SlowCallbacksShortenTheNextWait)
 {
-    std::vector<std::int64_t> timestamps;
-    for (int i = 0; i < 8; ++i) {
-        timestamps.push_back(1000 + 40 * i);
-    }
-    auto player = createPlayer(createTimedLog("run.talvex", timestamps));
-    recorder.work = [](std::int32_t) { std::this_thread::sleep_for(30ms); };
+    auto player = createPlayer(createTimedLog("run.talvex", {1000, 1400, 1800, 2200, 2600}), false, 1000);
+    recorder.work = [](std::int32_t) { std::this_thread::sleep_for(350ms); };
     player->seek(0, {});
     recorder.clear();
+    const Delivery start {0, 0, 0, {}, Clock::now(), {}};
     player->play();
-    ASSERT_TRUE(recorder.waitFor(7));
+    ASSERT_TRUE(recorder.waitFor(4));
     const std::vector<Delivery> deliveries = recorder.get();
-    // Seven frames at 40 ms: about 240 ms from the first to the last, not the 6 × 70 ms of waiting after each call.
-    const long long span = millisecondsBetween(deliveries.front(), deliveries.back());
-    EXPECT_GE(span, 6 * 40 - 15);
-    EXPECT_LT(span, 6 * 70 - 20);
+    long long waited = 0;
+    for (std::size_t i = 0; i < deliveries.size(); ++i) {
+        EXPECT_GE(millisecondsBetween(start, deliveries[i]), 400 * static_cast<long long>(i + 1) - 5)
+            << "frame " << i + 1;
+        if (i > 0) {
+            waited += std::chrono::duration_cast<std::chrono::milliseconds>(deliveries[i].at - deliveries[i - 1].end)
+                          .count();
+        }
+    }
+    EXPECT_LT(waited / 3, 225) << "the player waited the whole gap after each callback";
 }
 
 // Speeds that are no positive number leave the speed as it was.
 TEST_F(LogFilePlayerTest, InvalidSpeedsAreIgnored)
 {
-    auto player = createPlayer(createTimedLog("run.talvex", {0, 400, 800}), false, 1000);
+    auto player = createPlayer(createTimedLog("run.talvex", {0, 2000, 4000}), false, 3000);
     player->setPlaybackSpeedMultiplier(4.0f);
     for (const float speed : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
              std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
         player->setPlaybackSpeedMultiplier(speed);
     }
     player->seek(0, {});
+    const Delivery start {0, 0, 0, {}, Clock::now(), {}};
     player->play();
     ASSERT_TRUE(recorder.waitFor(3));
     const std::vector<Delivery> deliveries = recorder.get();
+    // Due 500 and 1000 ms after the start at speed 4; at 2000 and 4000 had the speed gone back to 1.
     for (std::size_t i = 1; i < 3; ++i) {
-        const long long gap = millisecondsBetween(deliveries[i - 1], deliveries[i]);
-        EXPECT_GE(gap, 90);
-        EXPECT_LE(gap, 350);
+        const long long at = millisecondsBetween(start, deliveries[i]);
+        EXPECT_GE(at, 500 * static_cast<long long>(i) - 5) << "frame " << i;
+        EXPECT_LT(at, 500 * static_cast<long long>(i) + 1000) << "frame " << i;
+    }
+}
+
+// A clock set back while recording gives a frame stamped before its predecessor: it comes at once, and the frames
+// after it keep their own pace instead of being rushed out to make up for the step back.
+TEST_F(LogFilePlayerTest, BackwardStepsWaitNothingAndAreNotMadeUpFor)
+{
+    std::vector<std::int64_t> timestamps = {1000, 1100};
+    for (int i = 0; i < 12; ++i) {
+        timestamps.push_back(700 + 40 * i);
+    }
+    auto player = createPlayer(createTimedLog("run.talvex", timestamps));
+    player->seek(0, {});
+    recorder.clear();
+    const Delivery start {0, 0, 0, {}, Clock::now(), {}};
+    player->play();
+    ASSERT_TRUE(recorder.waitFor(timestamps.size() - 1));
+    const std::vector<Delivery> deliveries = recorder.get();
+    long long due = 100;
+    for (std::size_t i = 0; i < deliveries.size(); ++i) {
+        if (i > 1) {
+            due += 40;
+        }
+        EXPECT_GE(millisecondsBetween(start, deliveries[i]), due - 5) << "frame " << i + 1;
+    }
+}
+
+// Time stamps from a damaged or foreign file may be anything: gaps at the ends of the range wait the maximum delay,
+// and the total play time stays a number of milliseconds that fits, never below 0.
+TEST_F(LogFilePlayerTest, ExtremeTimeStampsNeitherOverflowNorGoNegative)
+{
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+    struct Case
+    {
+        const char* name;
+        std::vector<std::int64_t> timestamps;
+        std::int32_t totalPlayTime;
+    };
+    const Case cases[] = {
+        {"from 1970 to 2026", {0, 1766000000000}, std::numeric_limits<std::int32_t>::max()},
+        {"last before first", {1766000000000, 5000, 0}, 0},
+        {"the ends of the range", {lowest, highest, lowest, 0, highest}, std::numeric_limits<std::int32_t>::max()},
+        {"backwards across the range", {highest, lowest}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.clear();
+        auto player = createPlayer(createTimedLog("run" + std::to_string(n++) + ".talvex", c.timestamps), false, 5);
+        EXPECT_EQ(player->getTotalPlayTime(), c.totalPlayTime);
+        player->seek(0, {});
+        player->play();
+        ASSERT_TRUE(recorder.waitFor(c.timestamps.size(), 5s));
+        player->stop();
+        EXPECT_EQ(recorder.count(), c.timestamps.size());
     }
 }
 
@@ -539,7 +617,7 @@ TEST_F(LogFilePlayerTest, TotalPlayTimeKeepsThePosition)
     }
 }
 
-// The time is read while playing: the run pauses for it and then goes on from where it was.
+// The time is read while playing, without disturbing the run: every frame still comes once, in order.
 TEST_F(LogFilePlayerTest, TotalPlayTimeWhilePlaying)
 {
     std::vector<std::int64_t> timestamps;
@@ -551,10 +629,6 @@ TEST_F(LogFilePlayerTest, TotalPlayTimeWhilePlaying)
     player->play();
     ASSERT_TRUE(recorder.waitFor(2));
     EXPECT_EQ(player->getTotalPlayTime(), 100);
-    ASSERT_TRUE(recorder.waitFor(5));
-    const std::vector<std::int32_t> frames = recorder.frames();
-    for (std::size_t i = 1; i < frames.size(); ++i) {
-        EXPECT_GT(frames[i], frames[i - 1]);
-    }
-    EXPECT_LE(frames.back(), 5);
+    ASSERT_TRUE(recorder.waitFor(6));
+    EXPECT_EQ(recorder.frames(), (std::vector<std::int32_t> {0, 1, 2, 3, 4, 5}));
 }

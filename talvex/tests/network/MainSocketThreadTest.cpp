@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -166,8 +167,8 @@ protected:
     std::size_t firesReceived() const { return sonar.getReceivedMessages(FireType).size(); }
 
     SimulatedSonar sonar;
-    TalvexSonar::DeviceInfo device;
-    TalvexSonar::OperationParameters parameters;
+    DeviceInfo device;
+    OperationParameters parameters;
     int markers = 0;
 };
 
@@ -187,6 +188,11 @@ struct UnreachableCase
     SimulatedSonar::Listening listening; // of a sonar at 127.0.0.1
 };
 
+void PrintTo(const UnreachableCase& unreachable, std::ostream* out)
+{
+    *out << unreachable.name;
+}
+
 class MainSocketThreadUnreachable : public ::testing::TestWithParam<UnreachableCase>
 {
 };
@@ -196,9 +202,9 @@ class MainSocketThreadUnreachable : public ::testing::TestWithParam<UnreachableC
 TEST_P(MainSocketThreadUnreachable, ThrowsConnectionErrorAfterTheTimeOutAndLeavesNoThread)
 {
     SimulatedSonar sonar(SimulatedSonar::Identity(), GetParam().listening);
-    TalvexSonar::DeviceInfo device;
+    DeviceInfo device;
     device.ip = GetParam().address;
-    TalvexSonar::OperationParameters parameters;
+    OperationParameters parameters;
     const std::size_t threadsBefore = countThreads();
 
     const auto start = Clock::now();
@@ -256,7 +262,7 @@ TEST_F(MainSocketThreadTest, ReadsTheParametersThroughTheOwnersSource)
     std::atomic<int> reads {0};
     MainSocketThread channel(device, [&] {
         ++reads;
-        TalvexSonar::OperationParameters current;
+        OperationParameters current;
         current.range = 42.0;
         return current;
     });
@@ -303,6 +309,11 @@ struct DispatchCase
     bool answeredWithFire;
 };
 
+void PrintTo(const DispatchCase& dispatch, std::ostream* out)
+{
+    *out << dispatch.name;
+}
+
 class MainSocketThreadDispatch : public MainSocketThreadTest, public ::testing::WithParamInterface<DispatchCase>
 {
 };
@@ -314,8 +325,11 @@ TEST_P(MainSocketThreadDispatch, HandsEachMessageToTheNotificationOfItsType)
     auto channel = connect();
     Delivered delivered(*channel);
 
+    // Of the size the wire gives its type, where it gives one: any other size is a framing error, which drops
+    // whatever came with it (the marker of settle too, when both arrive in one read).
+    const std::uint32_t payloadSize = expected.type == 85 ? 12 : expected.type == 21 ? 73 : 20;
     const Bytes message = expected.type == 35 ? sonar.makePingResult(0, expected.version)
-                                              : sonar.makeMessage(expected.type, expected.version, 20);
+                                              : sonar.makeMessage(expected.type, expected.version, payloadSize);
     ASSERT_TRUE(sonar.send(message));
     const auto messages = settle(*channel, delivered);
     ASSERT_EQ(messages.size(), expected.delivered ? 1u : 0u);
@@ -410,13 +424,20 @@ struct LostAnswerCase
     std::uint32_t firstDeliveredPing; // the sonar numbers the ping results it sends
 };
 
+void PrintTo(const LostAnswerCase& lostAnswer, std::ostream* out)
+{
+    *out << lostAnswer.name;
+}
+
 class MainSocketThreadLostAnswer : public MainSocketThreadTest, public ::testing::WithParamInterface<LostAnswerCase>
 {
 };
 
-// A ping result lost on the way (garbage in front of it drops it with everything received, a corrupt header the
-// same, or the sonar missed the fire message) would stop automatic imaging for ever: the channel fires again
-// after a second without an answer.
+// A ping result lost on the way (garbage in front of it drops it with everything received, a corrupt header or a
+// length that cannot belong to a ping result the same, or the sonar missed the fire message) would stop automatic
+// imaging for ever: the channel fires again after a second without an answer. A truncated ping result is not
+// completed with the next one's bytes, and a spoilt length does not hold the stream: the next ping result comes
+// whole within about the re-fire interval.
 TEST_P(MainSocketThreadLostAnswer, AutomaticImagingResumesAfterALostPingResult)
 {
     sonar.setMisbehaviour(GetParam().misbehaviour, 1);
@@ -429,8 +450,11 @@ TEST_P(MainSocketThreadLostAnswer, AutomaticImagingResumesAfterALostPingResult)
     const auto waited = Clock::now() - start;
     channel->setPingOnReceive(false);
 
+    // The whole of one ping result: its first and its last sample (64 beams x 50 range lines).
     const auto image = MessageParsing::parseSimplePingResult(delivered.get()[0].bytes).image;
-    EXPECT_EQ(image.getData()[0], SimulatedSonar::getSample(GetParam().firstDeliveredPing, 0, 0));
+    ASSERT_EQ(image.getData().size(), 64u * 50u);
+    EXPECT_EQ(image.getData().front(), SimulatedSonar::getSample(GetParam().firstDeliveredPing, 0, 0));
+    EXPECT_EQ(image.getData().back(), SimulatedSonar::getSample(GetParam().firstDeliveredPing, 63, 49));
     EXPECT_GE(waited, 900ms);
     EXPECT_LT(waited, 4s);
 }
@@ -438,6 +462,8 @@ TEST_P(MainSocketThreadLostAnswer, AutomaticImagingResumesAfterALostPingResult)
 INSTANTIATE_TEST_SUITE_P(Answers, MainSocketThreadLostAnswer,
     ::testing::Values(LostAnswerCase {"GarbageBeforeMessage", SimulatedSonar::Misbehaviour::GarbageBeforeMessage, 1},
         LostAnswerCase {"HugePayloadHeader", SimulatedSonar::Misbehaviour::HugePayloadHeader, 1},
+        LostAnswerCase {"SpoiltLength", SimulatedSonar::Misbehaviour::SpoiltLength, 1},
+        LostAnswerCase {"TruncatedMessage", SimulatedSonar::Misbehaviour::TruncatedMessage, 1},
         LostAnswerCase {"FireMessageMissed", SimulatedSonar::Misbehaviour::Silence, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -475,7 +501,7 @@ TEST_F(MainSocketThreadTest, MessagesQueuedFromSeveralThreadsAreSentWholeNeverIn
     channel->ping(); // the sonar answers every fire message: the channel's thread keeps queueing its own
 
     std::thread fireQueuer([&] {
-        TalvexSonar::OperationParameters queued;
+        OperationParameters queued;
         for (int i = 0; i < PerThread; ++i) {
             queued.range = 1000.0 + i;
             channel->appendToWriteBuffer(MessageBuilding::buildFireMessage(queued, device.serialNumber, true));
@@ -597,6 +623,11 @@ struct EndCase
     const char* name;
     SimulatedSonar::Misbehaviour misbehaviour;
 };
+
+void PrintTo(const EndCase& ending, std::ostream* out)
+{
+    *out << ending.name;
+}
 
 class MainSocketThreadEnd : public MainSocketThreadTest, public ::testing::WithParamInterface<EndCase>
 {

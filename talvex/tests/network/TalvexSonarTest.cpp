@@ -4,11 +4,17 @@
 #include "talvex/testing/PingResultWriter.h"
 #include "talvex/tests/network/NetworkTestSupport.h"
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <netinet/in.h>
 #include <ostream>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace CorvaneNerith::Talvex;
 using namespace CorvaneNerith::Talvex::NetworkTestSupport;
@@ -188,6 +194,66 @@ TEST_F(TalvexSonarTest, MalformedPingResultIsDroppedAndTheNextFireMessageStillGo
     EXPECT_EQ(events->count(Kind::NewRawMessage), 0u);
 }
 
+// Ping results whose image does not have the size its beams, range lines and sample size declare: a truncated or
+// spliced image. Each is framed (its length is where its image ends), refused, and followed at once by the next fire
+// message; with 4-bit samples an odd count leaves half a byte of padding, which is no extra sample.
+struct ImageSizeCase
+{
+    const char* name;
+    bool fourBit;
+    std::uint16_t beams;
+    std::uint16_t rangeLines;
+    std::size_t imageBytes;
+    bool delivered;
+};
+
+void PrintTo(const ImageSizeCase& imageSize, std::ostream* out)
+{
+    *out << imageSize.name;
+}
+
+class TalvexSonarImageSize : public TalvexSonarTest, public ::testing::WithParamInterface<ImageSizeCase>
+{
+};
+
+TEST_P(TalvexSonarImageSize, ImageOfAnotherSizeThanDeclaredIsRefused)
+{
+    const ImageSizeCase& shape = GetParam();
+    simulated.setMisbehaviour(SimulatedSonar::Misbehaviour::Silence);
+    connect();
+    record();
+    sonar->beginImaging(PingControl::Automatic);
+    ASSERT_TRUE(simulated.waitForMessages(1, FireType));
+
+    auto content
+        = Testing::makePingContent(Testing::PingLayout::Version2, shape.beams, shape.rangeLines, shape.fourBit);
+    content.sourceId = static_cast<std::uint16_t>(SerialNumber);
+    content.image.resize(shape.imageBytes, 0x40);
+    ASSERT_TRUE(simulated.send(Testing::writePingResult(Testing::PingLayout::Version2, content)));
+    EXPECT_TRUE(simulated.waitForMessages(2, FireType)) << "the fire message follows at once";
+    // A good ping result behind it marks the end: everything before it has been handled once it is notified.
+    const Bytes marker = simulated.makePingResult(0, 2);
+    ASSERT_TRUE(simulated.send(marker));
+    ASSERT_TRUE(eventually([&] {
+        const auto raw = events->get(Kind::NewRawMessage);
+        return !raw.empty() && raw.back().bytes == marker;
+    }));
+    const std::size_t expected = shape.delivered ? 2 : 1;
+    EXPECT_EQ(events->count(Kind::NewImage), expected);
+    EXPECT_EQ(events->count(Kind::NewAttitude), expected);
+    EXPECT_EQ(events->count(Kind::NewRawMessage), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, TalvexSonarImageSize,
+    ::testing::Values(ImageSizeCase {"EightBitExact", false, 16, 10, 160, true},
+        ImageSizeCase {"EightBitOneSampleMore", false, 16, 10, 161, false},
+        ImageSizeCase {"EightBitOneRangeLineMore", false, 16, 10, 176, false},
+        ImageSizeCase {"EightBitOneSampleLess", false, 16, 10, 159, false},
+        ImageSizeCase {"FourBitOddCountWithItsPadding", true, 3, 3, 5, true},
+        ImageSizeCase {"FourBitOneByteMore", true, 3, 3, 6, false},
+        ImageSizeCase {"FourBitEvenCountOneByteMore", true, 4, 4, 9, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct RangeCase
 {
     Frequency frequency;
@@ -309,6 +375,7 @@ TEST_F(TalvexSonarTest, FixedNetworkConfigurationsASonarCannotTakeAreRefused)
         {"0.10.0.1", "255.0.0.0"},
         {"255.255.255.255", "255.255.255.0"},
         {"192.168.1.255", "255.255.255.0"}, // the subnet's broadcast address
+        {"192.168.1.0", "255.255.255.0"}, // the subnet's network address
         {"10.255.255.255", "255.0.0.0"},
         {"127.0.0.1", "255.0.0.0"},
         {"127.4.5.6", "255.255.0.0"},
@@ -487,6 +554,81 @@ TEST_F(TalvexSonarTest, NotificationsGoOnAfterASubscriberThrows)
     SimulatedSonar newcomer(makeIdentity(33004, "127.0.0.2"));
     newcomer.startBroadcasting(BroadcastInterval);
     EXPECT_TRUE(eventually([&] { return manager->getVisibleSonars().count(33004) > 0; }));
+}
+
+// Datagrams that are not status datagrams, sent to the status port about 3000 times a second until destroyed, as a
+// misbehaving device or a broadcast storm on the network would.
+class DatagramFlood
+{
+public:
+    DatagramFlood()
+        : thread([this] { run(); })
+    {
+    }
+    ~DatagramFlood()
+    {
+        stop = true;
+        thread.join();
+    }
+    DatagramFlood(const DatagramFlood&) = delete;
+    DatagramFlood& operator=(const DatagramFlood&) = delete;
+
+private:
+    void run()
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(SimulatedSonar::StatusPort);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const std::vector<std::uint8_t> datagram(142, 0xAB);
+        while (!stop.load()) {
+            for (int i = 0; i < 3; ++i) {
+                ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&address),
+                    sizeof address);
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        ::close(fd);
+    }
+
+    std::atomic<bool> stop {false};
+    std::thread thread;
+};
+
+// One sonar keeps refusing the connections its watchdog tries to reopen (each attempt waits the whole 2.1 s) while
+// a flood of foreign datagrams reaches the status port: neither may hold up the status thread, which every sonar and
+// discovery share, so the healthy sonar is never counted lost nor dropped from the list.
+TEST_F(TalvexSonarTest, HealthySonarStaysConnectedAndListedWhileAnotherRefusesAndDatagramsFlood)
+{
+    MapRecorder maps(*manager);
+    SimulatedSonar faulty(makeIdentity(33005, "127.0.0.2"));
+    faulty.startBroadcasting(BroadcastInterval);
+    connect();
+    ASSERT_TRUE(eventually([&] { return manager->getVisibleSonars().count(33005) > 0; }));
+    auto faultySonar = manager->getSonar(33005);
+    ASSERT_NE(faultySonar, nullptr);
+    SonarEvents faultyEvents(*faultySonar);
+    record();
+    sonar->beginImaging(PingControl::Automatic);
+    ASSERT_TRUE(events->waitFor(Kind::NewImage));
+
+    const DatagramFlood flood;
+    faulty.setListening(SimulatedSonar::Listening::RefuseConnections);
+    faulty.resetConnection();
+    ASSERT_TRUE(faultyEvents.waitFor(Kind::ConnectionLost));
+    ASSERT_TRUE(faultyEvents.waitFor(Kind::ReconnectFailed, 2, 10s));
+
+    const std::size_t images = events->count(Kind::NewImage);
+    EXPECT_TRUE(events->waitFor(Kind::NewImage, images + 5)) << "imaging goes on";
+    EXPECT_EQ(events->count(Kind::ConnectionLost), 0u);
+    const auto announced = maps.get();
+    const auto listed = std::find_if(announced.begin(), announced.end(),
+        [](const MapRecorder::SonarMap& map) { return map.count(SerialNumber) > 0; });
+    ASSERT_NE(listed, announced.end());
+    EXPECT_TRUE(std::all_of(listed, announced.end(), [](const MapRecorder::SonarMap& map) {
+        return map.count(SerialNumber) > 0;
+    })) << "listed in every map announced since it was first heard";
 }
 
 TEST_F(TalvexSonarTest, WatchdogReportsASilentSonarLostAndReconnectsWhenItIsHeardAgain)

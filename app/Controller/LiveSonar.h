@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/Controller/ControllerTypes.h"
+#include "app/Controller/DataRateMeter.h"
+#include "app/Controller/Notices.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace CorvaneNerith::Talvex::Utilities {
+class ConnectionManager;
+}
+
+namespace CorvaneNerith::TalvexLumora {
+
+class MainController;
+
+// The controller's live sonar: discovery and auto-connect, connecting (subscriptions, saved parameters, imaging),
+// the sonar's events as the controller's signals and status toasts, the operator's sonar settings, and
+// disconnecting (saving the parameters when the operator wants that).
+//
+// Every operation runs on the GUI thread. The subscriptions to the sonar run on the sonar library's threads and
+// only emit the controller's signals, count the data rate, and ask the GUI thread to take down the
+// insufficient-power toast; everything that touches a toast or a box runs on the GUI thread.
+class LiveSonar
+{
+public:
+    // Subscriptions are made through the controller's observer base, so the controller's destruction ends them.
+    LiveSonar(MainController& controller, Talvex::Utilities::ConnectionManager& connectionManager);
+    ~LiveSonar();
+    LiveSonar(const LiveSonar&) = delete;
+    LiveSonar& operator=(const LiveSonar&) = delete;
+
+    // Passes every list of visible sonars that discovery announces on as newVisibleSonarsList (status thread).
+    void subscribeToDiscovery();
+    void startListening();
+    void handleNewVisibleSonarsList(const VisibleSonarMap& list);
+
+    // Disconnects a connected sonar first. Emits connectionFailed when no sonar was opened.
+    void connectToSonar(std::uint32_t serialNumber);
+    // Without a connected sonar: nothing, and false.
+    bool disconnectFromSonar();
+    bool isConnected() const;
+    // The connected sonar, or null.
+    Talvex::TalvexSonar* getSonar() const;
+
+    void temperatureStatusChanged(Talvex::TemperatureStatus status);
+    void pausedInSsbl(Talvex::SsblPauseReason reason);
+    void handleSonarOffline();
+    void handleSonarReconnected();
+    void handleTransmitCircuitFailure();
+
+    // Setters for the connected sonar; without one they do nothing. Values the sonar cannot take (a frequency other
+    // than 1 or 2, or 2 on a single-frequency model, a ping-rate code outside 0 to 4, a gamma outside 0 to 255) are
+    // ignored.
+    void setRange(double range);
+    void setGain(double gain);
+    void setFrequency(Talvex::Frequency frequency);
+    void setGamma(int gamma);
+    void setGainAssist(bool enabled);
+    void setGainBoost(bool enabled);
+    void setFullBeams(bool enabled);
+    void setPingRate(int pingRate);
+    // Addresses the sonar cannot take are refused with an error toast that says why; nothing is sent then.
+    void setNetworkConfig(bool dhcpEnabled, const std::string& ipAddress, const std::string& subnetMask);
+    // Kept for every sonar connected later, and given to the connected one.
+    void setBandwidthLimit(std::uint8_t limit);
+    void setEnvironmentParams(double speedOfSound, double salinity);
+
+    // Ends the subscriptions to the connected sonar: once it returns, none of its handlers runs any more.
+    void dropSubscriptions();
+
+private:
+    void subscribe(Talvex::TalvexSonar& sonar);
+    void announceConnection(const Talvex::TalvexSonar& sonar);
+    void applySavedParameters(Talvex::TalvexSonar& sonar);
+    // On the channel thread, for every image.
+    void takeDownPowerSupplyToastOnImage();
+
+    MainController& controller;
+    Talvex::Utilities::ConnectionManager& connectionManager;
+    std::uint64_t lastVisibleSonarCount = 0;
+    std::unique_ptr<Talvex::TalvexSonar> sonar;
+    DataRateMeter dataRate;
+    std::uint8_t bandwidthLimit = 100;
+    double speedOfSound = 0.0;
+    double salinity = 0.0;
+    std::function<void()> disconnectSonarSignals;
+
+    Notices::RememberedToast tooHotToast;
+    Notices::RememberedToast overheatedToast;
+    Notices::RememberedToast powerSupplyToast;
+    Notices::RememberedToast sonarOfflineToast;
+    // The channel thread may not look at toasts: it learns from this number (0: none) whether an
+    // insufficient-power toast is up, and hands the number of the one it saw to the GUI thread to take down.
+    std::atomic<std::uint64_t> powerSupplyToastShown {0};
+    std::uint64_t powerSupplyToastCount = 0;
+};
+
+} // namespace CorvaneNerith::TalvexLumora

@@ -1,0 +1,329 @@
+#include "app/Controller/MainController.h"
+
+#include "app/Controller/Exports.h"
+#include "app/Controller/LiveSonar.h"
+#include "app/Controller/LogConfiguration.h"
+#include "app/Controller/Notices.h"
+#include "app/Controller/PlaybackSession.h"
+#include "app/Controller/Recording.h"
+#include "talvex/ConnectionManager.h"
+
+#include <QDebug>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace CorvaneNerith::TalvexLumora {
+
+namespace {
+
+// A slot must never let an exception into the event loop, which would end the program; what the slot's own
+// handling did not expect is reported on the debug output.
+template <typename Work> void guarded(const char* slot, Work&& work)
+{
+    try {
+        work();
+    } catch (const std::exception& failure) {
+        qWarning() << "MainController::" << slot << "failed:" << failure.what();
+    } catch (...) {
+        qWarning() << "MainController::" << slot << "failed.";
+    }
+}
+
+std::unique_ptr<Talvex::Utilities::ConnectionManager> requireManager(
+    std::unique_ptr<Talvex::Utilities::ConnectionManager> connectionManager)
+{
+    if (connectionManager == nullptr) {
+        throw std::invalid_argument("The controller needs a connection manager.");
+    }
+    return connectionManager;
+}
+
+} // namespace
+
+// Members in the order of construction. Destruction runs the other way: the player, the recording's handles, the
+// log configuration, the sonar, and last discovery, so that nothing is used after it has gone.
+class MainController::MainControllerPrivate
+{
+public:
+    MainControllerPrivate(MainController& controller, std::unique_ptr<Talvex::Utilities::ConnectionManager> manager)
+        : connectionManager(requireManager(std::move(manager)))
+        , liveSonar(controller, *connectionManager)
+        , logConfig(makeLogConfiguration())
+        , recording(controller, liveSonar, *logConfig)
+        , playback(controller, *logConfig)
+        , exports(playback)
+    {
+    }
+
+    std::unique_ptr<Talvex::Utilities::ConnectionManager> connectionManager;
+    LiveSonar liveSonar;
+    LogConfigHandle logConfig;
+    Recording recording;
+    PlaybackSession playback;
+    Exports exports;
+};
+
+MainController::MainController(QObject* parent)
+    : MainController(std::make_unique<Talvex::Utilities::ConnectionManager>(), parent)
+{
+}
+
+MainController::MainController(std::unique_ptr<Talvex::Utilities::ConnectionManager> connectionManager, QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<MainControllerPrivate>(*this, std::move(connectionManager)))
+{
+    registerControllerMetaTypes();
+    d->liveSonar.subscribeToDiscovery();
+
+    // Reactions that touch toasts and boxes run on the GUI thread, whichever thread emitted.
+    QObject::connect(this, &MainController::newVisibleSonarsList, this, &MainController::handleNewVisibleSonarsList);
+    QObject::connect(this, &MainController::newTemperatureStatus, this, &MainController::temperatureStatusChanged);
+    QObject::connect(this, &MainController::newSsblPauseReason, this, &MainController::pausedInSsbl);
+    QObject::connect(this, &MainController::sonarOffline, this, &MainController::handleSonarOffline);
+    QObject::connect(this, &MainController::sonarReconnected, this, &MainController::handleSonarReconnected);
+    QObject::connect(this, &MainController::sonarReconnectFailed, this, &MainController::handleSonarReconnectFailed);
+    QObject::connect(
+        this, &MainController::transmitCircuitFailure, this, &MainController::handleTransmitCircuitFailure);
+    QObject::connect(this, &MainController::loggingStopped, this,
+        [] { Notices::showToast(Notices::Toast::Success, QStringLiteral("Log file saved!"), Notices::resultToastMs); });
+}
+
+MainController::~MainController()
+{
+    d->recording.endWrites();
+    // Every subscription to the sonar library ends here: once this returns no handler of the controller runs on
+    // another thread, so the members those handlers use can go.
+    disconnectAll();
+    d->liveSonar.dropSubscriptions();
+    d->playback.closeWithoutAnnouncing();
+    d.reset();
+}
+
+void MainController::startListening()
+{
+    guarded("startListening", [&] { d->liveSonar.startListening(); });
+}
+
+void MainController::handleNewVisibleSonarsList(std::unordered_map<uint32_t, T::TalvexSonar::DeviceInfo> list)
+{
+    guarded("handleNewVisibleSonarsList", [&] { d->liveSonar.handleNewVisibleSonarsList(list); });
+}
+
+void MainController::connectToSonar(uint32_t serialNumber)
+{
+    guarded("connectToSonar", [&] { d->liveSonar.connectToSonar(serialNumber); });
+}
+
+void MainController::temperatureStatusChanged(Talvex::TemperatureStatus status)
+{
+    guarded("temperatureStatusChanged", [&] { d->liveSonar.temperatureStatusChanged(status); });
+}
+
+void MainController::pausedInSsbl(bool, Talvex::SsblPauseReason reason)
+{
+    guarded("pausedInSsbl", [&] { d->liveSonar.pausedInSsbl(reason); });
+}
+
+void MainController::disconnectFromSonar()
+{
+    guarded("disconnectFromSonar", [&] {
+        if (d->liveSonar.disconnectFromSonar() && d->recording.isRecording()) {
+            d->recording.stopLogging();
+        }
+    });
+}
+
+void MainController::handleSonarOffline()
+{
+    guarded("handleSonarOffline", [&] { d->liveSonar.handleSonarOffline(); });
+}
+
+void MainController::handleSonarReconnected()
+{
+    guarded("handleSonarReconnected", [&] { d->liveSonar.handleSonarReconnected(); });
+}
+
+void MainController::handleSonarReconnectFailed()
+{
+    disconnectFromSonar();
+    guarded("handleSonarReconnectFailed", [] {
+        Notices::showToast(
+            Notices::Toast::Error, QStringLiteral("Failed to reconnect to the sonar."), Notices::resultToastMs);
+    });
+}
+
+void MainController::handleTransmitCircuitFailure()
+{
+    guarded("handleTransmitCircuitFailure", [&] { d->liveSonar.handleTransmitCircuitFailure(); });
+}
+
+void MainController::setRange(double range)
+{
+    guarded("setRange", [&] { d->liveSonar.setRange(range); });
+}
+
+void MainController::setGain(double gain)
+{
+    guarded("setGain", [&] { d->liveSonar.setGain(gain); });
+}
+
+void MainController::setFrequency(T::Frequency frequency)
+{
+    guarded("setFrequency", [&] { d->liveSonar.setFrequency(frequency); });
+}
+
+void MainController::setGamma(int gamma)
+{
+    guarded("setGamma", [&] { d->liveSonar.setGamma(gamma); });
+}
+
+void MainController::setGainAssist(bool enabled)
+{
+    guarded("setGainAssist", [&] { d->liveSonar.setGainAssist(enabled); });
+}
+
+void MainController::setGainBoost(bool enabled)
+{
+    guarded("setGainBoost", [&] { d->liveSonar.setGainBoost(enabled); });
+}
+
+void MainController::setFullBeams(bool enabled)
+{
+    guarded("setFullBeams", [&] { d->liveSonar.setFullBeams(enabled); });
+}
+
+void MainController::setPingRate(int pingRate)
+{
+    guarded("setPingRate", [&] { d->liveSonar.setPingRate(pingRate); });
+}
+
+void MainController::setNetworkConfig(bool dhcpEnabled, std::string ipAddress, std::string subnetMask)
+{
+    guarded("setNetworkConfig", [&] { d->liveSonar.setNetworkConfig(dhcpEnabled, ipAddress, subnetMask); });
+}
+
+void MainController::setBandwidthLimit(uint8_t limit)
+{
+    guarded("setBandwidthLimit", [&] { d->liveSonar.setBandwidthLimit(limit); });
+}
+
+void MainController::setEnvironmentParams(double speedOfSound, double salinity)
+{
+    guarded("setEnvironmentParams", [&] { d->liveSonar.setEnvironmentParams(speedOfSound, salinity); });
+}
+
+void MainController::setLogCompression(bool enabled)
+{
+    guarded("setLogCompression", [&] { d->recording.setLogCompression(enabled); });
+}
+
+void MainController::setLogLocation(std::string folder)
+{
+    guarded("setLogLocation", [&] { d->recording.setLogLocation(folder); });
+}
+
+void MainController::setCaptureFormat(std::string extension)
+{
+    guarded("setCaptureFormat", [&] { d->recording.setCaptureFormat(extension); });
+}
+
+void MainController::startLogging()
+{
+    guarded("startLogging", [&] { d->recording.startLogging(); });
+}
+
+void MainController::writeToLog(std::vector<std::byte> rawImage, T::MessageType type, int version)
+{
+    guarded("writeToLog", [&] { d->recording.writeToLog(rawImage, type, version); });
+}
+
+int32_t MainController::getLastEntryID()
+{
+    int32_t entryId = 0;
+    guarded("getLastEntryID", [&] { entryId = d->recording.getLastEntryID(); });
+    return entryId;
+}
+
+void MainController::stopLogging()
+{
+    guarded("stopLogging", [&] { d->recording.stopLogging(); });
+}
+
+void MainController::stillCapture()
+{
+    guarded("stillCapture", [&] { d->recording.stillCapture(d->playback.getOpenFileFolder()); });
+}
+
+void MainController::openLogFile(std::string file)
+{
+    guarded("openLogFile", [&] { d->playback.openLogFile(file); });
+}
+
+void MainController::readLogEntry(int index)
+{
+    guarded("readLogEntry", [&] { d->playback.readLogEntry(index); });
+}
+
+void MainController::beginPlayback()
+{
+    guarded("beginPlayback", [&] { d->playback.beginPlayback(); });
+}
+
+void MainController::stopPlayback()
+{
+    guarded("stopPlayback", [&] { d->playback.stopPlayback(); });
+}
+
+void MainController::setLoopPlayback(bool enabled)
+{
+    guarded("setLoopPlayback", [&] { d->playback.setLoopPlayback(enabled); });
+}
+
+void MainController::setPlaybackSpeed(float speed)
+{
+    guarded("setPlaybackSpeed", [&] { d->playback.setPlaybackSpeed(speed); });
+}
+
+bool MainController::addBookmark(int32_t entryId, std::string title, std::string comments)
+{
+    // A running recording takes the bookmark; otherwise it goes to the open file.
+    bool stored = false;
+    guarded("addBookmark", [&] {
+        stored = d->recording.isRecording() ? d->recording.addBookmark(title, comments)
+                                            : d->playback.addBookmark(entryId, title, comments);
+    });
+    return stored;
+}
+
+void MainController::updateBookmark(int32_t entryId, std::string title, std::string comments)
+{
+    guarded("updateBookmark", [&] { d->playback.updateBookmark(entryId, title, comments); });
+}
+
+void MainController::removeBookmark(int32_t entryId)
+{
+    guarded("removeBookmark", [&] { d->playback.removeBookmark(entryId); });
+}
+
+void MainController::observeRecordingWrites(std::function<void(std::chrono::nanoseconds)> observer)
+{
+    d->recording.setWriteObserver(std::move(observer));
+}
+
+void MainController::closeLogFile()
+{
+    guarded("closeLogFile", [&] { d->playback.closeLogFile(); });
+}
+
+void MainController::exportToLog(int firstFrame, int lastFrame)
+{
+    guarded("exportToLog", [&] { d->exports.exportToLog(firstFrame, lastFrame); });
+}
+
+void MainController::exportToLegacyLog(int firstFrame, int lastFrame)
+{
+    guarded("exportToLegacyLog", [&] { d->exports.exportToLegacyLog(firstFrame, lastFrame); });
+}
+
+} // namespace CorvaneNerith::TalvexLumora

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "app/Controller/ControllerTypes.h"
+#include "talvex/Observer.h"
+
+#include <QObject>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CorvaneNerith::Talvex::Utilities {
+class ConnectionManager;
+}
+
+namespace CorvaneNerith::TalvexLumora {
+
+namespace Testing {
+class RecordingAccess;
+}
+
+// The only link between the window and the work: every request arrives as one of its slots, every sonar,
+// recording and player event leaves as one of its signals. It owns sonar discovery, the connected sonar, the
+// recording, the log configuration and the player of the open log file. Each slot hands its subject to the part of
+// the controller that keeps it: the live sonar, the recording, the playback, the exports.
+//
+// Threads. Construction, destruction, every slot and handler, every toast and message box: the GUI thread. The
+// status thread of discovery and the connected sonar's channel thread run the controller's subscriptions to the
+// sonar library, which only emit signals (and count the data rate); the player's thread runs its frame handling.
+// Signals emitted there reach every receiver on the GUI thread queued, with all argument types registered.
+// No slot lets an exception out.
+class MainController : public QObject, public Observer
+{
+    Q_OBJECT
+
+public:
+    explicit MainController(QObject* parent = nullptr);
+    // Discovery through the given connection manager (tests give one that works to shorter intervals).
+    explicit MainController(
+        std::unique_ptr<Talvex::Utilities::ConnectionManager> connectionManager, QObject* parent = nullptr);
+    // Ends a recording's writes, every subscription, the player, the recording's handles, the sonar and discovery,
+    // in that order; their threads are told to stop and joined.
+    ~MainController() override;
+
+    MainController(const MainController&) = delete;
+    MainController& operator=(const MainController&) = delete;
+
+    // Starts sonar discovery; called once, by the application object once the main window is up.
+    void startListening();
+
+signals:
+    void connectedToSonar();
+    void sonarOffline();
+    void sonarReconnected();
+    void sonarReconnectFailed();
+    void transmitCircuitFailure();
+    void sonarDetails(uint32_t serialNumber, std::string modelName, std::string ipAddress, std::string subnetMask);
+    void sonarSpec(Talvex::ModelSpec spec);
+    void newFirmwareVersion(std::string version);
+    void newTemperatureStatus(Talvex::TemperatureStatus status);
+    void newInternalTemperature(double temperature);
+    void newSonarCapabilities(Talvex::SonarCapabilities capabilities);
+    void newTransmitCircuitFailure(bool failure);
+    void newSsblPauseReason(bool paused, Talvex::SsblPauseReason reason);
+    void newEnvironmentalConditions(Talvex::EnvironmentalConditions conditions);
+    void initialSonarParameters(T::TalvexSonar::OperationParameters parameters);
+    void disconnectedFromSonar();
+    void connectionFailed();
+    void loggingStarted();
+    void logFileOpened(std::string filename);
+    void loggingStopped();
+    void logEntriesCounted(int indexCount);
+    void logPlayTimeRetrieved(int playTime);
+    void logTimeZoneRetrieved(std::string timeZone);
+    void currentLogTime(int64_t timestamp);
+    void framePlayed(int32_t frame, int32_t entryId);
+    void newBookmarkList(std::vector<Logging::Playback::PlayerBookmark> bookmarks);
+    void logFileClosed();
+    void newImage(T::TalvexImage image);
+    void newAttitude(DataProcessing::Orientation::Attitude attitude);
+    void newDataRate(float megabitsPerSecond);
+    void newNetworkConfig(bool dhcpEnabled, std::string ipAddress, std::string subnetMask);
+    void newVisibleSonarsList(std::unordered_map<uint32_t, T::TalvexSonar::DeviceInfo> list);
+
+public slots:
+    // The live sonar.
+    void connectToSonar(uint32_t serialNumber);
+    void temperatureStatusChanged(Talvex::TemperatureStatus status);
+    void pausedInSsbl(bool paused, Talvex::SsblPauseReason reason);
+    void disconnectFromSonar();
+    void setRange(double range);
+    void setGain(double gain);
+    void setFrequency(T::Frequency frequency);
+    void setGamma(int gamma);
+    void setGainAssist(bool enabled);
+    void setGainBoost(bool enabled);
+    void setFullBeams(bool enabled);
+    void setPingRate(int pingRate);
+    void setNetworkConfig(bool dhcpEnabled, std::string ipAddress, std::string subnetMask);
+    void setBandwidthLimit(uint8_t limit);
+    void setEnvironmentParams(double speedOfSound, double salinity);
+
+    // The recording and still capture.
+    void setLogCompression(bool enabled);
+    void setLogLocation(std::string folder);
+    void setCaptureFormat(std::string extension);
+    void startLogging();
+    void writeToLog(std::vector<std::byte> rawImage, T::MessageType type, int version);
+    int32_t getLastEntryID();
+    void stopLogging();
+    void stillCapture();
+
+    // The open log file.
+    void openLogFile(std::string file);
+    void readLogEntry(int index);
+    void beginPlayback();
+    void stopPlayback();
+    void setLoopPlayback(bool enabled);
+    void setPlaybackSpeed(float speed);
+    // While recording, the bookmark marks the last ping accepted for the recording (entryId is not used); otherwise
+    // it goes to the open file. True when it was stored; a bookmark the recording refuses is explained with a toast.
+    bool addBookmark(int32_t entryId, std::string title, std::string comments);
+    void updateBookmark(int32_t entryId, std::string title, std::string comments);
+    void removeBookmark(int32_t entryId);
+    void closeLogFile();
+
+    // The exports of the open log file.
+    void exportToLog(int firstFrame, int lastFrame);
+    void exportToLegacyLog(int firstFrame, int lastFrame);
+
+private slots:
+    void handleNewVisibleSonarsList(std::unordered_map<uint32_t, T::TalvexSonar::DeviceInfo> list);
+    void handleSonarOffline();
+    void handleSonarReconnected();
+    void handleSonarReconnectFailed();
+    void handleTransmitCircuitFailure();
+
+private:
+    friend class Testing::RecordingAccess;
+    // For measuring: how long the sonar's channel thread took to hand each accepted ping to the recording, told on that
+    // thread.
+    void observeRecordingWrites(std::function<void(std::chrono::nanoseconds)> observer);
+
+    class MainControllerPrivate;
+    std::unique_ptr<MainControllerPrivate> d;
+};
+
+} // namespace CorvaneNerith::TalvexLumora

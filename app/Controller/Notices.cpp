@@ -1,0 +1,100 @@
+#include "app/Controller/Notices.h"
+
+#include "app/Application/LumoraApplication.h"
+#include "app/Window/LumoraWindow.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QMessageBox>
+
+namespace CorvaneNerith::TalvexLumora::Notices {
+
+Toast* showToast(Toast::Type type, const QString& text, int durationMs)
+{
+    LumoraWindow* window = LumoraApplication::findMainWindow();
+    if (window == nullptr) {
+        return nullptr;
+    }
+    return window->newToast(type, text, durationMs, Toast::NoButton, QString(), true);
+}
+
+void showCriticalBox(const QString& title, const QString& text)
+{
+    if (LumoraWindow* window = LumoraApplication::findMainWindow()) {
+        QMessageBox::critical(window, title, text, QMessageBox::Ok);
+    }
+}
+
+void showWarningBox(const QString& title, const QString& text)
+{
+    if (LumoraWindow* window = LumoraApplication::findMainWindow()) {
+        QMessageBox::warning(window, title, text, QMessageBox::Ok);
+    }
+}
+
+namespace {
+
+QWidget* getActiveWindowOr(QWidget* mainWindow)
+{
+    QWidget* active = QApplication::activeWindow();
+    return active != nullptr ? active : mainWindow;
+}
+
+} // namespace
+
+void showCriticalBoxOnActiveWindow(const QString& title, const QString& text)
+{
+    if (LumoraWindow* window = LumoraApplication::findMainWindow()) {
+        QMessageBox::critical(getActiveWindowOr(window), title, text, QMessageBox::Ok);
+    }
+}
+
+bool askInvertedQuestion(const QString& title, const QString& text)
+{
+    LumoraWindow* window = LumoraApplication::findMainWindow();
+    if (window == nullptr) {
+        return false;
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, getActiveWindowOr(window),
+        Qt::Dialog | Qt::FramelessWindowHint);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setProperty("class", QStringLiteral("inverted"));
+    box.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    return box.exec() == QMessageBox::Yes;
+}
+
+RememberedToast::~RememberedToast()
+{
+    QObject::disconnect(dismissedConnection);
+}
+
+void RememberedToast::show(Toast::Type type, const QString& text)
+{
+    dismiss();
+    toast = showToast(type, text, untilClosed);
+    if (toast != nullptr) {
+        dismissedConnection = QObject::connect(toast, &Toast::dismissed, toast, [this] { forget(); });
+    }
+}
+
+void RememberedToast::dismiss()
+{
+    if (toast != nullptr) {
+        // Dismissing announces dismissed(), which forgets the toast.
+        toast->dismiss();
+    }
+    forget();
+}
+
+bool RememberedToast::isShown() const
+{
+    return toast != nullptr;
+}
+
+void RememberedToast::forget()
+{
+    QObject::disconnect(dismissedConnection);
+    toast = nullptr;
+}
+
+} // namespace CorvaneNerith::TalvexLumora::Notices

@@ -1,0 +1,288 @@
+#include "app/Window/LumoraWindow.h"
+
+#include "app/Application/LumoraApplication.h"
+#include "app/Controller/MainController.h"
+#include "app/Settings/SettingsControls.h"
+#include "app/Toolbars/SonarControl/SonarControlToolbar.h"
+#include "gui/Widgets/Containers/BasicPopOutWidget.h"
+#include "ui_LumoraWindow.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <algorithm>
+
+namespace CorvaneNerith::TalvexLumora {
+
+using GUI::Widgets::Bases::SvgWidget;
+using GUI::Widgets::Containers::BasicPopOutWidget;
+using Talvex::Visualisation::FanDisplay;
+
+namespace {
+
+const char* const productLogoPath = ":/logos/LumoraLogo.svg";
+const char* const settingsIconPath = ":/corvane-icons/General/SettingsCog.svg";
+
+// Logo heights on a large window (at least 1500 × 860) and on any smaller one; they replace the form's heights
+// from the first resize on.
+constexpr int largeWindowWidth = 1500;
+constexpr int largeWindowHeight = 860;
+constexpr int largeProductLogoHeight = 175;
+constexpr int largeMakerLogoHeight = 100;
+constexpr int smallProductLogoHeight = 100;
+constexpr int smallMakerLogoHeight = 57;
+
+constexpr int overlayMargin = 8;
+
+// The height a layout keeps for the widget: its minimum size hint, or its minimum height where that is larger.
+int minimumLayoutHeight(const QWidget& widget)
+{
+    return std::max(widget.minimumHeight(), widget.minimumSizeHint().height());
+}
+
+void moveWidgetInLayout(QWidget* widget, QLayout* from, QBoxLayout* to, int index)
+{
+    if (from->indexOf(widget) < 0) {
+        return;
+    }
+    from->removeWidget(widget);
+    to->insertWidget(index, widget);
+}
+
+} // namespace
+
+LumoraWindow::LumoraWindow(QWidget* parent)
+    : GUI::Widgets::MainWindow(parent)
+    , ui(std::make_unique<Ui_LumoraWindow>())
+    , application(LumoraApplication::instance())
+    , controller(application->getController())
+{
+    // The recording-time overlay; a plain stand-in until the overlay itself is built.
+    recordingTimeDisplay = new QWidget(nullptr);
+    recordingTimeDisplay->setObjectName(QStringLiteral("RecordingTimeDisplay"));
+    recordingTimeDisplay->resize(72, 38);
+    ui->setupUi(this);
+    setFocusPolicy(Qt::StrongFocus);
+
+    ui->overflowSidebar->hide();
+    displayToolbarIndex = ui->verticalLayout->indexOf(ui->displayControlsToolbar);
+
+    ui->lumoraLogo->setHorizontalAlignment(SvgWidget::HorizontalCentre);
+    ui->corvaneLogo->setHorizontalAlignment(SvgWidget::HorizontalCentre);
+    ui->lumoraLogo->loadImage(QFile(QString::fromLatin1(productLogoPath)));
+
+    recordingTimeDisplay->setParent(ui->sonarDisplay);
+    recordingTimeDisplay->hide();
+
+    ui->settingsButton->loadImage(QFile(QString::fromLatin1(settingsIconPath)));
+    // Made after the toolbars, so that on uiConstructed they have made their shortcuts before the shortcut editor's
+    // start-up save makes them read their keys.
+    settingsControls = new SettingsControls(ui->settingsButton);
+    ui->settingsButton->setPopOutWidget(settingsControls);
+
+    ui->versionNumber->setText(QStringLiteral("Version ") + application->getVersion());
+
+    // (The display-control toolbar is handed the fan display's zoom view here, before the wiring.)
+
+    connectSignalsToController();
+    connectSignalsToGui();
+    connectSignalsToApplication();
+    connectSigalsInternal();
+
+    // Connected last, so that it runs after the toolbars' own set-up and the unit hand-over.
+    QObject::connect(application, &LumoraApplication::uiConstructed, this, &LumoraWindow::showStartState);
+}
+
+LumoraWindow::~LumoraWindow()
+{
+    // Both may already have gone with a parent they were lent to.
+    delete recordingTimeDisplay.data();
+    if (settingsControls != nullptr) {
+        ui->settingsButton->setPopOutWidget(nullptr);
+        delete settingsControls.data();
+    }
+}
+
+QWidget* LumoraWindow::getMainAreaWidget() const
+{
+    return ui->talvexDisplay;
+}
+
+QWidget* LumoraWindow::getHomeWidget() const
+{
+    return ui->homeDisplay;
+}
+
+void LumoraWindow::showStartState()
+{
+    ui->sonarControlToolbar->hide();
+    ui->displayControlsToolbar->hide();
+    ui->captureToolbar->hide();
+    ui->playbackToolbar->hide();
+    ui->mainDisplayArea->setCurrentIndex(1);
+    if (settingsControls != nullptr) {
+        settingsControls->setParent(ui->homeDisplay);
+        settingsControls->hide();
+    }
+}
+
+void LumoraWindow::onConnectedToSonar()
+{
+    mode = Live;
+    ui->sonarControlToolbar->loadAndShow(Live);
+    ui->displayControlsToolbar->show();
+    ui->captureToolbar->show();
+    showSonarPage();
+}
+
+void LumoraWindow::onReceiveSonarDetails(uint32_t serialNumber, std::string modelName, std::string, std::string)
+{
+    setPlainWindowTitle(QStringLiteral("Talvex ") + QString::fromStdString(modelName) + QStringLiteral(" [")
+        + QString::number(serialNumber) + QStringLiteral("]"));
+}
+
+void LumoraWindow::onOpenedLogFile(std::string filename)
+{
+    activateWindow();
+    mode = Playback;
+    setPlainWindowTitle(QString::fromStdString(filename));
+    ui->playbackToolbar->show();
+    ui->displayControlsToolbar->show();
+    ui->captureToolbar->show();
+    showSonarPage();
+}
+
+void LumoraWindow::showSonarPage()
+{
+    ui->mainDisplayArea->setCurrentIndex(0);
+    // Unchecking closes the pop-out when it is open.
+    ui->settingsButton->setChecked(false);
+    if (settingsControls != nullptr) {
+        settingsControls->setParent(ui->talvexDisplay);
+        settingsControls->hide();
+    }
+    arrangeToolbars();
+    if (displayToolbarOverflowed) {
+        ui->overflowSidebar->show();
+    }
+}
+
+void LumoraWindow::resetGui()
+{
+    ui->sonarControlToolbar->saveAndClose();
+    ui->playbackToolbar->hide();
+    ui->displayControlsToolbar->hide();
+    ui->captureToolbar->hide();
+    dismissAllToasts();
+    ui->settingsButton->setChecked(false);
+    if (settingsControls != nullptr) {
+        settingsControls->setParent(ui->homeDisplay);
+        settingsControls->hide();
+    }
+    ui->overflowSidebar->hide();
+    ui->mainDisplayArea->setCurrentIndex(1);
+    setPlainWindowTitle(QString());
+    mode = Home;
+}
+
+void LumoraWindow::setPlainWindowTitle(const QString& title)
+{
+    // Qt shows a lone "[*]" only while the window is modified and a doubled one as the text itself.
+    QString escaped = title;
+    escaped.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(escaped);
+}
+
+void LumoraWindow::arrangeToolbars()
+{
+    QWidget* toolbar = ui->displayControlsToolbar;
+    const int h = height();
+    if (!displayToolbarOverflowed) {
+        if (h < minimumLayoutHeight(*ui->sidebar)) {
+            moveWidgetInLayout(toolbar, ui->verticalLayout, ui->verticalLayout_3, 0);
+            if (mode != Home) {
+                ui->overflowSidebar->show();
+            }
+            displayToolbarOverflowed = true;
+        }
+        return;
+    }
+    // Back only once the rest of the sidebar and the toolbar fit together, not as soon as the whole sidebar would.
+    if (minimumLayoutHeight(*ui->sidebar) + minimumLayoutHeight(*toolbar) < h) {
+        ui->overflowSidebar->hide();
+        moveWidgetInLayout(toolbar, ui->verticalLayout_3, ui->verticalLayout, displayToolbarIndex);
+        displayToolbarOverflowed = false;
+    }
+}
+
+void LumoraWindow::resizeEvent(QResizeEvent* event)
+{
+    GUI::Widgets::MainWindow::resizeEvent(event);
+
+    if (settingsControls != nullptr && settingsControls->getState() == BasicPopOutWidget::Shown) {
+        ui->settingsButton->click();
+    }
+
+    const bool large = width() >= largeWindowWidth && height() >= largeWindowHeight;
+    ui->lumoraLogo->setFixedHeight(large ? largeProductLogoHeight : smallProductLogoHeight);
+    ui->corvaneLogo->setFixedHeight(large ? largeMakerLogoHeight : smallMakerLogoHeight);
+
+    arrangeToolbars();
+
+    ui->settingsButton->setFixedHeight(ui->settingsButton->width());
+
+    if (recordingTimeDisplay != nullptr && recordingTimeDisplay->isVisible()) {
+        const QWidget* page = recordingTimeDisplay->parentWidget();
+        recordingTimeDisplay->move(page->width() / 2 - recordingTimeDisplay->width() / 2,
+            page->height() - recordingTimeDisplay->height() - overlayMargin);
+    }
+
+    Q_EMIT windowResized(event->oldSize(), QSize(width(), height()));
+}
+
+void LumoraWindow::paintEvent(QPaintEvent* event)
+{
+    // Colours are read at every paint, so that a theme change (which repaints the whole window) shows at once.
+    if (application != nullptr) {
+        const QColor foreground = application->getThemeColour(QStringLiteral("@primaryForeground"));
+        const QColor accent = application->getThemeColour(QStringLiteral("@accent"));
+        FanDisplay* fan = ui->talvexDisplay;
+        if (fan->isVisible()) {
+            // The display redraws on every new clear colour, and a redraw paints the window again: only a change
+            // is passed on, or the two would keep each other painting.
+            const QColor background = application->getThemeColour(QStringLiteral("@primaryBackground"));
+            if (fan->getCurrentDisplaySettings().clearColour != background) {
+                fan->setClearColour(background);
+            }
+            fan->setTextColour(foreground);
+        }
+        if (isInPaintedRegion(*event, *ui->corvaneLogo)) {
+            ui->corvaneLogo->setCAndCorvaneColour(foreground);
+            ui->corvaneLogo->setNAndNerithColour(accent);
+        }
+        if (isInPaintedRegion(*event, *ui->lumoraLogo)) {
+            ui->lumoraLogo->setFillColour(foreground, "text");
+            ui->lumoraLogo->setFillColour(accent, "text2");
+            ui->lumoraLogo->setFillColour(accent, "logo");
+        }
+    }
+    GUI::Widgets::MainWindow::paintEvent(event);
+}
+
+bool LumoraWindow::isInPaintedRegion(const QPaintEvent& event, const QWidget& child) const
+{
+    return event.region().intersects(QRect(child.mapTo(this, QPoint(0, 0)), child.size()));
+}
+
+void LumoraWindow::closeEvent(QCloseEvent* event)
+{
+    if (controller != nullptr && mode == Live) {
+        controller->disconnectFromSonar();
+    } else if (controller != nullptr && mode == Playback) {
+        controller->closeLogFile();
+    }
+    GUI::Widgets::MainWindow::closeEvent(event);
+}
+
+} // namespace CorvaneNerith::TalvexLumora

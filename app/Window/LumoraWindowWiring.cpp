@@ -1,0 +1,176 @@
+// The main window's connections: the only place where the interface meets the controller and the application
+// object. Toolbars, panels, overlays and the fan display never hold the controller or each other; the window connects
+// them here, once, in its constructor.
+//
+// RECEIVER ORDER. Where one signal has several receivers, Qt calls them in the order in which they were connected, and
+// the program relies on that order (the main toolbar changes its buttons before the window changes page and mode;
+// the fan display takes an image before the display-control toolbar passes it on; the shortcut keys are reloaded
+// before the window reports them saved). The order is kept by where each connection is made:
+//   - the four passes run in this order: connectSignalsToController, connectSignalsToGui,
+//     connectSignalsToApplication, connectSigalsInternal; the window's start state is connected after all four;
+//   - inside each pass the components follow the order listed at the top of that pass;
+//   - a component that is added later puts its connections into the pass and at the place that its description
+//     names, never at the end of a pass for convenience. The multi-receiver table then holds:
+//       controller connectedToSonar       main toolbar sonarConnected; window onConnectedToSonar
+//       controller disconnectedFromSonar  main toolbar resetToolbar; window resetGui
+//       controller logFileOpened          main toolbar logfileOpened; window onOpenedLogFile
+//       controller logFileClosed          main toolbar resetToolbar; window resetGui
+//       controller newImage               fan display newImageReceived; display-control toolbar newParams
+//       controller sonarDetails           display-control toolbar sonarDetailsReceived; window onReceiveSonarDetails
+//       controller loggingStarted         capture toolbar loggingStarted; window: recording-time overlay shown
+//       settings keyboardShortcutsChanged sonar-control, display-control, playback, capture toolbars loadShortcuts;
+//                                         then the window's shortcut toast
+//   - application uiConstructed handlers run: the toolbars' and the settings pop-out's own (connected while the form
+//     is built), then the window's unit hand-over (connectSignalsToGui), then the window's start state.
+// The receiver-order test (app/tests/LumoraWindowWiringTest.cpp) writes every receiver of these signals into one
+// sequence; a component that joins a row adds its spy there.
+//
+// Every connection uses Qt's automatic type and every receiver lives on the GUI thread, so a controller signal
+// emitted on a sonar or player thread arrives queued, once, in the order of emission.
+#include "app/Application/LumoraApplication.h"
+#include "app/Controller/MainController.h"
+#include "app/Controller/Notices.h"
+#include "app/Settings/SettingsControls.h"
+#include "app/Toolbars/MainToolbar/MainToolbar.h"
+#include "app/Toolbars/SonarControl/SonarControlToolbar.h"
+#include "app/Window/LumoraWindow.h"
+#include "talvex-visualisation/FanDisplay.h"
+#include "ui_LumoraWindow.h"
+
+namespace CorvaneNerith::TalvexLumora {
+
+using GUI::Widgets::Notifications::Toast;
+using Talvex::Visualisation::FanDisplay;
+
+// Requests to the controller, in this order: main toolbar, sonar-control toolbar, settings pop-out, capture
+// toolbar, playback toolbar. Each comes with its component.
+void LumoraWindow::connectSignalsToController()
+{
+    MainToolbar* mainToolbar = ui->mainToolbar;
+    QObject::connect(mainToolbar, &MainToolbar::connectToSonar, controller, &MainController::connectToSonar);
+    QObject::connect(mainToolbar, &MainToolbar::disconnectFromSonar, controller, &MainController::disconnectFromSonar);
+    QObject::connect(mainToolbar, &MainToolbar::openLogFile, controller, &MainController::openLogFile);
+    QObject::connect(mainToolbar, &MainToolbar::closeLogFile, controller, &MainController::closeLogFile);
+
+    SonarControlToolbar* sonarControls = ui->sonarControlToolbar;
+    QObject::connect(sonarControls, &SonarControlToolbar::newRangeRequested, controller, &MainController::setRange);
+    QObject::connect(sonarControls, &SonarControlToolbar::newGainRequested, controller, &MainController::setGain);
+    QObject::connect(
+        sonarControls, &SonarControlToolbar::newFrequencyRequested, controller, &MainController::setFrequency);
+    QObject::connect(sonarControls, &SonarControlToolbar::newGammaRequested, controller, &MainController::setGamma);
+    QObject::connect(
+        sonarControls, &SonarControlToolbar::newGainAssistSettingRequested, controller, &MainController::setGainAssist);
+    QObject::connect(
+        sonarControls, &SonarControlToolbar::newGainBoostSettingRequested, controller, &MainController::setGainBoost);
+    QObject::connect(
+        sonarControls, &SonarControlToolbar::newFullBeamsSettingRequested, controller, &MainController::setFullBeams);
+    QObject::connect(
+        sonarControls, &SonarControlToolbar::newPingRateRequested, controller, &MainController::setPingRate);
+    QObject::connect(
+        sonarControls, &SonarControlToolbar::newNetworkConfigRequested, controller, &MainController::setNetworkConfig);
+
+    SettingsControls* settings = settingsControls;
+    QObject::connect(
+        settings, &SettingsControls::newBandwidthLimitRequested, controller, &MainController::setBandwidthLimit);
+    QObject::connect(
+        settings, &SettingsControls::newSonarEnvironmentRequested, controller, &MainController::setEnvironmentParams);
+    QObject::connect(
+        settings, &SettingsControls::logCompressionSettingChanged, controller, &MainController::setLogCompression);
+    QObject::connect(settings, &SettingsControls::newLogLocationRequested, controller, &MainController::setLogLocation);
+    QObject::connect(
+        settings, &SettingsControls::captureFormatSettingChanged, controller, &MainController::setCaptureFormat);
+
+    // (capture toolbar)
+    // (playback toolbar)
+}
+
+// News to the widgets, in this order: main toolbar; the application's units to the fan display; the controller's
+// images to the fan display; the display-control toolbar's requests to the fan display; sonar-control toolbar; the
+// fan display's and the controller's news to the display-control toolbar; playback toolbar; capture toolbar;
+// recording-time overlay.
+void LumoraWindow::connectSignalsToGui()
+{
+    MainToolbar* mainToolbar = ui->mainToolbar;
+    QObject::connect(
+        controller, &MainController::newVisibleSonarsList, mainToolbar, &MainToolbar::newVisibleSonarsList);
+    QObject::connect(controller, &MainController::connectedToSonar, mainToolbar, &MainToolbar::sonarConnected);
+    QObject::connect(controller, &MainController::disconnectedFromSonar, mainToolbar, &MainToolbar::resetToolbar);
+    QObject::connect(controller, &MainController::logFileOpened, mainToolbar, &MainToolbar::logfileOpened);
+    QObject::connect(controller, &MainController::logFileClosed, mainToolbar, &MainToolbar::resetToolbar);
+
+    FanDisplay* fan = ui->talvexDisplay;
+    // The units are lent: the fan display takes the new object at every change, before the old one goes.
+    QObject::connect(application, &LumoraApplication::uiConstructed, this, [this, fan] {
+        fan->setDistanceUnit(application->getDistanceUnit());
+        fan->setAreaUnit(application->getAreaUnit());
+    });
+    QObject::connect(application, &LumoraApplication::distanceUnitChanged, this,
+        [this, fan] { fan->setDistanceUnit(application->getDistanceUnit()); });
+    QObject::connect(application, &LumoraApplication::areaUnitChanged, this,
+        [this, fan] { fan->setAreaUnit(application->getAreaUnit()); });
+
+    QObject::connect(controller, &MainController::newImage, fan, &FanDisplay::newImageReceived);
+
+    // (display-control toolbar's requests to the fan display)
+
+    SonarControlToolbar* sonarControls = ui->sonarControlToolbar;
+    QObject::connect(controller, &MainController::sonarSpec, sonarControls, &SonarControlToolbar::newSonarSpec);
+    QObject::connect(controller, &MainController::initialSonarParameters, sonarControls,
+        &SonarControlToolbar::setOperatingParameters);
+    QObject::connect(
+        controller, &MainController::newNetworkConfig, sonarControls, &SonarControlToolbar::newNetworkConfig);
+    QObject::connect(settingsControls, &SettingsControls::keyboardShortcutsChanged, sonarControls,
+        &SonarControlToolbar::loadShortcuts);
+
+    // (fan display's and controller's news to the display-control toolbar)
+    // (playback toolbar)
+    // (capture toolbar)
+    // (recording-time overlay)
+}
+
+// Unit choices to the application object: the settings pop-out.
+void LumoraWindow::connectSignalsToApplication()
+{
+    SettingsControls* settings = settingsControls;
+    QObject::connect(
+        settings, &SettingsControls::distanceUnitChangeRequested, application, &LumoraApplication::changeDistanceUnit);
+    QObject::connect(
+        settings, &SettingsControls::areaUnitChangeRequested, application, &LumoraApplication::changeAreaUnit);
+    QObject::connect(
+        settings, &SettingsControls::speedUnitChangeRequested, application, &LumoraApplication::changeSpeedUnit);
+    QObject::connect(settings, &SettingsControls::temperatureUnitChangeRequested, application,
+        &LumoraApplication::changeTemperatureUnit);
+    QObject::connect(
+        settings, &SettingsControls::pressureUnitChangeRequested, application, &LumoraApplication::changePressureUnit);
+}
+
+// The window's own reactions, in this order: the controller to the window; the playback toolbar's export hand-over
+// and bookmark toast; the settings pop-out's shortcut report.
+void LumoraWindow::connectSigalsInternal()
+{
+    QObject::connect(controller, &MainController::connectedToSonar, this, &LumoraWindow::onConnectedToSonar);
+    QObject::connect(controller, &MainController::connectionFailed, this, [this] {
+        newToast(Toast::Error, QStringLiteral("Failed to connect."), Notices::resultToastMs, Toast::NoButton, QString(),
+            true);
+    });
+    QObject::connect(controller, &MainController::sonarDetails, this, &LumoraWindow::onReceiveSonarDetails);
+    QObject::connect(controller, &MainController::disconnectedFromSonar, this, &LumoraWindow::resetGui);
+    QObject::connect(controller, &MainController::logFileOpened, this, &LumoraWindow::onOpenedLogFile);
+    QObject::connect(controller, &MainController::logFileClosed, this, &LumoraWindow::resetGui);
+
+    // (playback toolbar's export hand-over and bookmark toast)
+    // The shortcut editor's start-up save has reached the toolbars by now; only saves after it are reported.
+    SettingsControls* settings = settingsControls;
+    QObject::connect(settings, &SettingsControls::keyboardShortcutsInitialised, this, [this, settings] {
+        if (shortcutToastConnected) {
+            return;
+        }
+        shortcutToastConnected = true;
+        QObject::connect(settings, &SettingsControls::keyboardShortcutsChanged, this, [this] {
+            newToast(Toast::Success, QStringLiteral("Keyboard shorcuts saved!"), Notices::resultToastMs,
+                Toast::NoButton, QString(), true);
+        });
+    });
+}
+
+} // namespace CorvaneNerith::TalvexLumora

@@ -1,0 +1,36 @@
+// Talvex Lumora: operates imaging sonars and records, plays back and exports what they see.
+#include "app/Application/CommandLine.h"
+#include "app/Application/FirstPaintReport.h"
+#include "app/Application/LumoraApplication.h"
+#include "app/Window/LumoraWindow.h"
+#include "gui/Helpers/Widgets/ScalingLogic.h"
+
+#include <QApplication>
+
+using namespace CorvaneNerith::TalvexLumora;
+
+int main(int argc, char** argv)
+{
+    // Reads the screens through a short-lived application object of its own, so it must come before ours.
+    CorvaneNerith::GUI::Helpers::Widgets::initialiseDpiScaling();
+    // The fan displays and the video export's hidden display share their OpenGL resources.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    QApplication application(argc, argv);
+
+    LumoraApplication* lumora = LumoraApplication::instance();
+    lumora->setUpApplication(&application);
+
+    int exitCode = 0;
+    {
+        LumoraWindow window(nullptr);
+        FirstPaintReport::installIfAsked(window);
+        lumora->setMainWindow(&window);
+        if (const auto logFile = getLogFileFromCommandLine(argc, argv)) {
+            lumora->openLogFile(*logFile);
+        }
+        // The application object is gone once the loop has ended (destroyed as the application is about to quit);
+        // the window goes after it.
+        exitCode = application.exec();
+    }
+    return exitCode;
+}
