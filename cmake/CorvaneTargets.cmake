@@ -27,6 +27,14 @@ function(corvane_pch_headers out)
   set(${out} ${headers} PARENT_SCOPE)
 endfunction()
 
+# corvane_source_count(<target> <out-var>): how many C++ files the target compiles.
+function(corvane_source_count target out)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+  list(LENGTH sources count)
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
 # corvane_precompile_headers(<target> [QT] [GTEST])
 # Gives a target with enough C++ files a precompiled header of its own: Qt's most used headers and/or GoogleTest's,
 # with the common parts of the standard library. Its own, so that its compile definitions always match. Libraries
@@ -37,9 +45,7 @@ function(corvane_precompile_headers target)
   if(NOT CN_PCH OR NOT (ARG_QT OR ARG_GTEST))
     return()
   endif()
-  get_target_property(sources ${target} SOURCES)
-  list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
-  list(LENGTH sources count)
+  corvane_source_count(${target} count)
   if(count LESS CN_PCH_MIN_SOURCES)
     return()
   endif()
@@ -48,12 +54,13 @@ function(corvane_precompile_headers target)
 endfunction()
 
 # corvane_share_test_pch(<test program>)
-# A test program made by corvane_add_gtest reuses the precompiled header of its kind, made once by a small program
-# of its own: GoogleTest for programs without Qt, Qt's widget headers with GoogleTest for programs that link Qt's
-# widgets. A header is only valid where the compile flags and the definitions it reads are the same (position-
-# independent code, GTEST_HAS_PTHREAD, QT_NO_DEBUG); programs that link Qt without its widgets, or define what Qt's
-# headers read (QT_NO_EMIT and the like), precompile nothing or their own. GCC says so (-Winvalid-pch) where one
-# does not fit, and then reads the headers as usual.
+# A test program reuses the precompiled header of its kind, made once by a small program of its own: GoogleTest for
+# programs without Qt, Qt's widget headers with GoogleTest for programs that link Qt's widgets. A header is only
+# valid where the compile flags and the definitions it reads are the same (position-independent code,
+# GTEST_HAS_PTHREAD, QT_NO_DEBUG, and what the project's libraries pass on to their users, such as QT_NO_EMIT):
+# programs whose libraries pass on definitions share a header with the programs that get the same ones. Programs
+# that link Qt without its widgets precompile nothing. GCC says so (-Winvalid-pch) where a header does not fit, and
+# then reads the headers as usual.
 function(corvane_share_test_pch target)
   if(NOT CN_PCH)
     return()
@@ -67,6 +74,15 @@ function(corvane_share_test_pch target)
   else()
     set(kind gtest)
   endif()
+  get_target_property(links ${target} LINK_LIBRARIES)
+  corvane_passed_definitions("${links}" definitions)
+  if(definitions)
+    list(REMOVE_DUPLICATES definitions)
+    list(SORT definitions)
+    string(MD5 digest "${definitions}")
+    string(SUBSTRING ${digest} 0 8 digest)
+    string(APPEND kind -${digest})
+  endif()
   set(anchor corvane-pch-${kind})
   if(NOT TARGET ${anchor})
     set(source ${PROJECT_BINARY_DIR}/cmake/${anchor}.cpp)
@@ -74,7 +90,8 @@ function(corvane_share_test_pch target)
     add_executable(${anchor} EXCLUDE_FROM_ALL ${source})
     set_target_properties(${anchor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_link_libraries(${anchor} PRIVATE GTest::gtest Threads::Threads)
-    if(kind STREQUAL "qt-gtest")
+    target_compile_definitions(${anchor} PRIVATE ${definitions})
+    if(widgets)
       target_link_libraries(${anchor} PRIVATE Qt5::Widgets)
       corvane_pch_headers(headers QT GTEST)
     else()
@@ -113,6 +130,31 @@ endfunction()
 function(corvane_target_links target regex out)
   get_target_property(links ${target} LINK_LIBRARIES)
   corvane_links_match("${links}" "${regex}" found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# corvane_passed_definitions(<links> <out-var>): the compile definitions that the project's libraries among the links
+# pass on to their users, directly or through each other. Definitions that depend on the configuration are left out.
+function(corvane_passed_definitions links out)
+  set(found "")
+  foreach(item IN LISTS links)
+    if(TARGET "${item}")
+      get_target_property(imported ${item} IMPORTED)
+      if(imported)
+        continue()
+      endif()
+      get_target_property(definitions ${item} INTERFACE_COMPILE_DEFINITIONS)
+      if(definitions)
+        list(FILTER definitions EXCLUDE REGEX "\\$<")
+        list(APPEND found ${definitions})
+      endif()
+      get_target_property(passed ${item} INTERFACE_LINK_LIBRARIES)
+      if(passed)
+        corvane_passed_definitions("${passed}" more)
+        list(APPEND found ${more})
+      endif()
+    endif()
+  endforeach()
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
@@ -194,7 +236,15 @@ function(corvane_finish_folder folder)
       if(gtest)
         list(APPEND kinds GTEST)
       endif()
-      corvane_precompile_headers(${t} ${kinds})
+      corvane_source_count(${t} count)
+      if(gtest AND type STREQUAL "EXECUTABLE")
+        # Test programs share one header per kind (corvane_share_test_pch) instead of making their own.
+        if(count GREATER_EQUAL CN_PCH_MIN_SOURCES)
+          corvane_share_test_pch(${t})
+        endif()
+      else()
+        corvane_precompile_headers(${t} ${kinds})
+      endif()
     endif()
   endforeach()
   get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
