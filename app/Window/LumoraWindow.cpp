@@ -3,6 +3,8 @@
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
 #include "app/Settings/SettingsControls.h"
+#include "app/Toolbars/Capture/CaptureToolbar.h"
+#include "app/Toolbars/Playback/PlaybackToolbar.h"
 #include "app/Toolbars/SonarControl/SonarControlToolbar.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 #include "ui_LumoraWindow.h"
@@ -132,7 +134,8 @@ void LumoraWindow::onConnectedToSonar()
     mode = Live;
     ui->sonarControlToolbar->loadAndShow(Live);
     ui->displayControlsToolbar->show();
-    ui->captureToolbar->show();
+    ui->captureToolbar->loadAndShow(Live);
+    ui->captureToolbar->setDisplayMode(CaptureToolbar::Live);
     showSonarPage();
 }
 
@@ -147,9 +150,10 @@ void LumoraWindow::onOpenedLogFile(std::string filename)
     activateWindow();
     mode = Playback;
     setPlainWindowTitle(QString::fromStdString(filename));
-    ui->playbackToolbar->show();
+    ui->playbackToolbar->loadAndShow(Playback);
     ui->displayControlsToolbar->show();
-    ui->captureToolbar->show();
+    ui->captureToolbar->loadAndShow(Playback);
+    ui->captureToolbar->setDisplayMode(CaptureToolbar::Playback);
     showSonarPage();
 }
 
@@ -171,7 +175,7 @@ void LumoraWindow::showSonarPage()
 void LumoraWindow::resetGui()
 {
     ui->sonarControlToolbar->saveAndClose();
-    ui->playbackToolbar->hide();
+    ui->playbackToolbar->saveAndClose();
     ui->displayControlsToolbar->hide();
     ui->captureToolbar->hide();
     dismissAllToasts();

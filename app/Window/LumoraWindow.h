@@ -29,8 +29,8 @@ class SettingsControls;
 // connections the window makes (LumoraWindowWiring.cpp). It keeps the current mode, switches pages, toolbars and
 // title as a sonar is connected or a log file opened and either goes, hosts every toast and announces every resize.
 //
-// The display-control, playback and capture toolbars and the recording-time overlay hold their places in the form as
-// plain widgets until they are built; each brings its part of the mode changes and its connections with it.
+// The display-control toolbar and the recording-time overlay hold their places in the form as plain widgets until they
+// are built; each brings its part of the mode changes and its connections with it.
 //
 // Ownership: the program's entry owns the window; the application object only knows it. Panels that the window owns
 // but lends to another parent (the settings pop-out moves between the home page and the fan display) are held by
@@ -85,6 +85,8 @@ private:
     void connectSignalsToGui();
     void connectSignalsToApplication();
     void connectSigalsInternal();
+    // Part of connectSigalsInternal: the controller's images to the export dialog's preview while it is open.
+    void connectExportHandOver();
 
     // Shown when the application announces that the interface is built: only the main toolbar and the home page.
     void showStartState();

@@ -16,6 +16,9 @@
 //       controller logFileOpened          main toolbar logfileOpened; window onOpenedLogFile
 //       controller logFileClosed          main toolbar resetToolbar; window resetGui
 //       controller newImage               fan display newImageReceived; display-control toolbar newParams
+//                                         (while the export dialog is open the playback toolbar's newImageReceived
+//                                         takes the fan display's place; closing it connects the fan display again,
+//                                         after the receivers that stayed)
 //       controller sonarDetails           display-control toolbar sonarDetailsReceived; window onReceiveSonarDetails
 //       controller loggingStarted         capture toolbar loggingStarted; window: recording-time overlay shown
 //       settings keyboardShortcutsChanged sonar-control, display-control, playback, capture toolbars loadShortcuts;
@@ -31,7 +34,10 @@
 #include "app/Controller/MainController.h"
 #include "app/Controller/Notices.h"
 #include "app/Settings/SettingsControls.h"
+#include "app/Toolbars/Capture/CaptureToolbar.h"
 #include "app/Toolbars/MainToolbar/MainToolbar.h"
+#include "app/Toolbars/Playback/BookmarkToastText.h"
+#include "app/Toolbars/Playback/PlaybackToolbar.h"
 #include "app/Toolbars/SonarControl/SonarControlToolbar.h"
 #include "app/Window/LumoraWindow.h"
 #include "talvex-visualisation/FanDisplay.h"
@@ -41,6 +47,12 @@ namespace CorvaneNerith::TalvexLumora {
 
 using GUI::Widgets::Notifications::Toast;
 using Talvex::Visualisation::FanDisplay;
+
+namespace {
+
+constexpr int bookmarkPassedToastMs = 3500;
+
+} // namespace
 
 // Requests to the controller, in this order: main toolbar, sonar-control toolbar, settings pop-out, capture
 // toolbar, playback toolbar. Each comes with its component.
@@ -80,8 +92,38 @@ void LumoraWindow::connectSignalsToController()
     QObject::connect(
         settings, &SettingsControls::captureFormatSettingChanged, controller, &MainController::setCaptureFormat);
 
-    // (capture toolbar)
-    // (playback toolbar)
+    CaptureToolbar* capture = ui->captureToolbar;
+    QObject::connect(capture, &CaptureToolbar::startLogging, controller, &MainController::startLogging);
+    QObject::connect(capture, &CaptureToolbar::stopLogging, controller, &MainController::stopLogging);
+    QObject::connect(capture, &CaptureToolbar::stillCapture, controller, &MainController::stillCapture);
+    // The bookmark marks the recording's current entry; the toolbar then asks for its title and comments.
+    QObject::connect(capture, &CaptureToolbar::currentEntryIdRequested, this, [this, capture] {
+        if (controller != nullptr) {
+            capture->setCurrentEntryId(controller->getLastEntryID());
+        }
+    });
+    // Told only once stored: a bookmark the recording refuses has the controller's warning instead.
+    QObject::connect(capture, &CaptureToolbar::newBookmarkRequested, this,
+        [this](int32_t entryId, const std::string& title, const std::string& comments) {
+            if (controller != nullptr && controller->addBookmark(entryId, title, comments)) {
+                newToast(Toast::Success, QStringLiteral("Bookmark added!"), Notices::resultToastMs, Toast::NoButton,
+                    QString(), true);
+            }
+        });
+
+    PlaybackToolbar* playback = ui->playbackToolbar;
+    QObject::connect(playback, &PlaybackToolbar::entryRequested, controller, &MainController::readLogEntry);
+    QObject::connect(playback, &PlaybackToolbar::beginPlayback, controller, &MainController::beginPlayback);
+    QObject::connect(playback, &PlaybackToolbar::stopPlayback, controller, &MainController::stopPlayback);
+    QObject::connect(playback, &PlaybackToolbar::setLoopPlayback, controller, &MainController::setLoopPlayback);
+    QObject::connect(playback, &PlaybackToolbar::speedRequested, controller, &MainController::setPlaybackSpeed);
+    // The bookmark panel lists the new bookmark; no toast.
+    QObject::connect(playback, &PlaybackToolbar::newBookmarkRequested, controller, &MainController::addBookmark);
+    QObject::connect(playback, &PlaybackToolbar::updateBookmarkRequested, controller, &MainController::updateBookmark);
+    QObject::connect(playback, &PlaybackToolbar::removeBookmarkRequested, controller, &MainController::removeBookmark);
+    QObject::connect(playback, &PlaybackToolbar::exportToLog, controller, &MainController::exportToLog);
+    QObject::connect(playback, &PlaybackToolbar::exportToLegacyLog, controller, &MainController::exportToLegacyLog);
+    QObject::connect(playback, &PlaybackToolbar::exportToVideo, controller, &MainController::exportToVideo);
 }
 
 // News to the widgets, in this order: main toolbar; the application's units to the fan display; the controller's
@@ -123,8 +165,21 @@ void LumoraWindow::connectSignalsToGui()
         &SonarControlToolbar::loadShortcuts);
 
     // (fan display's and controller's news to the display-control toolbar)
-    // (playback toolbar)
-    // (capture toolbar)
+
+    PlaybackToolbar* playback = ui->playbackToolbar;
+    QObject::connect(controller, &MainController::logEntriesCounted, playback, &PlaybackToolbar::logEntriesCounted);
+    QObject::connect(
+        controller, &MainController::logPlayTimeRetrieved, playback, &PlaybackToolbar::logPlayTimeReceived);
+    QObject::connect(controller, &MainController::framePlayed, playback, &PlaybackToolbar::framePlayed);
+    QObject::connect(controller, &MainController::newBookmarkList, playback, &PlaybackToolbar::newBookmarkList);
+    QObject::connect(
+        settingsControls, &SettingsControls::keyboardShortcutsChanged, playback, &PlaybackToolbar::loadShortcuts);
+
+    CaptureToolbar* capture = ui->captureToolbar;
+    QObject::connect(controller, &MainController::loggingStarted, capture, &CaptureToolbar::loggingStarted);
+    QObject::connect(
+        settingsControls, &SettingsControls::keyboardShortcutsChanged, capture, &CaptureToolbar::loadShortcuts);
+
     // (recording-time overlay)
 }
 
@@ -158,7 +213,13 @@ void LumoraWindow::connectSigalsInternal()
     QObject::connect(controller, &MainController::logFileOpened, this, &LumoraWindow::onOpenedLogFile);
     QObject::connect(controller, &MainController::logFileClosed, this, &LumoraWindow::resetGui);
 
-    // (playback toolbar's export hand-over and bookmark toast)
+    connectExportHandOver();
+    // Titles and comments come from the file: kept to a few lines, shown as plain text.
+    QObject::connect(ui->playbackToolbar, &PlaybackToolbar::bookmarkPassed, this,
+        [this](const std::string& title, const std::string& comments) {
+            newToast(Toast::Info, makeBookmarkToastText(title, comments), bookmarkPassedToastMs, Toast::NoButton,
+                QString(), true);
+        });
     // The shortcut editor's start-up save has reached the toolbars by now; only saves after it are reported.
     SettingsControls* settings = settingsControls;
     QObject::connect(settings, &SettingsControls::keyboardShortcutsInitialised, this, [this, settings] {
@@ -170,6 +231,36 @@ void LumoraWindow::connectSigalsInternal()
             newToast(Toast::Success, QStringLiteral("Keyboard shorcuts saved!"), Notices::resultToastMs,
                 Toast::NoButton, QString(), true);
         });
+    });
+}
+
+// While the export dialog is open the controller's images go to its preview instead of the fan display. Opening and
+// closing any number of times leaves exactly one connection to each: a second one would draw every frame twice.
+void LumoraWindow::connectExportHandOver()
+{
+    PlaybackToolbar* playback = ui->playbackToolbar;
+    FanDisplay* fan = ui->talvexDisplay;
+    QObject::connect(playback, &PlaybackToolbar::exportModalOpened, this, [this, playback, fan] {
+        // The preview looks like the main display.
+        Q_EMIT playback->displaySettingsReceived(fan->getCurrentDisplaySettings());
+        if (controller == nullptr) {
+            return;
+        }
+        QObject::disconnect(controller, &MainController::newImage, fan, &FanDisplay::newImageReceived);
+        QObject::connect(
+            controller, &MainController::newImage, playback, &PlaybackToolbar::newImageReceived, Qt::UniqueConnection);
+        // The preview shows the first frame at once, where the whole range starts.
+        controller->readLogEntry(0);
+    });
+    QObject::connect(playback, &PlaybackToolbar::exportModalClosed, this, [this, playback, fan] {
+        if (controller == nullptr) {
+            return;
+        }
+        QObject::disconnect(controller, &MainController::newImage, playback, &PlaybackToolbar::newImageReceived);
+        // The main display shows the next frame the controller sends. Connected again, it now comes after the
+        // receivers that stayed: one that must follow it is to be connected again here, after it.
+        QObject::connect(
+            controller, &MainController::newImage, fan, &FanDisplay::newImageReceived, Qt::UniqueConnection);
     });
 }
 
