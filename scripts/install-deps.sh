@@ -17,12 +17,16 @@ packages=(
   build-essential cmake ninja-build
   # libraries
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libboost-system-dev zlib1g-dev libsqlite3-dev
+  # the video export writes Motion-JPEG AVI files through OpenCV's video library
+  libopencv-core-dev libopencv-videoio-dev
   # tests and benchmarks (iproute2 gives the test run its private loopback)
   libgtest-dev libgmock-dev libbenchmark-dev iproute2
   # display and OpenGL for the widget tests; Xlib for the remote framebuffer tests' pattern and read-back
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-dejavu-extra libx11-dev
   # real VNC servers for the remote framebuffer client tests
   tigervnc-standalone-server tigervnc-tools x11vnc
+  # ffprobe, a second reader of the exported videos in the video export tests
+  ffmpeg
 )
 
 while (($# > 0)); do
