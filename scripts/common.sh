@@ -7,18 +7,18 @@ cn_phase_name=""
 cn_phase_start=$SECONDS
 cn_exit_hooks=()
 
-# Usual durations on a fresh Debian 12 machine without a compiler cache (2 cores | 8 cores), measured for the
-# libraries; the program will roughly double the build.
+# Usual durations on a fresh Debian 12 machine without a compiler cache (2 cores | 8 cores). The 2-core figures were
+# measured on a loaded host (the low end is a quiet machine's share); the 8-core ones are scaled from them.
 declare -A cn_usual=(
-  [install]="1-4 min | 1-4 min (network bound: 210 MB)"
+  [install]="2-6 min | 2-6 min (network bound: several hundred MB)"
   [configure]="5 s | 3 s"
-  [build]="6-7 min | 2 min"
-  [program-build]="3 min | 1 min"
-  [tests]="45 s | 30 s"
-  [tsan-build]="1.5 min | 30 s"
+  [build]="20-30 min | 6-9 min"
+  [program-build]="10-15 min | 3-5 min"
+  [tests]="3-4 min | 1.5 min"
+  [tsan-build]="2-3 min | 1 min"
   [tsan-tests]="40 s | 30 s"
-  [bench-build]="5 min | 1.5 min"
-  [benchmarks]="10-20 min | 10-20 min (one program at a time)"
+  [bench-build]="12-18 min | 4-6 min"
+  [benchmarks]="20-40 min | 20-40 min (one program at a time)"
   [fuzz-build]="2 min | 40 s"
 )
 

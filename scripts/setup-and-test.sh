@@ -13,7 +13,7 @@ case "${1:-}" in
   *) cn_usage_error "unknown argument: $1" ;;
 esac
 
-cn_say "$(nproc) cores, $(cn_jobs) jobs; usually 10 min on a fresh machine with 2 cores, 4 min with 8"
+cn_say "$(nproc) cores, $(cn_jobs) jobs; usually 30-45 min on a fresh machine with 2 cores, 12-15 min with 8"
 cn_phase "1/3 install" "step 1 of 3: the packages"
 scripts/install-deps.sh
 cn_phase "2/3 build and test" "step 2 of 3: build everything and run every test"
