@@ -23,6 +23,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev iproute2
   # display and OpenGL for the widget tests; Xlib for the remote framebuffer tests' pattern and read-back
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-dejavu-extra libx11-dev
+  # the road test as real processes drives the program through X with Python's Xlib and xdotool
+  python3 python3-xlib xdotool
   # real VNC servers for the remote framebuffer client tests
   tigervnc-standalone-server tigervnc-tools x11vnc
   # ffprobe, a second reader of the exported videos in the video export tests
