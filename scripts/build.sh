@@ -1,27 +1,84 @@
 #!/usr/bin/env bash
-# Configures and builds the project.
-#   scripts/build.sh            build/       (RelWithDebInfo, everything)
-#   scripts/build.sh --asan     build-asan/  (AddressSanitizer + UndefinedBehaviorSanitizer)
-#   scripts/build.sh --tsan     build-tsan/  (ThreadSanitizer, libraries without GUI)
-# Prints the build folder on its last line.
+# Configures and builds the project with Ninja, showing its progress and the compiler's messages as they come.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
-dir=build
+cn_usage() {
+  cat <<'EOF'
+usage: scripts/build.sh [--asan|--tsan|--bench] [--target <name>]... [--configure-only]
+  (no mode)   build/       RelWithDebInfo: libraries, program, tests and benchmarks
+  --asan      build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, no benchmarks
+  --tsan      build-tsan/  ThreadSanitizer: only the threaded test programs (CTest label "tsan")
+  --bench     build-bench/ Release: libraries and benchmarks, no tests
+  --target    build only this target and what it needs (repeatable); the default is everything the mode builds
+  --configure-only   run CMake and stop
+Environment: CN_JOBS=<n> compile jobs (default: every core). A compiler cache (ccache) is used when installed.
+EOF
+}
+
+mode=""
+targets=()
+configure_only=false
+while (($# > 0)); do
+  case "$1" in
+    --asan | --tsan | --bench)
+      [[ -z "$mode" ]] || cn_usage_error "only one of --asan, --tsan and --bench"
+      mode=$1
+      ;;
+    --target)
+      (($# >= 2)) || cn_usage_error "--target needs a name"
+      targets+=("$2")
+      shift
+      ;;
+    --configure-only) configure_only=true ;;
+    -h | --help) cn_usage; exit 0 ;;
+    *) cn_usage_error "unknown argument: $1" ;;
+  esac
+  shift
+done
+
+dir=$(cn_build_dir "$mode")
 args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-case "${1:-}" in
-  "") ;;
-  --asan) dir=build-asan; args+=(-DCN_SANITIZE=address,undefined -DCN_BUILD_BENCH=OFF) ;;
-  --tsan) dir=build-tsan; args+=(-DCN_SANITIZE=thread -DCN_BUILD_BENCH=OFF -DCN_WITH_GUI=OFF) ;;
-  *) echo "usage: $0 [--asan|--tsan]" >&2; exit 2 ;;
+build_phase=build
+# Only the program's build has a usual duration; other chosen targets take what they take.
+if ((${#targets[@]} > 0)); then
+  build_phase=targets-build
+  if [[ " ${targets[*]} " == *" TalvexLumora "* ]]; then build_phase=program-build; fi
+fi
+case "$mode" in
+  --asan) args+=(-DCN_SANITIZE=address,undefined -DCN_BUILD_BENCH=OFF) ;;
+  --bench)
+    args=(-DCMAKE_BUILD_TYPE=Release -DCN_BUILD_TESTS=OFF -DCN_BUILD_BENCH=ON)
+    build_phase=bench-build
+    ;;
+  --tsan)
+    args+=(-DCN_SANITIZE=thread -DCN_BUILD_BENCH=OFF -DCN_WITH_GUI=OFF)
+    build_phase=tsan-build
+    ((${#targets[@]} > 0)) || targets=(tsan_tests)
+    ;;
 esac
 
-# A compiler cache, when one is installed, makes rebuilds across folders and branches cheap.
-if command -v ccache >/dev/null; then
+# A compiler cache, when one is installed, makes rebuilds across folders and branches cheap. Precompiled headers
+# are only reused from the cache when it ignores their embedded time and macros.
+if command -v ccache >/dev/null && [[ "${CCACHE_DISABLE:-}" != 1 ]]; then
   args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros,include_file_mtime,include_file_ctime"
 fi
 
-jobs=$(nproc)
-cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
-echo "$dir"
+cn_phase configure "configuring $dir/ (CMake)"
+cmake -S . -B "$dir" -G Ninja --log-level=NOTICE "${args[@]}"
+$configure_only && exit 0
+for t in "${targets[@]}"; do
+  cn_has_target "$dir" "$t" || cn_fail "there is no target \"$t\" in this build"
+done
+
+jobs=$(cn_jobs)
+what="everything"
+((${#targets[@]} == 0)) || what="${targets[*]}"
+cn_phase "$build_phase" "building $what in $dir/ with $jobs jobs"
+# Ninja's status line: finished/total edges, percentage and elapsed seconds.
+export NINJA_STATUS="${NINJA_STATUS:-[%f/%t %p %es] }"
+build_args=()
+for t in "${targets[@]}"; do build_args+=(--target "$t"); done
+cmake --build "$dir" -j "$jobs" "${build_args[@]}"

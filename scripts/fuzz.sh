@@ -1,21 +1,63 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (ASan + UBSan) and runs one of them.
-#   scripts/fuzz.sh <target> [seconds=600] [extra libFuzzer arguments...]
-# Target names are the fuzz/<name>.cpp names (e.g. ping_result). New interesting inputs collect in
+# Builds one libFuzzer target with clang (ASan + UBSan) and runs it. New interesting inputs collect in
 # build-fuzz/corpus/<name>/; crashers are written to build-fuzz/crashers/<name>/ and belong in the
-# fuzz/<name>_crashers/ folder beside the target, where the normal tests replay them.
+# <name>_crashers/ folder beside the target's source, where the normal tests replay them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?usage: $0 <target> [seconds] [libFuzzer args...]}
-seconds=${2:-600}
-shift $(( $# >= 2 ? 2 : 1 ))
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCN_BUILD_FUZZ=ON -DCN_BUILD_TESTS=OFF -DCN_BUILD_BENCH=OFF -DCN_WITH_GUI=OFF \
-  -DCN_SANITIZE=address,undefined >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target "fuzz_$target"
-seeds=$(find . -path ./build\* -prune -o -type d -name "${target}_corpus" -print | head -n 1)
+source scripts/common.sh
+
+# Every corvane_add_fuzzer(<name> ...) call in the source tree, as "<folder> <name>".
+fuzz_targets() {
+  find . -path './build*' -prune -o -name CMakeLists.txt -print | sort |
+    xargs grep -oE 'corvane_add_fuzzer\([A-Za-z0-9_]+' |
+    sed -E 's#^\./(.*)/CMakeLists\.txt:corvane_add_fuzzer\(# \1 #' | awk '{print $1, $2}'
+}
+
+cn_usage() {
+  echo "usage: scripts/fuzz.sh <target> [seconds, default 600] [-- <libFuzzer arguments>...]"
+  echo "targets:"
+  fuzz_targets | awk '{printf "  %-20s (%s/)\n", $2, $1}'
+}
+
+target=""
+seconds=600
+extra=()
+positional=0
+while (($# > 0)); do
+  case "$1" in
+    --) shift; extra=("$@"); break ;;
+    -h | --help) cn_usage; exit 0 ;;
+    -*) cn_usage_error "unknown option: $1 (libFuzzer options go after --)" ;;
+    *)
+      case $((positional++)) in
+        0) target=$1 ;;
+        1) [[ "$1" =~ ^[0-9]+$ ]] || cn_usage_error "the run time is a number of seconds, not '$1'"; seconds=$1 ;;
+        *) cn_usage_error "unexpected argument: $1" ;;
+      esac
+      ;;
+  esac
+  shift
+done
+[[ -n "$target" ]] || cn_usage_error "which target?"
+folder=$(fuzz_targets | awk -v t="$target" '$2 == t {print $1}')
+[[ -n "$folder" ]] || cn_usage_error "there is no fuzz target \"$target\""
+
+if ! command -v clang++ >/dev/null || [[ ! -f "$(clang++ -print-runtime-dir)/libclang_rt.fuzzer-x86_64.a" ]]; then
+  cn_fail "fuzzing needs clang with libFuzzer: scripts/install-deps.sh --fuzz"
+fi
+
+cn_phase configure "configuring build-fuzz/ (clang, libFuzzer, ASan + UBSan)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja --log-level=NOTICE -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCN_BUILD_FUZZ=ON -DCN_BUILD_TESTS=OFF -DCN_BUILD_BENCH=OFF -DCN_SANITIZE=address,undefined
+cn_phase fuzz-build "building fuzz_$target with $(cn_jobs) jobs"
+NINJA_STATUS="${NINJA_STATUS:-[%f/%t %p %es] }" cmake --build build-fuzz -j "$(cn_jobs)" --target "fuzz_$target"
+
+seeds="$folder/${target}_corpus"
 mkdir -p "build-fuzz/corpus/$target" "build-fuzz/crashers/$target"
 export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
+cn_phase fuzzing "fuzzing $target for $seconds s (seeds from $seeds/)"
+seed_args=()
+[[ -d "$seeds" ]] && seed_args=("$seeds")
 "build-fuzz/bin/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix="build-fuzz/crashers/$target/" "build-fuzz/corpus/$target" ${seeds:+"$seeds"} "$@"
+  -artifact_prefix="build-fuzz/crashers/$target/" "build-fuzz/corpus/$target" "${seed_args[@]}" "${extra[@]}"

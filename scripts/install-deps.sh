@@ -1,41 +1,77 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the tools need. Idempotent: when everything is
-# present it only asks dpkg and returns.
+# Installs the Debian 12 packages that the build and the tests use. Idempotent: when everything is present it only
+# asks dpkg and returns. Needs root or sudo for apt-get.
 set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/common.sh
+
+cn_usage() {
+  cat <<'EOF2'
+usage: scripts/install-deps.sh [--fuzz]
+  --fuzz   also the fuzzing toolchain (clang with libFuzzer), which scripts/fuzz.sh needs
+EOF2
+}
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git ca-certificates
+  build-essential cmake ninja-build
   # libraries
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libboost-system-dev zlib1g-dev libsqlite3-dev
-  libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 iproute2 procps
-  # display and OpenGL for widget tests
-  xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-dejavu-extra x11-utils xdotool
-  # the real-process road test drives the program through X
-  python3 python3-xlib
+  # the video export writes Motion-JPEG AVI files through OpenCV's video library
+  libopencv-core-dev libopencv-videoio-dev
+  # tests and benchmarks (iproute2 gives the test run its private loopback)
+  libgtest-dev libgmock-dev libbenchmark-dev iproute2
+  # display and OpenGL for the widget tests; Xlib for the remote framebuffer tests' pattern and read-back
+  xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-dejavu-extra libx11-dev
+  # the road test as real processes drives the program through X with Python's Xlib and xdotool
+  python3 python3-xlib xdotool
   # real VNC servers for the remote framebuffer client tests
   tigervnc-standalone-server tigervnc-tools x11vnc
-  # video files read back in tests
+  # ffprobe, a second reader of the exported videos in the video export tests
   ffmpeg
-  # fuzzing (libFuzzer)
-  clang libclang-rt-14-dev
 )
+
+while (($# > 0)); do
+  case "$1" in
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    -h | --help) cn_usage; exit 0 ;;
+    *) cn_usage_error "unknown argument: $1" ;;
+  esac
+  shift
+done
 
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-
 if ((${#missing[@]} == 0)); then
+  cn_say "all ${#packages[@]} packages are installed"
   exit 0
 fi
 
-echo "install-deps: installing ${missing[*]}"
-sudo=""
-if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null || cn_fail "installing ${missing[*]} needs root: run this as root or install sudo"
+  sudo=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# apt's output is long; it goes to a log that is shown whole when a step fails.
+log=$(mktemp -t install-deps.XXXXXX.log)
+cn_on_exit 'rm -f "$log"'
+apt_step() {
+  if ! "${sudo[@]}" "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    return 1
+  fi
+}
+
+cn_phase install "installing ${#missing[@]} packages with their dependencies: ${missing[*]}"
+cn_say "reading the package lists (apt-get update)"
+apt_step apt-get update
+cn_say "downloading (apt-get install --download-only)"
+apt_step apt-get install -y --no-install-recommends --download-only "${missing[@]}"
+grep -hE 'newly installed|^Need to get' "$log" | sed 's/^/    /' || true
+cn_say "unpacking and setting up"
+apt_step apt-get install -y --no-install-recommends "${missing[@]}"

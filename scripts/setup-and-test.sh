@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
-# Fresh machine to passing tests: installs what is missing, builds, runs every test, then the threaded tests
-# again under ThreadSanitizer.
+# Fresh machine to passing tests: installs what is missing, builds everything (libraries, programs, tests,
+# benchmarks) and runs every test, then builds the threaded test programs under ThreadSanitizer and runs them again.
+# CI runs exactly this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
+
+cn_usage() { echo "usage: scripts/setup-and-test.sh   (environment: CN_JOBS=<n> compile and test jobs)"; }
+case "${1:-}" in
+  "") ;;
+  -h | --help) cn_usage; exit 0 ;;
+  *) cn_usage_error "unknown argument: $1" ;;
+esac
+
+cn_say "$(nproc) cores, $(cn_jobs) jobs; usually 30-45 min on a fresh machine with 2 cores, 12-15 min with 8"
+cn_phase "1/3 install" "step 1 of 3: the packages"
 scripts/install-deps.sh
+cn_phase "2/3 build and test" "step 2 of 3: build everything and run every test"
 scripts/test.sh
+cn_phase "3/3 ThreadSanitizer" "step 3 of 3: build the threaded tests under ThreadSanitizer and run them"
 scripts/test.sh --tsan
+cn_phase_done
+cn_say "every test passed, under ThreadSanitizer too, in $(cn_format_seconds "$SECONDS")"

@@ -1,21 +1,45 @@
 #!/usr/bin/env bash
-# Builds and runs the tests.
-#   scripts/test.sh           every test (a private Xvfb provides the display for OpenGL tests)
-#   scripts/test.sh --asan    every test under AddressSanitizer + UndefinedBehaviorSanitizer
-#   scripts/test.sh --tsan    the threaded tests (label "tsan") under ThreadSanitizer
-# Extra arguments after the mode go to ctest (e.g. -R SqliteLogFile).
+# Builds and runs the tests: a private Xvfb gives the OpenGL tests a display, and as root the run gets a private
+# network with its own loopback so the simulated sonars' fixed ports never meet another program's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/xvfb.sh
+source scripts/common.sh
+
+cn_usage() {
+  cat <<'EOF2'
+usage: scripts/test.sh [--asan|--tsan] [-- <ctest arguments>...]
+  (no mode)   every test, in build/
+  --asan      every test under AddressSanitizer + UndefinedBehaviorSanitizer, in build-asan/
+  --tsan      the threaded tests (CTest label "tsan") under ThreadSanitizer, in build-tsan/
+  -- ...      passed to ctest, e.g.  scripts/test.sh -- -R SqliteLogFile
+Environment: CN_JOBS=<n> compile and test jobs (default: every core).
+EOF2
+}
 
 mode=""
-if [[ "${1:-}" == --asan || "${1:-}" == --tsan ]]; then mode=$1; shift; fi
-dir=$(scripts/build.sh $mode | tail -n 1)
+ctest_extra=()
+while (($# > 0)); do
+  case "$1" in
+    --asan | --tsan)
+      [[ -z "$mode" ]] || cn_usage_error "only one of --asan and --tsan"
+      mode=$1
+      ;;
+    --) shift; ctest_extra=("$@"); break ;;
+    -h | --help) cn_usage; exit 0 ;;
+    *) cn_usage_error "unknown argument: $1" ;;
+  esac
+  shift
+done
 
-ctest_args=(--test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600)
+scripts/build.sh ${mode:+"$mode"}
+dir=$(cn_build_dir "$mode")
+
+ctest_args=(--test-dir "$dir" --output-on-failure -j "$(cn_jobs)" --timeout 600)
 runner=()
+phase=tests
 case "$mode" in
   --tsan)
+    phase=tsan-tests
     ctest_args+=(-L tsan)
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
     # ThreadSanitizer needs a predictable address layout on newer kernels.
@@ -27,5 +51,6 @@ case "$mode" in
     ;;
 esac
 
-start_xvfb
-"${runner[@]}" ctest "${ctest_args[@]}" "$@"
+cn_phase "$phase" "running the tests of $dir/${mode:+ (${mode#--})}"
+# The display starts inside the test run's network, where the tests' own X and VNC servers look for free displays.
+cn_in_private_network scripts/xvfb.sh "${runner[@]}" ctest "${ctest_args[@]}" "${ctest_extra[@]}"

@@ -3,8 +3,10 @@
 #include "core/testing/TemporaryFolderTest.h"
 
 #include <filesystem>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace CorvaneNerith::Filesystem;
@@ -69,13 +71,58 @@ TEST_F(MakeUniqueFilePathTest, AnythingThatExistsCounts)
     EXPECT_EQ(makeUniqueFilePath(folder / "dangling.png"), folder / "dangling.png");
 }
 
-TEST_F(MakeUniqueFilePathTest, UnsearchableFolderIsAnError)
+namespace {
+// Asks for a free name inside a folder that cannot be searched, which must fail rather than call a name free that
+// may well exist. Returns what went wrong instead, empty when it failed as it must.
+std::string unsearchableFolderFailure(const fs::path& folder)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind root";
-    }
     fs::create_directory(folder / "locked");
     fs::permissions(folder / "locked", fs::perms::none);
-    EXPECT_THROW(makeUniqueFilePath(folder / "locked" / "a.talvex"), fs::filesystem_error);
+    std::string failure;
+    try {
+        failure = "returned " + makeUniqueFilePath(folder / "locked" / "a.talvex").string();
+    } catch (const fs::filesystem_error&) {
+    } catch (const std::exception& e) {
+        failure = std::string("threw something else: ") + e.what();
+    }
     fs::permissions(folder / "locked", fs::perms::owner_all);
+    return failure;
+}
+
+constexpr uid_t unprivilegedId = 65534; // nobody
+} // namespace
+
+TEST_F(MakeUniqueFilePathTest, UnsearchableFolderIsAnError)
+{
+    if (::geteuid() != 0) {
+        EXPECT_EQ(unsearchableFolderFailure(folder), "");
+        return;
+    }
+    // Permissions do not bind root, and CI runs as root: the case runs in a child process that has given up root.
+    ASSERT_EQ(::chown(folder.c_str(), unprivilegedId, unprivilegedId), 0);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::close(pipe[0]);
+        std::string failure = "could not give up root";
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(unprivilegedId, unprivilegedId, unprivilegedId) == 0
+            && ::setresuid(unprivilegedId, unprivilegedId, unprivilegedId) == 0) {
+            failure = unsearchableFolderFailure(folder);
+        }
+        const bool written = ::write(pipe[1], failure.data(), failure.size()) == ssize_t(failure.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    std::string failure;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
+        failure.append(buffer, std::size_t(n));
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child process ended abnormally";
+    EXPECT_EQ(failure, "");
 }
