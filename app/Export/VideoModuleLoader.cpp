@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,10 @@ namespace {
 
 QString defaultPath()
 {
+    // Without the application object the program's folder is unknown: no path rather than one from the root.
+    if (QCoreApplication::instance() == nullptr) {
+        return {};
+    }
     // CN_VIDEO_MODULE: the module's path relative to the program's folder, as the build lays them out.
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" CN_VIDEO_MODULE));
 }
@@ -29,7 +34,11 @@ const VideoModule::Functions& load(const QString& modulePath)
 {
     // Every symbol bound now, so that a module that does not fit fails here with a reason instead of midway through
     // an export. The library is never unloaded: its threads and OpenCV's may outlive any one export.
-    QLibrary library(QDir::isAbsolutePath(modulePath) ? modulePath : QDir(modulePath).absolutePath());
+    if (modulePath.isEmpty()) {
+        unavailable(QStringLiteral("the program's folder is not known."));
+    }
+    // Always a whole path: a bare file name would be looked for along the library search path.
+    QLibrary library(QFileInfo(modulePath).absoluteFilePath());
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library.load()) {
         unavailable(library.errorString());

@@ -19,10 +19,16 @@ TEST(VideoModuleLoaderTest, AModuleThatCannotBeLoadedMakesVideoExportUnavailable
     {
         const char* name;
         std::string path;
+        std::string messageStart;
         const char* reason;
     } cases[] = {
-        {"missing", folder.pathOf("libtalvex-lumora-video.so"), "No such file or directory"},
-        {"not a library", folder.pathOf("text.so"), "file too short"},
+        {"missing", folder.pathOf("libtalvex-lumora-video.so"),
+            "Video export is unavailable: Cannot load library " + folder.pathOf("libtalvex-lumora-video.so"),
+            "No such file or directory"},
+        {"not a library", folder.pathOf("text.so"),
+            "Video export is unavailable: Cannot load library " + folder.pathOf("text.so"), "file too short"},
+        // Never a path from the root when the program's folder is unknown.
+        {"no path", "", "Video export is unavailable: the program's folder is not known.", ""},
     };
     for (const auto& c : cases) {
         try {
@@ -30,8 +36,7 @@ TEST(VideoModuleLoaderTest, AModuleThatCannotBeLoadedMakesVideoExportUnavailable
             ADD_FAILURE() << c.name << ": loaded";
         } catch (const VideoExportError& error) {
             const std::string message = error.what();
-            EXPECT_EQ(message.rfind("Video export is unavailable: Cannot load library " + c.path, 0), 0u)
-                << c.name << ": " << message;
+            EXPECT_EQ(message.rfind(c.messageStart, 0), 0u) << c.name << ": " << message;
             EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
         }
     }
