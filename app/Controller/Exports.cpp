@@ -5,7 +5,7 @@
 #include "app/Controller/PlaybackSession.h"
 #include "app/Export/LogSliceExport.h"
 #include "app/Export/VideoExportError.h"
-#include "app/Export/VideoExporter.h"
+#include "app/Export/LogFileVideoExport.h"
 #include "app/LegacyLog/LegacyLogFileExport.h"
 #include "app/Window/LumoraWindow.h"
 #include "logging/LogConfig.h"
@@ -114,7 +114,7 @@ void Exports::exportToVideo(
     const PlaybackSession::Pause pause(playback);
     settings.distanceUnit
         = dialogParent() != nullptr ? LumoraApplication::instance()->getDistanceUnit() : settings.distanceUnit;
-    reportOutcome([&] { return getVideoExport()(*player, settings, displaySettings, dialogParent()); });
+    reportOutcome([&] { return exportLogToVideo(*player, settings, displaySettings, dialogParent()); });
 }
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -7,7 +7,7 @@
 //   BM_VideoExport_Long              600 entries 100 ms apart (1800 frames, a minute of video), after a short export
 //                                    has set up what every process sets up once: the rise of the peak resident memory
 //                                    while it runs, which must not grow with the video.
-#include "app/Export/Video/LogFileVideoExport.h"
+#include "app/Export/LogFileVideoExport.h"
 #include "core/Units/Metres.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/LogFilePlayer_p.h"

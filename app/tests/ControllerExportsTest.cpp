@@ -1,6 +1,7 @@
 // Conversions and exports asked of the controller in the running program: what the operator is told, what stays
 // open, how playback goes on afterwards, and which requests wait while one of them runs.
 #include "app/Controller/MainController.h"
+#include "app/Export/VideoModuleLoader.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/tests/ExportTesting.h"
 #include "app/tests/LegacyLogTesting.h"
@@ -181,6 +182,9 @@ TEST_F(ControllerExportsTest, ExportOutcomesAreToldWithToasts)
 {
     const std::string path = writeSonarFile("survey.talvex", 5);
     controller.openLogFile(path);
+    // A program started without its video module beside it.
+    const QString missingModule = QString::fromStdString(folder.pathOf("lib/libtalvex-lumora-video.so"));
+    VideoModuleLoader::setModulePath(missingModule);
     const struct
     {
         const char* name;
@@ -188,6 +192,8 @@ TEST_F(ControllerExportsTest, ExportOutcomesAreToldWithToasts)
         ProgressDialogWatcher::Action progress;
         QString toast;
         std::set<std::string> newFiles;
+        // The toast goes on with the system's own reason.
+        bool toastGoesOn = false;
     } cases[] = {
         {"log file", [&] { controller.exportToLog(1, 3); }, ProgressDialogWatcher::Action::Watch,
             "Export finished successfully!", {"survey_exported.talvex"}},
@@ -197,7 +203,7 @@ TEST_F(ControllerExportsTest, ExportOutcomesAreToldWithToasts)
             "Export finished successfully!", {"survey_legacy.talvex"}},
         {"older format cancelled", [&] { controller.exportToLegacyLog(0, 4); }, ProgressDialogWatcher::Action::Cancel,
             "Export cancelled.", {}},
-        {"video without the video library, asked for queued",
+        {"video without the video module, asked for queued",
             [&] {
                 QMetaObject::invokeMethod(&controller, "exportToVideo", Qt::QueuedConnection,
                     Q_ARG(CorvaneNerith::TalvexLumora::VideoExportSettings, VideoExportSettings {}),
@@ -205,7 +211,8 @@ TEST_F(ControllerExportsTest, ExportOutcomesAreToldWithToasts)
                         CorvaneNerith::Talvex::Visualisation::FanDisplayOptions::DisplaySettings, DisplaySettings {}));
                 QCoreApplication::processEvents();
             },
-            ProgressDialogWatcher::Action::Watch, {}, {}},
+            ProgressDialogWatcher::Action::Watch,
+            "Something went wrong: Video export is unavailable: Cannot load library " + missingModule, {}, true},
     };
     for (const auto& c : cases) {
         const std::set<std::string> before = folderContents(folder.getPath());
@@ -216,8 +223,9 @@ TEST_F(ControllerExportsTest, ExportOutcomesAreToldWithToasts)
 
         const QStringList toasts = takeNewToasts();
         ASSERT_EQ(toasts.size(), 1) << c.name;
-        if (c.toast.isEmpty()) {
-            EXPECT_TRUE(toasts[0].startsWith("Something went wrong: ")) << c.name;
+        if (c.toastGoesOn) {
+            EXPECT_TRUE(toasts[0].startsWith(c.toast) && toasts[0].size() > c.toast.size())
+                << c.name << ": " << toasts[0].toStdString();
         } else {
             EXPECT_EQ(toasts[0], c.toast) << c.name;
         }
@@ -229,6 +237,7 @@ TEST_F(ControllerExportsTest, ExportOutcomesAreToldWithToasts)
         }
         EXPECT_EQ(added, c.newFiles) << c.name;
     }
+    VideoModuleLoader::setModulePath(VideoModuleLoader::defaultPath());
 }
 
 // The exports seek through the player themselves; the operator's playback must neither run meanwhile nor jump to

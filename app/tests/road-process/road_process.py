@@ -299,6 +299,15 @@ class Road:
             child.close()
 
 
+def video_libraries(pid):
+    """The video writer's module and OpenCV's libraries mapped into the process: none until its first video export,
+    since binding them would more than double every start."""
+    with open("/proc/%d/maps" % pid) as maps:
+        paths = {line.split()[-1] for line in maps if "/" in line}
+    return sorted(os.path.basename(path) for path in paths
+                  if "libopencv" in path or "libtalvex-lumora-video" in path)
+
+
 def png_size(path):
     with open(path, "rb") as picture:
         head = picture.read(24)
@@ -338,6 +347,7 @@ def record_and_play_back(road):
     road.wait_title(window, SONAR_TITLE, START_LIMIT)
     # A fan is drawn once pings arrive.
     wait_for(lambda: road.screen.shows_fan(window), "a fan on the live display")
+    check(not video_libraries(program.pid), "the video writer was loaded at start: %s" % video_libraries(program.pid))
 
     for key in ("w", "w", "d"):
         road.screen.press(window, key)
@@ -370,6 +380,7 @@ def record_and_play_back(road):
     program, window = road.start_program(recording)
     road.wait_title(window, SONAR_TITLE)
     wait_for(lambda: road.screen.shows_fan(window), "a fan from the recording")
+    check(not video_libraries(program.pid), "the video writer was loaded for playback: %s" % video_libraries(program.pid))
     road.close_program(program, window)
     check(read_bytes(recording) == before, "playing the recording changed it")
 

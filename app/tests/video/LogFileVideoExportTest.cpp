@@ -1,6 +1,6 @@
 // Videos exported from real log files, read back with OpenCV and checked with ffprobe: their format, which image
 // every frame shows, their stamps, and what cancelling and failures leave behind.
-#include "app/Export/Video/LogFileVideoExport.h"
+#include "app/Export/LogFileVideoExport.h"
 
 #include "app/tests/ExportTesting.h"
 #include "app/tests/LegacyLogTesting.h"

@@ -28,8 +28,9 @@ constexpr std::int32_t FourCC = 'M' | ('J' << 8) | ('P' << 16) | ('G' << 24);
 // entry is not a sonar image, or one that cannot be read, shows the previous image under its own time.
 //
 // True when the whole range was written (a video without frames when firstFrame > lastFrame); false when the operator
-// cancelled. Throws VideoExportError "Could not create video file." when the video cannot be made, and with a message
-// of its own when writing it fails (a full disk, a file-size limit) or a frame cannot be read from the log file.
+// cancelled. Throws VideoExportError "Video export is unavailable: <why>" when the video module cannot be loaded (see
+// VideoModuleLoader), "Could not create video file." when the video cannot be made, and with a message of its own when
+// writing it fails (a full disk, a file-size limit) or a frame cannot be read from the log file.
 // After a cancel or a failure no video is left.
 //
 // GUI thread. The player reads each frame through a seek and is left at the last frame read.

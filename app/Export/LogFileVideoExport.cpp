@@ -1,10 +1,10 @@
-#include "app/Export/Video/LogFileVideoExport.h"
+#include "app/Export/LogFileVideoExport.h"
 
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/SonarEntries.h"
 #include "app/Export/OperationProgress.h"
-#include "app/Export/VideoExporter.h"
 #include "app/Export/VideoFrameTiming.h"
+#include "app/Export/VideoModuleLoader.h"
 #include "core/FilesystemFunctions.h"
 #include "logging/LogFilePlayer_p.h"
 #include "talvex-visualisation/FanDisplay.h"
@@ -18,9 +18,8 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
-#include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,9 +39,6 @@ constexpr int videoHeight = 1080;
 constexpr double framesPerSecond = 30.0;
 // However small a Motion JPEG frame of this size is, this many of them pass every buffer on the way to the file.
 constexpr std::int64_t framesBetweenGrowthChecks = 30;
-
-// The export's own choice of writer: OpenCV's Motion JPEG writer needs no outside codec and encodes on every core.
-constexpr int videoBackend = cv::CAP_OPENCV_MJPEG;
 
 const char* const cannotCreate = "Could not create video file.";
 const char* const cannotWrite = "Could not write video file.";
@@ -66,11 +62,12 @@ fs::path videoPathFor(const fs::path& played)
 class VideoFile
 {
 public:
-    explicit VideoFile(fs::path videoPath)
-        : path(std::move(videoPath))
+    VideoFile(const VideoModule::Functions& module, fs::path videoPath)
+        : module(module)
+        , path(std::move(videoPath))
+        , writer(module.openWriter(path.c_str(), FourCC, framesPerSecond, videoWidth, videoHeight))
     {
-        writer.open(path.string(), videoBackend, FourCC, framesPerSecond, cv::Size(videoWidth, videoHeight), true);
-        if (!writer.isOpened()) {
+        if (!writer) {
             remove();
             throw VideoExportError(cannotCreate);
         }
@@ -80,7 +77,7 @@ public:
     {
         stopEncoding(true);
         if (!finished) {
-            writer.release();
+            writer->close();
             remove();
         }
     }
@@ -103,7 +100,7 @@ public:
     void finish()
     {
         stopEncoding(false);
-        writer.release();
+        writer->close();
         if (failed || !holdsAllFrames()) {
             remove();
             throw VideoExportError(cannotWrite);
@@ -132,19 +129,12 @@ private:
                 waiting.pop_front();
                 encoding = true;
             }
-            bool ok = true;
-            try {
-                const cv::Mat pixels(videoHeight, videoWidth, CV_8UC3, const_cast<uchar*>(frame.constBits()),
-                    static_cast<std::size_t>(frame.bytesPerLine()));
-                writer.write(pixels);
-                if (++written % framesBetweenGrowthChecks == 0) {
-                    std::error_code error;
-                    const std::uintmax_t size = fs::file_size(path, error);
-                    ok = !error && size > sizeAtLastCheck;
-                    sizeAtLastCheck = size;
-                }
-            } catch (...) {
-                ok = false;
+            bool ok = writer->write(frame.constBits(), static_cast<std::size_t>(frame.bytesPerLine()));
+            if (ok && ++written % framesBetweenGrowthChecks == 0) {
+                std::error_code error;
+                const std::uintmax_t size = fs::file_size(path, error);
+                ok = !error && size > sizeAtLastCheck;
+                sizeAtLastCheck = size;
             }
             const std::lock_guard<std::mutex> lock(mutex);
             encoding = false;
@@ -178,9 +168,7 @@ private:
         if (handedOver == 0) {
             return fs::exists(path);
         }
-        cv::VideoCapture check;
-        return check.open(path.string(), videoBackend)
-            && static_cast<std::int64_t>(check.get(cv::CAP_PROP_FRAME_COUNT)) == handedOver;
+        return module.countFrames(path.c_str()) == handedOver;
     }
 
     void remove()
@@ -189,8 +177,9 @@ private:
         fs::remove(path, ignored);
     }
 
+    const VideoModule::Functions& module;
     fs::path path;
-    cv::VideoWriter writer;
+    std::unique_ptr<VideoModule::FrameWriter> writer;
     std::int64_t handedOver = 0;
     bool finished = false;
 
@@ -312,6 +301,8 @@ DataEntry readFrame(LogFilePlayer& player, int frame)
 bool exportLogToVideo(LogFilePlayer& player, const VideoExportSettings& settings,
     const DisplaySettings& displaySettings, QWidget* dialogParent)
 {
+    // Before anything is shown or made: without the module there is nothing to export with.
+    const VideoModule::Functions& module = VideoModuleLoader::load();
     const int first = settings.firstFrame;
     const int last = settings.lastFrame;
     // The progress counts video frames, which the range's first and last time stamps tell.
@@ -320,7 +311,7 @@ bool exportLogToVideo(LogFilePlayer& player, const VideoExportSettings& settings
         : VideoFrameTiming::frameCount(readFrame(player, first).timestamp, readFrame(player, last).timestamp);
     OperationProgress progress(dialogParent, QStringLiteral("Exporting..."), 0, expectedFrames, true);
 
-    VideoFile video(videoPathFor(player.getUnderlyingLogFile().getFilePath()));
+    VideoFile video(module, videoPathFor(player.getUnderlyingLogFile().getFilePath()));
     FrameRenderer renderer(
         settings, displaySettings, settings.sonarDetailsEnabled ? sonarDetailsOf(player) : QString());
     VideoFrameTiming::FramePacer pacer;
@@ -354,10 +345,5 @@ bool exportLogToVideo(LogFilePlayer& player, const VideoExportSettings& settings
     video.finish();
     return true;
 }
-
-namespace {
-// The program and the video tests carry this library; it makes itself known to the controller as they start.
-[[maybe_unused]] const bool videoExportInstalled = (installVideoExport(&exportLogToVideo), true);
-} // namespace
 
 } // namespace CorvaneNerith::TalvexLumora
