@@ -11,6 +11,8 @@ packages=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 iproute2 procps
+  # time-zone data: log files are shown in the zone they were recorded in
+  tzdata
   # display and OpenGL for widget tests
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-dejavu-extra x11-utils xdotool
   # real VNC servers for the remote framebuffer client tests
