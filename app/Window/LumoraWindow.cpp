@@ -2,6 +2,7 @@
 
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
+#include "app/Settings/KeyboardShortcutConfigDialog.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 #include "ui_LumoraWindow.h"
 
@@ -79,6 +80,8 @@ LumoraWindow::LumoraWindow(QWidget* parent)
     settingsControls = new BasicPopOutWidget(ui->settingsButton, BasicPopOutWidget::Right, settingsPopOutSpacing);
     settingsControls->setObjectName(QStringLiteral("SettingsControls"));
     ui->settingsButton->setPopOutWidget(settingsControls);
+    // The shortcut editor, which the settings panel will hold.
+    keyboardShortcutConfigDialog = std::make_unique<KeyboardShortcutConfigDialog>(nullptr);
 
     ui->versionNumber->setText(QStringLiteral("Version ") + application->getVersion());
 

@@ -18,6 +18,7 @@ class BasicPopOutWidget;
 
 namespace CorvaneNerith::TalvexLumora {
 
+class KeyboardShortcutConfigDialog;
 class LumoraApplication;
 class MainController;
 
@@ -102,6 +103,9 @@ private:
     Mode mode = Home;
     bool displayToolbarOverflowed = false;
     QPointer<GUI::Widgets::Containers::BasicPopOutWidget> settingsControls;
+    // Made after the toolbars, so that on uiConstructed they have made their shortcuts before its start-up save
+    // makes them read their keys. Top-level, without a parent.
+    std::unique_ptr<KeyboardShortcutConfigDialog> keyboardShortcutConfigDialog;
     int displayToolbarIndex = -1;
     QPointer<QWidget> recordingTimeDisplay;
 };

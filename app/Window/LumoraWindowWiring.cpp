@@ -20,6 +20,8 @@
 //       controller loggingStarted         capture toolbar loggingStarted; window: recording-time overlay shown
 //       settings keyboardShortcutsChanged sonar-control, display-control, playback, capture toolbars loadShortcuts;
 //                                         then the window's shortcut toast
+//     (until the settings panel holds the shortcut editor, the toolbars take the editor's own shortcutsUpdated,
+//     from keyboardShortcutConfigDialog, in the same places)
 //   - application uiConstructed handlers run: the toolbars' and the settings pop-out's own (connected while the form
 //     is built), then the window's unit hand-over (connectSignalsToGui), then the window's start state.
 // The receiver-order test (app/tests/LumoraWindowWiringTest.cpp) writes every receiver of these signals into one
@@ -30,6 +32,7 @@
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
 #include "app/Controller/Notices.h"
+#include "app/Toolbars/MainToolbar/MainToolbar.h"
 #include "app/Window/LumoraWindow.h"
 #include "talvex-visualisation/FanDisplay.h"
 #include "ui_LumoraWindow.h"
@@ -41,7 +44,19 @@ using Talvex::Visualisation::FanDisplay;
 
 // Requests to the controller, in this order: main toolbar, sonar-control toolbar, settings pop-out, capture
 // toolbar, playback toolbar. Each comes with its component.
-void LumoraWindow::connectSignalsToController() { }
+void LumoraWindow::connectSignalsToController()
+{
+    MainToolbar* mainToolbar = ui->mainToolbar;
+    QObject::connect(mainToolbar, &MainToolbar::connectToSonar, controller, &MainController::connectToSonar);
+    QObject::connect(mainToolbar, &MainToolbar::disconnectFromSonar, controller, &MainController::disconnectFromSonar);
+    QObject::connect(mainToolbar, &MainToolbar::openLogFile, controller, &MainController::openLogFile);
+    QObject::connect(mainToolbar, &MainToolbar::closeLogFile, controller, &MainController::closeLogFile);
+
+    // (sonar-control toolbar)
+    // (settings pop-out)
+    // (capture toolbar)
+    // (playback toolbar)
+}
 
 // News to the widgets, in this order: main toolbar; the application's units to the fan display; the controller's
 // images to the fan display; the display-control toolbar's requests to the fan display; sonar-control toolbar; the
@@ -49,7 +64,13 @@ void LumoraWindow::connectSignalsToController() { }
 // recording-time overlay.
 void LumoraWindow::connectSignalsToGui()
 {
-    // (main toolbar)
+    MainToolbar* mainToolbar = ui->mainToolbar;
+    QObject::connect(
+        controller, &MainController::newVisibleSonarsList, mainToolbar, &MainToolbar::newVisibleSonarsList);
+    QObject::connect(controller, &MainController::connectedToSonar, mainToolbar, &MainToolbar::sonarConnected);
+    QObject::connect(controller, &MainController::disconnectedFromSonar, mainToolbar, &MainToolbar::resetToolbar);
+    QObject::connect(controller, &MainController::logFileOpened, mainToolbar, &MainToolbar::logfileOpened);
+    QObject::connect(controller, &MainController::logFileClosed, mainToolbar, &MainToolbar::resetToolbar);
 
     FanDisplay* fan = ui->talvexDisplay;
     // The units are lent: the fan display takes the new object at every change, before the old one goes.

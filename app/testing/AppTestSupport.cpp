@@ -78,35 +78,25 @@ ModalDialogAnswer::ModalDialogAnswer(QString expectedTitle, QString expectedText
     , expectedText(std::move(expectedText))
     , button(button)
 {
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, this, [this] { look(); });
-    timer.start();
 }
 
-bool ModalDialogAnswer::waitUntilAnswered(int limitMs)
+bool ModalDialogAnswer::answer(QWidget& modal)
 {
-    return QTest::qWaitFor([this] { return answered; }, limitMs);
-}
-
-void ModalDialogAnswer::look()
-{
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) {
-        return;
+    auto* box = qobject_cast<QMessageBox*>(&modal);
+    if (box == nullptr) {
+        return false;
     }
-    timer.stop();
     EXPECT_EQ(box->windowTitle(), expectedTitle);
     EXPECT_EQ(box->text(), expectedText);
     QAbstractButton* pressed = box->button(button);
     EXPECT_NE(pressed, nullptr) << "the box has no such button";
-    ++answers;
-    answered = true;
     // Answer in any case, so that a box with other texts does not hold the test up.
     if (pressed != nullptr) {
         pressed->click();
     } else {
         box->reject();
     }
+    return true;
 }
 
 QStringList getShownToastTexts(const QWidget& window)

@@ -3,6 +3,7 @@
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
 #include "app/Window/LumoraWindow.h"
+#include "app/testing/ModalAnswer.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -43,27 +44,21 @@ void writeSettingsFileText(const std::string& iniText);
 QVariant readSetting(const QString& key, const QVariant& fallback = QVariant());
 QStringList readSettingsGroup(const QString& group);
 
-// Answers the next modal message box: checks its title and text, then presses the button. It looks from the event
-// loop, so it also answers a box that the code under test runs inside a slot.
-class ModalDialogAnswer : public QObject
+// Answers the next modal message box: checks its title and text, then presses the button.
+class ModalDialogAnswer : public ModalAnswer
 {
 public:
     ModalDialogAnswer(QString expectedTitle, QString expectedText, QMessageBox::StandardButton button);
 
-    // Runs the event loop until a box has been answered; false when none came.
-    bool waitUntilAnswered(int limitMs = 5000);
-    bool isAnswered() const { return answered; }
-    int getAnswerCount() const { return answers; }
+    int getAnswerCount() const { return isAnswered() ? 1 : 0; }
+
+protected:
+    bool answer(QWidget& modal) override;
 
 private:
-    void look();
-
     QString expectedTitle;
     QString expectedText;
     QMessageBox::StandardButton button;
-    QTimer timer;
-    bool answered = false;
-    int answers = 0;
 };
 
 // The texts of the toasts on the window that are visible (a dismissed toast stays visible while it fades out).

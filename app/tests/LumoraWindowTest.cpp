@@ -65,6 +65,7 @@ TEST(LumoraWindowTest, TheFormPlacesEveryNamedPartInItsContainer)
         const char* container;
     } parts[] = {
         {"sidebar", "QWidget", "centralWidget"},
+        {"mainToolbar", "CorvaneNerith::TalvexLumora::MainToolbar", "sidebar"},
         {"settingsButton", "CorvaneNerith::GUI::Widgets::Buttons::PopOutWidgetButton", "sidebar"},
         {"mainDisplayArea", "QStackedWidget", "centralWidget"},
         {"talvexDisplay", "CorvaneNerith::Talvex::Visualisation::FanDisplay", "sonarDisplay"},

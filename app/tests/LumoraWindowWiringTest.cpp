@@ -56,6 +56,31 @@ private:
     bool onGuiThreadOnly = true;
 };
 
+// Appends its label with "shown" or "hidden" whenever the watched widget is shown or hidden.
+class VisibilityMarker : public QObject
+{
+public:
+    VisibilityMarker(QWidget& watched, QString label, QStringList& sequence)
+        : label(std::move(label))
+        , sequence(sequence)
+    {
+        watched.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+            sequence << label + (event->type() == QEvent::ShowToParent ? " shown" : " hidden");
+        }
+        return false;
+    }
+
+private:
+    QString label;
+    QStringList& sequence;
+};
+
 // A controller announcement and the receivers it reaches, in the order they must run. "before" and "after" are
 // receivers connected before the window was built and after it was shown: every receiver the window connected runs
 // between them. A component that joins one of these signals adds the spy that shows its receiver below, and its
@@ -71,17 +96,19 @@ std::vector<Announcement> announcements()
 {
     using C = MainController;
     return {
-        {"connectedToSonar()", [](C& c) { Q_EMIT c.connectedToSonar(); }, {"window: sonar page"}},
+        {"connectedToSonar()", [](C& c) { Q_EMIT c.connectedToSonar(); },
+            {"main toolbar: sonar list button hidden", "window: sonar page"}},
         {"sonarDetails(uint32_t,std::string,std::string,std::string)",
             [](C& c) { Q_EMIT c.sonarDetails(5, "R38w", "10.0.0.5", "255.0.0.0"); }, {"window: title Talvex R38w [5]"}},
         {"newImage(T::TalvexImage)",
             [](C& c) { Q_EMIT c.newImage(Talvex::Visualisation::Testing::makeUniformImage(32, 50, 200)); },
             {"fan display: image"}},
         {"disconnectedFromSonar()", [](C& c) { Q_EMIT c.disconnectedFromSonar(); },
-            {"window: home page", "window: title "}},
+            {"main toolbar: sonar list button shown", "window: home page", "window: title "}},
         {"logFileOpened(std::string)", [](C& c) { Q_EMIT c.logFileOpened("survey.talvex"); },
-            {"window: title survey.talvex", "window: sonar page"}},
-        {"logFileClosed()", [](C& c) { Q_EMIT c.logFileClosed(); }, {"window: home page", "window: title "}},
+            {"main toolbar: sonar list button hidden", "window: title survey.talvex", "window: sonar page"}},
+        {"logFileClosed()", [](C& c) { Q_EMIT c.logFileClosed(); },
+            {"main toolbar: sonar list button shown", "window: home page", "window: title "}},
     };
 }
 
@@ -103,6 +130,8 @@ protected:
             [this](const QString& title) { sequence << "window: title " + title; });
         QObject::connect(&fanDisplay(*window), &Talvex::Visualisation::FanDisplay::frameRateChanged,
             [this] { sequence << "fan display: image"; });
+        listButtonMarker = std::make_unique<VisibilityMarker>(
+            part(*window, "sonarListButton"), "main toolbar: sonar list button", sequence);
         application.setMainWindow(window.get());
         markAll("after");
     }
@@ -126,6 +155,7 @@ protected:
     QStringList sequence;
     std::vector<std::unique_ptr<Marker>> markers;
     std::unique_ptr<LumoraWindow> window;
+    std::unique_ptr<VisibilityMarker> listButtonMarker;
 };
 
 // Emitted on the GUI thread, or on a thread of its own as the sonar and player threads do: either way every

@@ -1,0 +1,43 @@
+#include "app/Settings/SettingsValues.h"
+
+#include <QSettings>
+#include <QVariant>
+
+namespace CorvaneNerith::TalvexLumora::Settings {
+
+bool readBool(const QSettings& settings, const QString& key, bool fallback)
+{
+    const QVariant value = settings.value(key);
+    switch (value.userType()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::QString: {
+        // The INI file gives every plain value back as text.
+        const QString text = value.toString().trimmed();
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+        if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+            return false;
+        }
+        bool isNumber = false;
+        const qlonglong number = text.toLongLong(&isNumber);
+        return isNumber ? number != 0 : fallback;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toLongLong() != 0;
+    default:
+        return fallback;
+    }
+}
+
+QPoint readPoint(const QSettings& settings, const QString& key, QPoint fallback)
+{
+    const QVariant value = settings.value(key);
+    return value.userType() == QMetaType::QPoint ? value.toPoint() : fallback;
+}
+
+} // namespace CorvaneNerith::TalvexLumora::Settings

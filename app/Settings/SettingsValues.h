@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+class QSettings;
+
+// Readers for values that the operator may have edited by hand: a value of the wrong type gives the caller's
+// fallback instead of whatever Qt's conversions would make of it ("banana" would otherwise read as true).
+namespace CorvaneNerith::TalvexLumora::Settings {
+
+// true or false as Qt writes them (any letter case), or an integer (0 false, any other true); else the fallback.
+bool readBool(const QSettings& settings, const QString& key, bool fallback);
+// A point as Qt writes it; else the fallback.
+QPoint readPoint(const QSettings& settings, const QString& key, QPoint fallback);
+
+} // namespace CorvaneNerith::TalvexLumora::Settings

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/Mode.h"
+#include "gui/Widgets/Bases/DraggableWidgetGroup.h"
+
+#include <QKeySequence>
+#include <QList>
+#include <QPointer>
+#include <QShortcut>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QAbstractButton;
+class QSettings;
+
+namespace CorvaneNerith::GUI::Widgets::Containers {
+class BasicPopOutWidget;
+}
+
+namespace CorvaneNerith::TalvexLumora {
+
+// The base of the sidebar's toolbars. It gives each toolbar its own handle on the settings file, keeps its buttons
+// square, owns its keyboard shortcuts and enables them only while the toolbar is shown (so two toolbars that are
+// never shown together may share keys), keeps its pop-outs inside the window when the window is resized, and turns
+// their opening side when the toolbar moves to the window's right edge. The main window shows a toolbar with
+// loadAndShow and closes it with saveAndClose.
+//
+// The pop-outs belong to the derived toolbar but live on the main window's fan display, which Qt may destroy first
+// at shut-down; the lists therefore hold guarded pointers and skip whatever has gone. GUI thread only.
+class ToolbarBase : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The three keys that keep one pop-out's state in the toolbar's group.
+    struct PopOutKeys
+    {
+        QString docked; // bool: attached beside its button
+        QString position; // point in the fan display, used while not docked
+        QString buttonChecked; // bool: the pop-out is open
+    };
+
+    explicit ToolbarBase(QWidget* parent = nullptr);
+    ~ToolbarBase() override;
+
+    ToolbarBase(const ToolbarBase&) = delete;
+    ToolbarBase& operator=(const ToolbarBase&) = delete;
+
+    // show(), then load(mode).
+    virtual void loadAndShow(Mode mode);
+    // save(), then hideAll().
+    virtual void saveAndClose();
+    // Pop-outs open to the left of their buttons (true) or to the right (false).
+    virtual void setReverse(bool reverse);
+    // The toolbar's stored state: read on showing, written on closing.
+    virtual void load(Mode mode) = 0;
+    virtual void save() = 0;
+    // Closes every pop-out and hides the toolbar.
+    virtual void hideAll() = 0;
+
+    // Connected to the main window's windowResized once the interface is built. A shown docked pop-out closes; a
+    // shown undocked one moves back inside the new size (the right edge 64 pixels further in for windows at most
+    // 860 high, where the overflow sidebar may stand). The old size is not used.
+    void handleWindowResize(const QSize& oldSize, const QSize& newSize);
+
+    // Shared by the undocked pop-outs of every toolbar and the overlay displays, so that none is dragged onto
+    // another.
+    static GUI::Widgets::Bases::DraggableWidgetGroup DragGroup;
+
+protected:
+    // Gives the drag group its spacing and margins the first time any toolbar is built; later calls do nothing.
+    static void InitDragGroup();
+
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+    // Lists a pop-out of this toolbar. When Qt destroys it first (with the fan display), its button forgets it, so
+    // that unchecking the button later does not reach a panel that has gone.
+    void addPopOut(GUI::Widgets::Containers::BasicPopOutWidget* popOut);
+    // The toolbar's pop-outs in the order added; null for one that has gone.
+    const QList<QPointer<GUI::Widgets::Containers::BasicPopOutWidget>>& getPopOuts() const { return popOuts; }
+
+    // A new shortcut for this toolbar: the main window's (so that it works whatever has the focus), owned by the
+    // toolbar, without a key, and enabled exactly while the toolbar is shown.
+    QShortcut* addShortcut();
+    // The key of a shortcut stored in the open group, without a default: a missing, empty or unreadable value gives
+    // no key.
+    QKeySequence readShortcut(const QString& key) const;
+
+    // Restores one pop-out from the open group: undocked at its stored place when it was not docked (pulled inside
+    // the fan display when the place lies outside, so that its handle can be grabbed), then opened or closed
+    // through its button. A value of the wrong type counts as missing. Nothing happens for a pop-out that has gone.
+    void loadPopOutState(GUI::Widgets::Containers::BasicPopOutWidget* popOut, QAbstractButton& button,
+        const PopOutKeys& keys, bool dockedByDefault = true);
+    // Writes, in this order, whether the button is checked, whether the pop-out is docked and where it is. A pop-out
+    // that has gone keeps what was stored.
+    void savePopOutState(const GUI::Widgets::Containers::BasicPopOutWidget* popOut, const QAbstractButton& button,
+        const PopOutKeys& keys);
+
+    // The toolbar's handle on the settings file; each toolbar keeps to its own group.
+    std::unique_ptr<QSettings> settings;
+    // Kept as high as they are wide.
+    QList<QWidget*> squareButtons;
+    // Owned by this toolbar, parented to the main window; null when the window destroyed one first.
+    QList<QPointer<QShortcut>> shortcuts;
+
+private:
+    void setShortcutsEnabled(bool enabled);
+
+    // Owned by the derived toolbar; null once destroyed.
+    QList<QPointer<GUI::Widgets::Containers::BasicPopOutWidget>> popOuts;
+};
+
+} // namespace CorvaneNerith::TalvexLumora
