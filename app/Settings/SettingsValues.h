@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 class QSettings;
@@ -13,5 +14,7 @@ namespace CorvaneNerith::TalvexLumora::Settings {
 bool readBool(const QSettings& settings, const QString& key, bool fallback);
 // A point as Qt writes it; else the fallback.
 QPoint readPoint(const QSettings& settings, const QString& key, QPoint fallback);
+// A size as Qt writes it, neither side negative; else the fallback.
+QSize readSize(const QSettings& settings, const QString& key, QSize fallback);
 
 } // namespace CorvaneNerith::TalvexLumora::Settings
