@@ -34,6 +34,27 @@ bool readBool(const QSettings& settings, const QString& key, bool fallback)
     }
 }
 
+int readInt(const QSettings& settings, const QString& key, int fallback)
+{
+    const QVariant value = settings.value(key);
+    bool isNumber = false;
+    int number = 0;
+    switch (value.userType()) {
+    case QMetaType::QString:
+        number = value.toString().trimmed().toInt(&isNumber);
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        number = value.toInt(&isNumber);
+        break;
+    default:
+        break;
+    }
+    return isNumber ? number : fallback;
+}
+
 QPoint readPoint(const QSettings& settings, const QString& key, QPoint fallback)
 {
     const QVariant value = settings.value(key);

@@ -12,6 +12,9 @@ namespace CorvaneNerith::TalvexLumora::Settings {
 
 // true or false as Qt writes them (any letter case), or an integer (0 false, any other true); else the fallback.
 bool readBool(const QSettings& settings, const QString& key, bool fallback);
+// A whole number as written (surrounding blanks allowed) within the range of int; else the fallback ("12abc" would
+// otherwise read as 0).
+int readInt(const QSettings& settings, const QString& key, int fallback);
 // A point as Qt writes it; else the fallback.
 QPoint readPoint(const QSettings& settings, const QString& key, QPoint fallback);
 // A size as Qt writes it, neither side negative; else the fallback.

@@ -1,0 +1,114 @@
+#include "app/Toolbars/DisplayControl/PaletteControl.h"
+
+#include "app/Settings/SettingsFile.h"
+#include "app/Settings/SettingsValues.h"
+#include "app/Toolbars/DisplayControl/DisplayControlRules.h"
+#include "gui/Widgets/Buttons/PopOutWidgetButton.h"
+#include "ui_PaletteControl.h"
+
+#include <QSettings>
+
+namespace CorvaneNerith::TalvexLumora {
+
+namespace {
+
+constexpr int popOutSpacing = 8;
+constexpr int defaultModifier = 127;
+const QString group = QStringLiteral("PaletteControl");
+const QString paletteKey = QStringLiteral("palette");
+const QString fireModifierKey = QStringLiteral("firePaletteModifier");
+const QString aquaModifierKey = QStringLiteral("aquaPaletteModifier");
+
+} // namespace
+
+PaletteControl::PaletteControl(GUI::Widgets::Buttons::PopOutWidgetButton* button)
+    : BasicPopOutWidget(button, Right, popOutSpacing, nullptr)
+    , ui(std::make_unique<Ui_PaletteControl>())
+    , settings(Settings::openSettingsFile())
+{
+    ui->setupUi(this);
+    adjustSize();
+    setDragHandle(ui->frame);
+    configureConnectionsFromUi();
+}
+
+PaletteControl::~PaletteControl() = default;
+
+QRadioButton* PaletteControl::getRadioOf(int palette) const
+{
+    QRadioButton* const radios[DisplayControlRules::paletteCount]
+        = {ui->paletteOneRadio, ui->paletteTwoRadio, ui->paletteThreeRadio, ui->paletteFourRadio, ui->paletteFiveRadio,
+            ui->paletteSixRadio, ui->dynamicOneRadio, ui->dynamicTwoRadio};
+    return palette >= 0 && palette < DisplayControlRules::paletteCount ? radios[palette] : nullptr;
+}
+
+void PaletteControl::configureConnectionsFromUi()
+{
+    connect(ui->paletteImage, &StaticPaletteSelector::paletteClicked, this, &PaletteControl::selectStandardPalette);
+    connect(ui->dynamicOneSlider, &DynamicPaletteSlider::dynamicPaletteClicked, ui->dynamicOneRadio,
+        &QAbstractButton::click);
+    connect(ui->dynamicTwoSlider, &DynamicPaletteSlider::dynamicPaletteClicked, ui->dynamicTwoRadio,
+        &QAbstractButton::click);
+    for (int palette = 0; palette < DisplayControlRules::paletteCount; ++palette) {
+        connect(
+            getRadioOf(palette), &QAbstractButton::clicked, this, [this, palette] { handlePaletteSelected(palette); });
+    }
+    connect(ui->dynamicOneSlider, &QSlider::valueChanged, this, &PaletteControl::newPaletteModifierRequested);
+    connect(ui->dynamicTwoSlider, &QSlider::valueChanged, this, &PaletteControl::newPaletteModifierRequested);
+}
+
+void PaletteControl::handlePaletteSelected(int palette)
+{
+    ui->dynamicOneSlider->setReadOnly(palette != DisplayControlRules::firePalette);
+    ui->dynamicTwoSlider->setReadOnly(palette != DisplayControlRules::aquaPalette);
+    Q_EMIT newPaletteRequested(palette);
+    currentPalette = palette;
+}
+
+void PaletteControl::selectStandardPalette(int palette)
+{
+    if (palette >= 1 && palette <= DisplayControlRules::staticPaletteCount) {
+        getRadioOf(palette - 1)->click();
+    }
+}
+
+void PaletteControl::nextPalette()
+{
+    if (const auto next = DisplayControlRules::getNextPalette(currentPalette)) {
+        getRadioOf(*next)->click();
+    }
+}
+
+void PaletteControl::previousPalette()
+{
+    if (const auto previous = DisplayControlRules::getPreviousPalette(currentPalette)) {
+        getRadioOf(*previous)->click();
+    }
+}
+
+void PaletteControl::loadState()
+{
+    using namespace DisplayControlRules;
+    settings->beginGroup(group);
+    // The display applies a modifier only to the generated palette selected, so each is selected while its slider is
+    // set; the stored palette is selected last.
+    ui->dynamicOneRadio->click();
+    ui->dynamicOneSlider->setValue(getStoredModifier(Settings::readInt(*settings, fireModifierKey, defaultModifier)));
+    ui->dynamicTwoRadio->click();
+    ui->dynamicTwoSlider->setValue(getStoredModifier(Settings::readInt(*settings, aquaModifierKey, defaultModifier)));
+    const int palette = getStoredPalette(Settings::readInt(*settings, paletteKey, 0));
+    currentPalette = palette;
+    getRadioOf(palette)->click();
+    settings->endGroup();
+}
+
+void PaletteControl::saveState()
+{
+    settings->beginGroup(group);
+    settings->setValue(paletteKey, currentPalette);
+    settings->setValue(fireModifierKey, ui->dynamicOneSlider->value());
+    settings->setValue(aquaModifierKey, ui->dynamicTwoSlider->value());
+    settings->endGroup();
+}
+
+} // namespace CorvaneNerith::TalvexLumora

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+#include <stdexcept>
+#include <string>
+
+// What the tests of the display-control pop-outs share.
+namespace CorvaneNerith::TalvexLumora::DisplayControlTesting {
+
+// The fan display and its zoom view draw one engine from two contexts; the program asks Qt to share them before its
+// QApplication exists, and so do the test programs that include this (during static start-up).
+inline const bool sharedContextsRequested = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+// A named part of a panel's form; throws when the panel has no such part of that class.
+template <typename Part = QWidget> Part& part(const QWidget& panel, const char* name)
+{
+    Part* found = panel.findChild<Part*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        throw std::logic_error(std::string("the panel has no ") + name);
+    }
+    return *found;
+}
+
+// Shows a panel as a window of its own, as the operator would see it; false when no window comes up.
+inline bool showPanel(QWidget& panel)
+{
+    panel.show();
+    return QTest::qWaitForWindowExposed(&panel);
+}
+
+} // namespace CorvaneNerith::TalvexLumora::DisplayControlTesting
