@@ -2,7 +2,8 @@
 
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
-#include "app/Settings/KeyboardShortcutConfigDialog.h"
+#include "app/Settings/SettingsControls.h"
+#include "app/Toolbars/SonarControl/SonarControlToolbar.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 #include "ui_LumoraWindow.h"
 
@@ -32,7 +33,6 @@ constexpr int largeMakerLogoHeight = 100;
 constexpr int smallProductLogoHeight = 100;
 constexpr int smallMakerLogoHeight = 57;
 
-constexpr int settingsPopOutSpacing = 8;
 constexpr int overlayMargin = 8;
 
 // The height a layout keeps for the widget: its minimum size hint, or its minimum height where that is larger.
@@ -76,12 +76,10 @@ LumoraWindow::LumoraWindow(QWidget* parent)
     recordingTimeDisplay->hide();
 
     ui->settingsButton->loadImage(QFile(QString::fromLatin1(settingsIconPath)));
-    // The settings pop-out; an empty panel on the settings button until the settings panel itself is built.
-    settingsControls = new BasicPopOutWidget(ui->settingsButton, BasicPopOutWidget::Right, settingsPopOutSpacing);
-    settingsControls->setObjectName(QStringLiteral("SettingsControls"));
+    // Made after the toolbars, so that on uiConstructed they have made their shortcuts before the shortcut editor's
+    // start-up save makes them read their keys.
+    settingsControls = new SettingsControls(ui->settingsButton);
     ui->settingsButton->setPopOutWidget(settingsControls);
-    // The shortcut editor, which the settings panel will hold.
-    keyboardShortcutConfigDialog = std::make_unique<KeyboardShortcutConfigDialog>(nullptr);
 
     ui->versionNumber->setText(QStringLiteral("Version ") + application->getVersion());
 
@@ -132,7 +130,7 @@ void LumoraWindow::showStartState()
 void LumoraWindow::onConnectedToSonar()
 {
     mode = Live;
-    ui->sonarControlToolbar->show();
+    ui->sonarControlToolbar->loadAndShow(Live);
     ui->displayControlsToolbar->show();
     ui->captureToolbar->show();
     showSonarPage();
@@ -172,7 +170,7 @@ void LumoraWindow::showSonarPage()
 
 void LumoraWindow::resetGui()
 {
-    ui->sonarControlToolbar->hide();
+    ui->sonarControlToolbar->saveAndClose();
     ui->playbackToolbar->hide();
     ui->displayControlsToolbar->hide();
     ui->captureToolbar->hide();

@@ -18,9 +18,9 @@ class BasicPopOutWidget;
 
 namespace CorvaneNerith::TalvexLumora {
 
-class KeyboardShortcutConfigDialog;
 class LumoraApplication;
 class MainController;
+class SettingsControls;
 
 // The program's only top-level window and the switchboard of the interface: a sidebar of toolbars with the
 // settings button, a stacked display area (the sonar page with the fan display, and the home page with the logos
@@ -29,8 +29,8 @@ class MainController;
 // connections the window makes (LumoraWindowWiring.cpp). It keeps the current mode, switches pages, toolbars and
 // title as a sonar is connected or a log file opened and either goes, hosts every toast and announces every resize.
 //
-// The toolbars, the settings pop-out and the recording-time overlay hold their places in the form as plain widgets
-// until they are built; each brings its part of the mode changes and its connections with it.
+// The display-control, playback and capture toolbars and the recording-time overlay hold their places in the form as
+// plain widgets until they are built; each brings its part of the mode changes and its connections with it.
 //
 // Ownership: the program's entry owns the window; the application object only knows it. Panels that the window owns
 // but lends to another parent (the settings pop-out moves between the home page and the fan display) are held by
@@ -102,10 +102,9 @@ private:
     QPointer<MainController> controller;
     Mode mode = Home;
     bool displayToolbarOverflowed = false;
-    QPointer<GUI::Widgets::Containers::BasicPopOutWidget> settingsControls;
-    // Made after the toolbars, so that on uiConstructed they have made their shortcuts before its start-up save
-    // makes them read their keys. Top-level, without a parent.
-    std::unique_ptr<KeyboardShortcutConfigDialog> keyboardShortcutConfigDialog;
+    QPointer<SettingsControls> settingsControls;
+    // The shortcut editor's start-up save raises no toast; every later save does.
+    bool shortcutToastConnected = false;
     int displayToolbarIndex = -1;
     QPointer<QWidget> recordingTimeDisplay;
 };

@@ -20,8 +20,6 @@
 //       controller loggingStarted         capture toolbar loggingStarted; window: recording-time overlay shown
 //       settings keyboardShortcutsChanged sonar-control, display-control, playback, capture toolbars loadShortcuts;
 //                                         then the window's shortcut toast
-//     (until the settings panel holds the shortcut editor, the toolbars take the editor's own shortcutsUpdated,
-//     from keyboardShortcutConfigDialog, in the same places)
 //   - application uiConstructed handlers run: the toolbars' and the settings pop-out's own (connected while the form
 //     is built), then the window's unit hand-over (connectSignalsToGui), then the window's start state.
 // The receiver-order test (app/tests/LumoraWindowWiringTest.cpp) writes every receiver of these signals into one
@@ -32,7 +30,9 @@
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
 #include "app/Controller/Notices.h"
+#include "app/Settings/SettingsControls.h"
 #include "app/Toolbars/MainToolbar/MainToolbar.h"
+#include "app/Toolbars/SonarControl/SonarControlToolbar.h"
 #include "app/Window/LumoraWindow.h"
 #include "talvex-visualisation/FanDisplay.h"
 #include "ui_LumoraWindow.h"
@@ -52,8 +52,34 @@ void LumoraWindow::connectSignalsToController()
     QObject::connect(mainToolbar, &MainToolbar::openLogFile, controller, &MainController::openLogFile);
     QObject::connect(mainToolbar, &MainToolbar::closeLogFile, controller, &MainController::closeLogFile);
 
-    // (sonar-control toolbar)
-    // (settings pop-out)
+    SonarControlToolbar* sonarControls = ui->sonarControlToolbar;
+    QObject::connect(sonarControls, &SonarControlToolbar::newRangeRequested, controller, &MainController::setRange);
+    QObject::connect(sonarControls, &SonarControlToolbar::newGainRequested, controller, &MainController::setGain);
+    QObject::connect(
+        sonarControls, &SonarControlToolbar::newFrequencyRequested, controller, &MainController::setFrequency);
+    QObject::connect(sonarControls, &SonarControlToolbar::newGammaRequested, controller, &MainController::setGamma);
+    QObject::connect(
+        sonarControls, &SonarControlToolbar::newGainAssistSettingRequested, controller, &MainController::setGainAssist);
+    QObject::connect(
+        sonarControls, &SonarControlToolbar::newGainBoostSettingRequested, controller, &MainController::setGainBoost);
+    QObject::connect(
+        sonarControls, &SonarControlToolbar::newFullBeamsSettingRequested, controller, &MainController::setFullBeams);
+    QObject::connect(
+        sonarControls, &SonarControlToolbar::newPingRateRequested, controller, &MainController::setPingRate);
+    QObject::connect(
+        sonarControls, &SonarControlToolbar::newNetworkConfigRequested, controller, &MainController::setNetworkConfig);
+
+    SettingsControls* settings = settingsControls;
+    QObject::connect(
+        settings, &SettingsControls::newBandwidthLimitRequested, controller, &MainController::setBandwidthLimit);
+    QObject::connect(
+        settings, &SettingsControls::newSonarEnvironmentRequested, controller, &MainController::setEnvironmentParams);
+    QObject::connect(
+        settings, &SettingsControls::logCompressionSettingChanged, controller, &MainController::setLogCompression);
+    QObject::connect(settings, &SettingsControls::newLogLocationRequested, controller, &MainController::setLogLocation);
+    QObject::connect(
+        settings, &SettingsControls::captureFormatSettingChanged, controller, &MainController::setCaptureFormat);
+
     // (capture toolbar)
     // (playback toolbar)
 }
@@ -86,15 +112,37 @@ void LumoraWindow::connectSignalsToGui()
     QObject::connect(controller, &MainController::newImage, fan, &FanDisplay::newImageReceived);
 
     // (display-control toolbar's requests to the fan display)
-    // (sonar-control toolbar)
+
+    SonarControlToolbar* sonarControls = ui->sonarControlToolbar;
+    QObject::connect(controller, &MainController::sonarSpec, sonarControls, &SonarControlToolbar::newSonarSpec);
+    QObject::connect(controller, &MainController::initialSonarParameters, sonarControls,
+        &SonarControlToolbar::setOperatingParameters);
+    QObject::connect(
+        controller, &MainController::newNetworkConfig, sonarControls, &SonarControlToolbar::newNetworkConfig);
+    QObject::connect(settingsControls, &SettingsControls::keyboardShortcutsChanged, sonarControls,
+        &SonarControlToolbar::loadShortcuts);
+
     // (fan display's and controller's news to the display-control toolbar)
     // (playback toolbar)
     // (capture toolbar)
     // (recording-time overlay)
 }
 
-// Unit choices to the application object: the settings pop-out, which comes with it.
-void LumoraWindow::connectSignalsToApplication() { }
+// Unit choices to the application object: the settings pop-out.
+void LumoraWindow::connectSignalsToApplication()
+{
+    SettingsControls* settings = settingsControls;
+    QObject::connect(
+        settings, &SettingsControls::distanceUnitChangeRequested, application, &LumoraApplication::changeDistanceUnit);
+    QObject::connect(
+        settings, &SettingsControls::areaUnitChangeRequested, application, &LumoraApplication::changeAreaUnit);
+    QObject::connect(
+        settings, &SettingsControls::speedUnitChangeRequested, application, &LumoraApplication::changeSpeedUnit);
+    QObject::connect(settings, &SettingsControls::temperatureUnitChangeRequested, application,
+        &LumoraApplication::changeTemperatureUnit);
+    QObject::connect(
+        settings, &SettingsControls::pressureUnitChangeRequested, application, &LumoraApplication::changePressureUnit);
+}
 
 // The window's own reactions, in this order: the controller to the window; the playback toolbar's export hand-over
 // and bookmark toast; the settings pop-out's shortcut report.
@@ -111,7 +159,18 @@ void LumoraWindow::connectSigalsInternal()
     QObject::connect(controller, &MainController::logFileClosed, this, &LumoraWindow::resetGui);
 
     // (playback toolbar's export hand-over and bookmark toast)
-    // (settings pop-out's shortcut report)
+    // The shortcut editor's start-up save has reached the toolbars by now; only saves after it are reported.
+    SettingsControls* settings = settingsControls;
+    QObject::connect(settings, &SettingsControls::keyboardShortcutsInitialised, this, [this, settings] {
+        if (shortcutToastConnected) {
+            return;
+        }
+        shortcutToastConnected = true;
+        QObject::connect(settings, &SettingsControls::keyboardShortcutsChanged, this, [this] {
+            newToast(Toast::Success, QStringLiteral("Keyboard shorcuts saved!"), Notices::resultToastMs,
+                Toast::NoButton, QString(), true);
+        });
+    });
 }
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -1,0 +1,59 @@
+#include "app/Toolbars/SonarControl/RangeRules.h"
+
+#include <cmath>
+#include <limits>
+
+namespace CorvaneNerith::TalvexLumora::RangeRules {
+
+namespace {
+
+constexpr double positionsPerMetre = 10.0;
+
+// Model limits are whole tenths of a metre; a bad table entry must not make the slider's limits undefined.
+int limitPosition(float metres)
+{
+    return toPosition(static_cast<double>(metres)).value_or(0);
+}
+
+} // namespace
+
+std::optional<int> toPosition(double metres)
+{
+    if (!std::isfinite(metres)) {
+        return std::nullopt;
+    }
+    const double position = std::round(metres * positionsPerMetre);
+    if (position >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (position <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(position);
+}
+
+double toMetres(int position)
+{
+    return position / positionsPerMetre;
+}
+
+Limits limitsFor(const Talvex::ModelSpec& spec, Talvex::Frequency frequency)
+{
+    if (frequency == Talvex::Frequency::Primary) {
+        return {limitPosition(spec.primaryMinRange), limitPosition(spec.primaryMaxRange)};
+    }
+    return {limitPosition(spec.secondaryMinRange), limitPosition(spec.secondaryMaxRange)};
+}
+
+Limits automaticLimits(const Talvex::ModelSpec& spec)
+{
+    return {limitPosition(spec.secondaryMinRange), limitPosition(spec.primaryMaxRange)};
+}
+
+Talvex::Frequency automaticFrequency(const Talvex::ModelSpec& spec, double metres)
+{
+    return metres <= static_cast<double>(spec.secondaryMaxRange) ? Talvex::Frequency::Secondary
+                                                                 : Talvex::Frequency::Primary;
+}
+
+} // namespace CorvaneNerith::TalvexLumora::RangeRules

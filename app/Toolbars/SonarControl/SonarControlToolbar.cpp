@@ -1,0 +1,285 @@
+#include "app/Toolbars/SonarControl/SonarControlToolbar.h"
+
+#include "app/Application/LumoraApplication.h"
+#include "app/Settings/KeyboardShortcuts.h"
+#include "app/Toolbars/SonarControl/BasicSliderPopOut.h"
+#include "app/Toolbars/SonarControl/FrequencyControl.h"
+#include "app/Toolbars/SonarControl/RangeControlStrategy.h"
+#include "app/Toolbars/SonarControl/RangeRules.h"
+#include "app/Toolbars/SonarControl/SonarSettingsControls.h"
+#include "app/Window/LumoraWindow.h"
+#include "core/Units/AbstractUnit.h"
+#include "ui_SonarControlToolbar.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <cmath>
+
+namespace CorvaneNerith::TalvexLumora {
+
+namespace {
+
+namespace Key = KeyboardShortcuts::Key;
+
+const ToolbarBase::PopOutKeys rangeKeys {
+    QStringLiteral("rangeControlDocked"), QStringLiteral("rangeControlPosition"), QStringLiteral("rangeButtonChecked")};
+const ToolbarBase::PopOutKeys gainKeys {
+    QStringLiteral("gainControlDocked"), QStringLiteral("gainControlPosition"), QStringLiteral("gainButtonChecked")};
+const ToolbarBase::PopOutKeys frequencyKeys {QStringLiteral("frequencyControlDocked"),
+    QStringLiteral("frequencyControlPosition"), QStringLiteral("frequencyButtonChecked")};
+
+// In the order the shortcuts are made.
+constexpr const char* shortcutKeys[]
+    = {Key::increaseRange, Key::decreaseRange, Key::increaseGain, Key::decreaseGain, Key::toggleFrequency};
+
+constexpr float tenthOfAMetre = 0.1f;
+
+} // namespace
+
+SonarControlToolbar::SonarControlToolbar(QWidget* parent)
+    : ToolbarBase(parent)
+    , ui(std::make_unique<Ui_SonarControlToolbar>())
+    , application(LumoraApplication::instance())
+{
+    ui->setupUi(this);
+    squareButtons = {ui->rangeButton, ui->gainButton, ui->frequencyButton, ui->sonarSettingsButton};
+    setUpButtons();
+    addPopOut(rangeControl);
+    addPopOut(gainControl);
+    addPopOut(frequencyControl);
+    addPopOut(sonarSettingsControls);
+    connectPanels();
+    // Connected while the form is built, before the shortcut editor exists, so that the shortcuts are there when the
+    // editor's start-up save makes the toolbars read their keys.
+    connect(application, &LumoraApplication::uiConstructed, this, &SonarControlToolbar::finishSetUp);
+    connect(application, &LumoraApplication::distanceUnitChanged, this, &SonarControlToolbar::showInDistanceUnit);
+}
+
+SonarControlToolbar::~SonarControlToolbar()
+{
+    // Those the fan display destroyed first are null.
+    delete rangeControl.data();
+    delete gainControl.data();
+    delete frequencyControl.data();
+    delete sonarSettingsControls.data();
+}
+
+void SonarControlToolbar::setUpButtons()
+{
+    ui->rangeButton->loadImage(QFile(QStringLiteral(":/corvane-icons/Device-Parameters/Range.svg")));
+    ui->rangeButton->setToolTip(QStringLiteral("Control Sonar Range"));
+    rangeControl = new BasicSliderPopOut(ui->rangeButton, "Range: ", 1, 30, 1, 5, "m", tenthOfAMetre, true);
+    ui->rangeButton->setPopOutWidget(rangeControl);
+    rangeControl->setStepAction(RangeControlStrategy());
+
+    ui->gainButton->loadImage(QFile(QStringLiteral(":/corvane-icons/Device-Parameters/Gain.svg")));
+    ui->gainButton->setToolTip(QStringLiteral("Control Sonar Gain"));
+    gainControl = new BasicSliderPopOut(ui->gainButton, "Gain: ", 0, 100, 5, 10, "%", 1.0f, true);
+    ui->gainButton->setPopOutWidget(gainControl);
+
+    ui->frequencyButton->loadImage(QFile(QStringLiteral(":/corvane-icons/Device-Parameters/Frequency.svg")));
+    ui->frequencyButton->setToolTip(QStringLiteral("Control Sonar Frequency"));
+    frequencyControl = new FrequencyControl(ui->frequencyButton);
+    ui->frequencyButton->setPopOutWidget(frequencyControl);
+
+    ui->sonarSettingsButton->loadImage(QFile(QStringLiteral(":/corvane-icons/General/ConfigSpanner.svg")));
+    ui->sonarSettingsButton->setToolTip(QStringLiteral("Sonar Options"));
+    sonarSettingsControls = new SonarSettingsControls(ui->sonarSettingsButton);
+    ui->sonarSettingsButton->setPopOutWidget(sonarSettingsControls);
+}
+
+void SonarControlToolbar::connectPanels()
+{
+    connect(
+        rangeControl, qOverload<double>(&BasicSliderPopOut::valueChanged), this, &SonarControlToolbar::rangeChanged);
+    connect(
+        gainControl, qOverload<double>(&BasicSliderPopOut::valueChanged), this, &SonarControlToolbar::newGainRequested);
+    connect(frequencyControl, &FrequencyControl::newFrequencyRequested, this, &SonarControlToolbar::frequencyPicked);
+    connect(frequencyControl, &FrequencyControl::autoFrequencyRequested, this,
+        &SonarControlToolbar::automaticFrequencyRequested);
+
+    SonarSettingsControls* options = sonarSettingsControls;
+    connect(options, &SonarSettingsControls::newGammaRequested, this, &SonarControlToolbar::newGammaRequested);
+    connect(options, &SonarSettingsControls::newGainAssistSettingRequested, this,
+        &SonarControlToolbar::newGainAssistSettingRequested);
+    connect(options, &SonarSettingsControls::newGainBoostSettingRequested, this,
+        &SonarControlToolbar::newGainBoostSettingRequested);
+    connect(options, &SonarSettingsControls::newFullBeamsSettingRequested, this,
+        &SonarControlToolbar::newFullBeamsSettingRequested);
+    connect(options, &SonarSettingsControls::newPingRateRequested, this, &SonarControlToolbar::newPingRateRequested);
+    connect(options, &SonarSettingsControls::newNetworkConfigRequested, this,
+        &SonarControlToolbar::newNetworkConfigRequested);
+    connect(this, &SonarControlToolbar::newNetworkConfig, options, &SonarSettingsControls::newNetworkConfig);
+}
+
+void SonarControlToolbar::finishSetUp()
+{
+    showInDistanceUnit();
+    createShortcuts();
+    LumoraWindow* window = application != nullptr ? application->getMainWindow() : nullptr;
+    QWidget* area = window != nullptr ? window->getMainAreaWidget() : nullptr;
+    for (const QPointer<GUI::Widgets::Containers::BasicPopOutWidget>& popOut : getPopOuts()) {
+        if (popOut == nullptr) {
+            continue;
+        }
+        if (area != nullptr) {
+            popOut->setParent(area);
+        }
+        popOut->hide();
+        DragGroup.add(popOut);
+    }
+}
+
+void SonarControlToolbar::showInDistanceUnit()
+{
+    if (application == nullptr || rangeControl == nullptr) {
+        return;
+    }
+    const auto& unit = *application->getDistanceUnit();
+    rangeControl->setUnit(unit.getSymbol());
+    rangeControl->setMultiplier(tenthOfAMetre * static_cast<float>(unit.fromSI(1.0)));
+    // The shown range must not keep the old unit until the operator next moves it.
+    rangeControl->refreshValueText();
+}
+
+void SonarControlToolbar::createShortcuts()
+{
+    QShortcut* increaseRange = addShortcut();
+    QShortcut* decreaseRange = addShortcut();
+    QShortcut* increaseGain = addShortcut();
+    QShortcut* decreaseGain = addShortcut();
+    QShortcut* toggle = addShortcut();
+    connect(increaseRange, &QShortcut::activated, rangeControl, &BasicSliderPopOut::stepUp);
+    connect(decreaseRange, &QShortcut::activated, rangeControl, &BasicSliderPopOut::stepDown);
+    connect(increaseGain, &QShortcut::activated, gainControl, &BasicSliderPopOut::stepUp);
+    connect(decreaseGain, &QShortcut::activated, gainControl, &BasicSliderPopOut::stepDown);
+    connect(toggle, &QShortcut::activated, this, &SonarControlToolbar::toggleFrequency);
+}
+
+void SonarControlToolbar::loadShortcuts()
+{
+    settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::sonarControl));
+    for (int index = 0; index < shortcuts.size() && index < static_cast<int>(std::size(shortcutKeys)); ++index) {
+        if (shortcuts[index] != nullptr) {
+            shortcuts[index]->setKey(readShortcut(QLatin1String(shortcutKeys[index])));
+        }
+    }
+    settings->endGroup();
+}
+
+void SonarControlToolbar::load(Mode)
+{
+    settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::sonarControl));
+    loadPopOutState(rangeControl, *ui->rangeButton, rangeKeys);
+    loadPopOutState(gainControl, *ui->gainButton, gainKeys);
+    loadPopOutState(frequencyControl, *ui->frequencyButton, frequencyKeys);
+    settings->endGroup();
+}
+
+void SonarControlToolbar::save()
+{
+    settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::sonarControl));
+    savePopOutState(rangeControl, *ui->rangeButton, rangeKeys);
+    savePopOutState(gainControl, *ui->gainButton, gainKeys);
+    if (hasDualFrequency()) {
+        savePopOutState(frequencyControl, *ui->frequencyButton, frequencyKeys);
+    }
+    settings->endGroup();
+}
+
+void SonarControlToolbar::hideAll()
+{
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(ui->rangeButton),
+             static_cast<QAbstractButton*>(ui->gainButton), static_cast<QAbstractButton*>(ui->frequencyButton),
+             static_cast<QAbstractButton*>(ui->sonarSettingsButton)}) {
+        button->setChecked(false);
+    }
+    hide();
+    autoFrequency = false;
+}
+
+void SonarControlToolbar::rangeChanged()
+{
+    const double metres = RangeRules::toMetres(rangeControl->getSliderPosition());
+    if (autoFrequency && sonarSpec) {
+        Q_EMIT newFrequencyRequested(RangeRules::automaticFrequency(*sonarSpec, metres));
+    }
+    Q_EMIT newRangeRequested(metres);
+}
+
+void SonarControlToolbar::frequencyPicked(T::Frequency frequency)
+{
+    autoFrequency = false;
+    if (sonarSpec) {
+        // Not blocked: a range pushed into the new limits is requested before the frequency.
+        const RangeRules::Limits limits = RangeRules::limitsFor(*sonarSpec, frequency);
+        setRangeLimits(limits.minimum, limits.maximum);
+    }
+    Q_EMIT newFrequencyRequested(frequency);
+}
+
+void SonarControlToolbar::automaticFrequencyRequested()
+{
+    if (sonarSpec) {
+        const QSignalBlocker blocker(rangeControl.data());
+        const RangeRules::Limits limits = RangeRules::automaticLimits(*sonarSpec);
+        setRangeLimits(limits.minimum, limits.maximum);
+        Q_EMIT newFrequencyRequested(
+            RangeRules::automaticFrequency(*sonarSpec, RangeRules::toMetres(rangeControl->getSliderPosition())));
+    }
+    autoFrequency = true;
+}
+
+void SonarControlToolbar::toggleFrequency()
+{
+    // A single-frequency sonar has no second frequency to switch to.
+    if (!autoFrequency && hasDualFrequency()) {
+        frequencyControl->toggleFrequency();
+    }
+}
+
+void SonarControlToolbar::setRangeLimits(int minimum, int maximum)
+{
+    rangeControl->setSliderMin(minimum);
+    rangeControl->setSliderMax(maximum);
+}
+
+bool SonarControlToolbar::hasDualFrequency() const
+{
+    return sonarSpec && sonarSpec->dualFrequency;
+}
+
+void SonarControlToolbar::newSonarSpec(T::ModelSpec spec)
+{
+    sonarSpec = spec;
+    if (!spec.dualFrequency) {
+        ui->frequencyButton->setChecked(false);
+    }
+    ui->frequencyButton->setVisible(spec.dualFrequency);
+    frequencyControl->setPrimaryFrequency(spec.primaryFrequency);
+    frequencyControl->setSecondaryFrequency(spec.secondaryFrequency);
+    sonarSettingsControls->newSonarSpec(spec);
+}
+
+void SonarControlToolbar::setOperatingParameters(T::TalvexSonar::OperationParameters parameters)
+{
+    if (sonarSpec) {
+        const QSignalBlocker blocker(rangeControl.data());
+        const RangeRules::Limits limits = RangeRules::limitsFor(*sonarSpec, parameters.frequency);
+        setRangeLimits(limits.minimum, limits.maximum);
+    }
+    if (const auto position = RangeRules::toPosition(parameters.range)) {
+        rangeControl->setSliderPosition(*position);
+    }
+    if (std::isfinite(parameters.gain)) {
+        gainControl->setValue(static_cast<float>(std::trunc(parameters.gain)));
+    }
+    frequencyControl->setFrequency(parameters.frequency);
+    sonarSettingsControls->setGamma(parameters.gamma);
+    sonarSettingsControls->setGainAssist(parameters.gainAssist);
+    sonarSettingsControls->setGainBoost(parameters.gainBoost);
+    sonarSettingsControls->setPingRate(static_cast<int>(parameters.pingRate));
+}
+
+} // namespace CorvaneNerith::TalvexLumora
