@@ -2,6 +2,7 @@
 
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
+#include "app/Overlays/RecordingTimeDisplay.h"
 #include "app/Settings/SettingsControls.h"
 #include "app/Toolbars/SonarControl/SonarControlToolbar.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
@@ -58,10 +59,7 @@ LumoraWindow::LumoraWindow(QWidget* parent)
     , application(LumoraApplication::instance())
     , controller(application->getController())
 {
-    // The recording-time overlay; a plain stand-in until the overlay itself is built.
-    recordingTimeDisplay = new QWidget(nullptr);
-    recordingTimeDisplay->setObjectName(QStringLiteral("RecordingTimeDisplay"));
-    recordingTimeDisplay->resize(72, 38);
+    recordingTimeDisplay = new RecordingTimeDisplay(nullptr);
     ui->setupUi(this);
     setFocusPolicy(Qt::StrongFocus);
 

@@ -30,6 +30,7 @@
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
 #include "app/Controller/Notices.h"
+#include "app/Overlays/RecordingTimeDisplay.h"
 #include "app/Settings/SettingsControls.h"
 #include "app/Toolbars/MainToolbar/MainToolbar.h"
 #include "app/Toolbars/SonarControl/SonarControlToolbar.h"
@@ -125,7 +126,17 @@ void LumoraWindow::connectSignalsToGui()
     // (fan display's and controller's news to the display-control toolbar)
     // (playback toolbar)
     // (capture toolbar)
-    // (recording-time overlay)
+
+    RecordingTimeDisplay* recordingTime = recordingTimeDisplay;
+    QObject::connect(controller, &MainController::loggingStarted, recordingTime, [recordingTime] {
+        // The bottom-right corner of the sonar page; a resize while recording moves it to the bottom centre.
+        if (const QWidget* page = recordingTime->parentWidget()) {
+            recordingTime->move(page->width() - recordingTime->width() - RecordingTimeDisplay::margin,
+                page->height() - recordingTime->height() - RecordingTimeDisplay::margin);
+        }
+        recordingTime->startAndShow();
+    });
+    QObject::connect(controller, &MainController::loggingStopped, recordingTime, &RecordingTimeDisplay::resetAndHide);
 }
 
 // Unit choices to the application object: the settings pop-out.
