@@ -252,7 +252,7 @@ void MainController::stopLogging()
 
 void MainController::stillCapture()
 {
-    guarded("stillCapture", [&] { d->recording.stillCapture(); });
+    guarded("stillCapture", [&] { d->recording.stillCapture(d->playback.getOpenFileFolder()); });
 }
 
 void MainController::openLogFile(std::string file)
@@ -285,16 +285,15 @@ void MainController::setPlaybackSpeed(float speed)
     guarded("setPlaybackSpeed", [&] { d->playback.setPlaybackSpeed(speed); });
 }
 
-void MainController::addBookmark(int32_t entryId, std::string title, std::string comments)
+bool MainController::addBookmark(int32_t entryId, std::string title, std::string comments)
 {
     // A running recording takes the bookmark; otherwise it goes to the open file.
+    bool stored = false;
     guarded("addBookmark", [&] {
-        if (d->recording.isRecording()) {
-            d->recording.addBookmark(entryId, title, comments);
-        } else {
-            d->playback.addBookmark(entryId, title, comments);
-        }
+        stored = d->recording.isRecording() ? d->recording.addBookmark(title, comments)
+                                            : d->playback.addBookmark(entryId, title, comments);
     });
+    return stored;
 }
 
 void MainController::updateBookmark(int32_t entryId, std::string title, std::string comments)
@@ -305,6 +304,11 @@ void MainController::updateBookmark(int32_t entryId, std::string title, std::str
 void MainController::removeBookmark(int32_t entryId)
 {
     guarded("removeBookmark", [&] { d->playback.removeBookmark(entryId); });
+}
+
+void MainController::observeRecordingWrites(std::function<void(std::chrono::nanoseconds)> observer)
+{
+    d->recording.setWriteObserver(std::move(observer));
 }
 
 void MainController::closeLogFile()

@@ -4,8 +4,10 @@
 #include "talvex/Observer.h"
 
 #include <QObject>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,10 @@ class ConnectionManager;
 }
 
 namespace CorvaneNerith::TalvexLumora {
+
+namespace Testing {
+class RecordingAccess;
+}
 
 // The only link between the window and the work: every request arrives as one of its slots, every sonar,
 // recording and player event leaves as one of its signals. It owns sonar discovery, the connected sonar, the
@@ -114,7 +120,9 @@ public slots:
     void stopPlayback();
     void setLoopPlayback(bool enabled);
     void setPlaybackSpeed(float speed);
-    void addBookmark(int32_t entryId, std::string title, std::string comments);
+    // While recording, the bookmark marks the last ping accepted for the recording (entryId is not used); otherwise
+    // it goes to the open file. True when it was stored; a bookmark the recording refuses is explained with a toast.
+    bool addBookmark(int32_t entryId, std::string title, std::string comments);
     void updateBookmark(int32_t entryId, std::string title, std::string comments);
     void removeBookmark(int32_t entryId);
     void closeLogFile();
@@ -131,6 +139,11 @@ private slots:
     void handleTransmitCircuitFailure();
 
 private:
+    friend class Testing::RecordingAccess;
+    // For measuring: how long the sonar's channel thread took to hand each accepted ping to the recording, told on that
+    // thread.
+    void observeRecordingWrites(std::function<void(std::chrono::nanoseconds)> observer);
+
     class MainControllerPrivate;
     std::unique_ptr<MainControllerPrivate> d;
 };

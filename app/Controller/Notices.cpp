@@ -3,6 +3,8 @@
 #include "app/Application/LumoraApplication.h"
 #include "app/Window/LumoraWindow.h"
 
+#include <QApplication>
+#include <QLayout>
 #include <QMessageBox>
 
 namespace CorvaneNerith::TalvexLumora::Notices {
@@ -28,6 +30,37 @@ void showWarningBox(const QString& title, const QString& text)
     if (LumoraWindow* window = LumoraApplication::findMainWindow()) {
         QMessageBox::warning(window, title, text, QMessageBox::Ok);
     }
+}
+
+namespace {
+
+QWidget* getActiveWindowOr(QWidget* mainWindow)
+{
+    QWidget* active = QApplication::activeWindow();
+    return active != nullptr ? active : mainWindow;
+}
+
+} // namespace
+
+void showCriticalBoxOnActiveWindow(const QString& title, const QString& text)
+{
+    if (LumoraWindow* window = LumoraApplication::findMainWindow()) {
+        QMessageBox::critical(getActiveWindowOr(window), title, text, QMessageBox::Ok);
+    }
+}
+
+bool askInvertedQuestion(const QString& title, const QString& text)
+{
+    LumoraWindow* window = LumoraApplication::findMainWindow();
+    if (window == nullptr) {
+        return false;
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, getActiveWindowOr(window),
+        Qt::Dialog | Qt::FramelessWindowHint);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setProperty("class", QStringLiteral("inverted"));
+    box.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    return box.exec() == QMessageBox::Yes;
 }
 
 RememberedToast::~RememberedToast()

@@ -22,6 +22,12 @@ Toast* showToast(Toast::Type type, const QString& text, int durationMs);
 // A modal box parented to the main window, with one Ok button.
 void showCriticalBox(const QString& title, const QString& text);
 void showWarningBox(const QString& title, const QString& text);
+// A critical box parented to the active window (the main window when no window is active).
+void showCriticalBoxOnActiveWindow(const QString& title, const QString& text);
+
+// Asks a Yes/No question in an application-modal, frameless, fixed-size box in the "inverted" style, parented to the
+// active window (the main window when no window is active). True for Yes; false for No, and without a main window.
+bool askInvertedQuestion(const QString& title, const QString& text);
 
 // A persistent toast the controller may have to take down again. It forgets the toast as soon as the toast is
 // dismissed (by its close button, its timer, or the window dismissing all toasts) or destroyed, so it is empty

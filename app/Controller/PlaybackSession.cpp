@@ -1,6 +1,43 @@
 #include "app/Controller/PlaybackSession.h"
 
+#include "app/Controller/MainController.h"
+#include "app/Controller/Notices.h"
+#include "app/Controller/PlaybackFileCheck.h"
+#include "app/Controller/PlaybackFrames.h"
+#include "app/Controller/SonarEntries.h"
+#include "logging/SqliteLogFile.h"
+
+#include <QCoreApplication>
+#include <exception>
+#include <system_error>
+#include <utility>
+
 namespace CorvaneNerith::TalvexLumora {
+
+using Logging::Playback::LogFilePlayer;
+
+namespace {
+
+// A gap between two entries' time stamps of this much or more is waited as this much, whatever the speed.
+constexpr std::int32_t maximumFrameDelayMs = 500;
+
+namespace Text {
+const char* const legacyTitle = "Legacy Log File";
+const char* const legacyQuestion = "The log file is in an old file format. Do you want to convert it to the new "
+                                   "format? (N.B. conversion adheres to compression setting)";
+const char* const notALogFileTitle = "Not a log file";
+const char* const conversionErrorTitle = "Conversion Error";
+const char* const conversionError = "The log file could not be converted because: ";
+const char* const noConverter = "this build cannot read the older log format yet.";
+} // namespace Text
+
+void showNotALogFile(const std::string& reason)
+{
+    Notices::showWarningBox(
+        QString::fromUtf8(Text::notALogFileTitle), QCoreApplication::translate("MainController", reason.c_str()));
+}
+
+} // namespace
 
 PlaybackSession::PlaybackSession(MainController& controller, Logging::LogConfig& logConfig)
     : controller(controller)
@@ -10,54 +47,141 @@ PlaybackSession::PlaybackSession(MainController& controller, Logging::LogConfig&
 
 PlaybackSession::~PlaybackSession() = default;
 
-void PlaybackSession::openLogFile(const std::string&)
+void PlaybackSession::openLogFile(const std::string& file)
 {
-    // Not built yet (see the class comment): no file opens.
+    if (const auto reason = findReasonNotToPlay(file)) {
+        showNotALogFile(*reason);
+        return;
+    }
+    std::unique_ptr<Logging::LogFileInterface> opened;
+    try {
+        opened = std::make_unique<Logging::SqliteLogFile>(std::filesystem::path(file));
+    } catch (const Logging::LegacyLogFileError&) {
+        if (!Notices::askInvertedQuestion(
+                QString::fromUtf8(Text::legacyTitle), QString::fromUtf8(Text::legacyQuestion))) {
+            return;
+        }
+        opened = convertLegacyLogFile(file);
+        if (opened == nullptr) {
+            return;
+        }
+    } catch (const std::exception& failure) {
+        // Not a log file, a database SQLite cannot open, or a read that failed.
+        showNotALogFile(failure.what());
+        return;
+    }
+
+    // The frame handling lives as long as the player that calls it.
+    auto newFrames = std::make_shared<PlaybackFrames>(controller);
+    std::unique_ptr<LogFilePlayer> newPlayer;
+    try {
+        newPlayer = std::make_unique<LogFilePlayer>(
+            std::move(opened), std::vector<CN_LogDataSourceType> {SonarEntries::sourceType},
+            [newFrames](
+                std::int32_t frame, Logging::DataEntry entry) { newFrames->handleFrame(frame, std::move(entry)); },
+            loopPlayback, maximumFrameDelayMs);
+    } catch (const std::exception& failure) {
+        showNotALogFile(failure.what());
+        return;
+    }
+    // The file before goes only now that the new one is open; its playback thread is joined here.
+    player = std::move(newPlayer);
+    sonarFrames = !player->getDataSources().empty();
+    std::error_code ignored;
+    openFileFolder = std::filesystem::absolute(file, ignored).parent_path();
+
+    const Logging::LogFileInterface& log = player->getUnderlyingLogFile();
+    const SonarEntries::SonarOfFile sonar = SonarEntries::identifySonar(log, player->getDataSources());
+    Q_EMIT controller.logTimeZoneRetrieved(SonarEntries::readTimeZone(log));
+    if (hasFrames()) {
+        player->seek(0, {});
+    }
+    Q_EMIT controller.logFileOpened(file);
+    Q_EMIT controller.logEntriesCounted(hasFrames() ? player->getFrameCount() : 0);
+    Q_EMIT controller.logPlayTimeRetrieved(hasFrames() ? player->getTotalPlayTime() : 0);
+    Q_EMIT controller.newBookmarkList(getBookmarkList());
+    Q_EMIT controller.sonarDetails(sonar.serialNumber, sonar.modelName, std::string(), std::string());
 }
 
-void PlaybackSession::readLogEntry(int)
+std::unique_ptr<Logging::LogFileInterface> PlaybackSession::convertLegacyLogFile(const std::string&)
 {
-    // Not built yet: never a file to read from.
+    // Until the older format's converter is built, Yes ends as a conversion that failed.
+    Notices::showCriticalBoxOnActiveWindow(QString::fromUtf8(Text::conversionErrorTitle),
+        QString::fromUtf8(Text::conversionError) + QString::fromUtf8(Text::noConverter));
+    return nullptr;
+}
+
+void PlaybackSession::readLogEntry(int index)
+{
+    if (hasFrames() && index >= 0 && index < player->getFrameCount()) {
+        player->seek(index, {});
+    }
 }
 
 void PlaybackSession::beginPlayback()
 {
-    // Not built yet: never a file to play.
+    if (hasFrames()) {
+        player->play();
+    }
 }
 
 void PlaybackSession::stopPlayback()
 {
-    // Not built yet: never a file playing.
+    if (player != nullptr) {
+        player->stop();
+    }
 }
 
 void PlaybackSession::setLoopPlayback(bool enabled)
 {
     loopPlayback = enabled;
+    if (player != nullptr) {
+        player->setLoopPlayback(enabled);
+    }
 }
 
-void PlaybackSession::setPlaybackSpeed(float)
+void PlaybackSession::setPlaybackSpeed(float speed)
 {
-    // Not built yet: never a file playing.
+    if (player != nullptr) {
+        player->setPlaybackSpeedMultiplier(speed);
+    }
 }
 
-void PlaybackSession::addBookmark(std::int32_t, const std::string&, const std::string&)
+bool PlaybackSession::addBookmark(std::int32_t entryId, const std::string& title, const std::string& comments)
 {
-    // Not built yet: never a file to bookmark.
+    if (player == nullptr) {
+        return false;
+    }
+    const std::size_t before = player->getBookmarks().size();
+    player->addBookmark(entryId, title, comments);
+    const PlayerBookmarkList list = getBookmarkList();
+    Q_EMIT controller.newBookmarkList(list);
+    return list.size() > before;
 }
 
-void PlaybackSession::updateBookmark(std::int32_t, const std::string&, const std::string&)
+void PlaybackSession::updateBookmark(std::int32_t entryId, const std::string& title, const std::string& comments)
 {
-    // Not built yet: never a file to bookmark.
+    if (player != nullptr) {
+        player->updateBookmark(entryId, title, comments);
+        Q_EMIT controller.newBookmarkList(getBookmarkList());
+    }
 }
 
-void PlaybackSession::removeBookmark(std::int32_t)
+void PlaybackSession::removeBookmark(std::int32_t entryId)
 {
-    // Not built yet: never a file to bookmark.
+    if (player != nullptr) {
+        player->removeBookmark(entryId);
+        Q_EMIT controller.newBookmarkList(getBookmarkList());
+    }
 }
 
 void PlaybackSession::closeLogFile()
 {
-    // Not built yet: never a file to close, so logFileClosed is not announced.
+    if (player == nullptr) {
+        return;
+    }
+    closeWithoutAnnouncing();
+    Q_EMIT controller.logFileClosed();
 }
 
 bool PlaybackSession::isOpen() const
@@ -70,9 +194,32 @@ Logging::Playback::LogFilePlayer* PlaybackSession::getPlayer() const
     return player.get();
 }
 
+std::filesystem::path PlaybackSession::getOpenFileFolder() const
+{
+    return openFileFolder;
+}
+
 void PlaybackSession::closeWithoutAnnouncing()
 {
     player.reset();
+    sonarFrames = false;
+    openFileFolder.clear();
+}
+
+PlayerBookmarkList PlaybackSession::getBookmarkList() const
+{
+    PlayerBookmarkList list = player->getBookmarks();
+    if (!hasFrames()) {
+        for (auto& bookmark : list) {
+            bookmark.frameIndex = -1;
+        }
+    }
+    return list;
+}
+
+bool PlaybackSession::hasFrames() const
+{
+    return player != nullptr && sonarFrames && player->getFrameCount() > 0;
 }
 
 } // namespace CorvaneNerith::TalvexLumora

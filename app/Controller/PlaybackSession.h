@@ -3,6 +3,7 @@
 #include "app/Controller/ControllerTypes.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -10,13 +11,17 @@ namespace CorvaneNerith::TalvexLumora {
 
 class MainController;
 
-// The controller's open log file: opening it (with the offer to convert a file of the older format, and the boxes
-// for files that are not log files), its player and frame handling, playback controls, bookmarks, and closing.
+// The controller's open log file: opening it (with the offer to convert a file of the older format, and the warning
+// for files that are not log files), its player and frame handling, the playback controls, its bookmarks, and
+// closing.
 //
-// Built so far: the loop setting handed to every player made later. Still missing: opening (the player, the sonar
-// of the file, the time zone, frame 0 and the announcements), the frame handling on the playback thread, the
-// controls, the bookmarks and closing. Until then no file is ever open: openLogFile announces nothing and shows
-// nothing, and every other operation finds no file.
+// The frames are the file's sonar entries. A file without a sonar source opens with 0 frames and play time 0: nothing
+// is sought or played (the log library's player would make every entry of such a file a frame). Playing never
+// creates or changes a file except for the operator's bookmarks.
+//
+// Every operation runs on the GUI thread and does nothing while no file is open; the frame handling runs on the
+// player's thread (see PlaybackFrames). Replacing or closing the file joins the player's thread, so no frame is
+// handled afterwards.
 class PlaybackSession
 {
 public:
@@ -25,29 +30,49 @@ public:
     PlaybackSession(const PlaybackSession&) = delete;
     PlaybackSession& operator=(const PlaybackSession&) = delete;
 
+    // Announces, in this order: logTimeZoneRetrieved, frame 0's signals, logFileOpened (the path as given),
+    // logEntriesCounted, logPlayTimeRetrieved, newBookmarkList, sonarDetails (empty address texts). A file that cannot
+    // be opened, and No to converting a file of the older format, leave the open file (if any) as it was.
     void openLogFile(const std::string& file);
+    // Frames outside 0 to the frame count - 1 are ignored.
     void readLogEntry(int index);
     void beginPlayback();
     void stopPlayback();
+    // Kept for files opened later, and given to the open one.
     void setLoopPlayback(bool enabled);
     void setPlaybackSpeed(float speed);
-    void addBookmark(std::int32_t entryId, const std::string& title, const std::string& comments);
+    // Each announces the bookmark list as the file then holds it. addBookmark tells whether the list gained the
+    // bookmark.
+    bool addBookmark(std::int32_t entryId, const std::string& title, const std::string& comments);
     void updateBookmark(std::int32_t entryId, const std::string& title, const std::string& comments);
     void removeBookmark(std::int32_t entryId);
+    // Announces logFileClosed when a file was open.
     void closeLogFile();
     bool isOpen() const;
     // The player of the open file, or null; the exports read through it.
     Logging::Playback::LogFilePlayer* getPlayer() const;
+    // The folder of the open file (absolute), empty while none is open.
+    std::filesystem::path getOpenFileFolder() const;
 
     // At the controller's end: stops and joins the playback thread and closes the file, announcing nothing.
     void closeWithoutAnnouncing();
 
 private:
-    // Used once opening is built.
-    [[maybe_unused]] MainController& controller;
+    // Yes to the question about a file of the older format: converts it and opens the result, or tells the operator
+    // why not and gives null. The older format's converter plugs in here.
+    std::unique_ptr<Logging::LogFileInterface> convertLegacyLogFile(const std::string& file);
+    // The open file's bookmarks; without frames none falls on a frame.
+    PlayerBookmarkList getBookmarkList() const;
+    bool hasFrames() const;
+
+    MainController& controller;
+    // What conversions of the older format are made with (compression level, time zone).
     [[maybe_unused]] Logging::LogConfig& logConfig;
     bool loopPlayback = false;
     std::unique_ptr<Logging::Playback::LogFilePlayer> player;
+    // Whether the player's frames are sonar entries.
+    bool sonarFrames = false;
+    std::filesystem::path openFileFolder;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -1,14 +1,72 @@
 #include "app/Controller/Recording.h"
 
+#include "app/Application/LumoraApplication.h"
+#include "app/Controller/LiveSonar.h"
+#include "app/Controller/MainController.h"
+#include "app/Controller/Notices.h"
+#include "app/Controller/RecordingWriter.h"
+#include "app/Controller/SonarEntries.h"
+#include "app/Window/LumoraWindow.h"
+#include "core/ChronoFunctions.h"
+#include "core/FilesystemFunctions.h"
 #include "logging/LogConfig.h"
+#include "logging/SqliteLogFile.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QMetaObject>
+#include <exception>
+#include <system_error>
+#include <utility>
 
 namespace CorvaneNerith::TalvexLumora {
+
+using Notices::Toast;
+
+namespace {
+
+namespace Text {
+const char* const badSaveLocation = "Bad Save Location";
+const char* const badLogLocation
+    = "The save location for log files is not valid, this may be because the specified folder has been moved or "
+      "deleted. Log file recording functionality will be unavailable until the save location is updated, this can "
+      "be done in the settings panel.";
+const char* const badCaptureLocation
+    = "The save location for still captures is not valid, this may be because the specified folder has been moved "
+      "or deleted. Still capture functionality will be unavailable until the save location is updated, this can be "
+      "done in the settings panel.";
+const char* const notStarted = "The recording was not started: ";
+const char* const pingsNotWritten = "Pings could not be written to the log file: ";
+const char* const bookmarkNotAdded = "The bookmark was not added: ";
+const char* const noRecording = "no recording is running.";
+const char* const stillCaptured = "Still image captured!";
+const char* const stillNotSaved = "The still image could not be saved.";
+} // namespace Text
+
+// The local date and time in the form file names of recordings and still images carry.
+std::string getFileStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")).toStdString();
+}
+
+bool isFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    return !folder.empty() && std::filesystem::is_directory(folder, error);
+}
+
+} // namespace
 
 Recording::Recording(MainController& controller, LiveSonar& liveSonar, Logging::LogConfig& logConfig)
     : controller(controller)
     , liveSonar(liveSonar)
     , logConfig(logConfig)
 {
+}
+
+Recording::~Recording()
+{
+    endWrites();
 }
 
 void Recording::setLogCompression(bool enabled)
@@ -23,48 +81,180 @@ void Recording::setLogLocation(const std::string& folder)
 
 void Recording::setCaptureFormat(const std::string& extension)
 {
-    captureFormat = extension;
+    // The settings file is edited by hand at times; the extension must not be able to name another folder.
+    if (extension == ".jpg" || extension == ".png") {
+        captureFormat = extension;
+    }
 }
 
 void Recording::startLogging()
 {
-    // Not built yet (see the class comment): no recording starts.
+    Talvex::TalvexSonar* sonar = liveSonar.getSonar();
+    if (sonar == nullptr || isRecording()) {
+        return;
+    }
+    if (!isFolder(logLocation)) {
+        Notices::showWarningBox(QString::fromUtf8(Text::badSaveLocation), QString::fromUtf8(Text::badLogLocation));
+        return;
+    }
+    const std::filesystem::path path = std::filesystem::path(logLocation) / (getFileStamp() + ".talvex");
+    std::unique_ptr<Logging::SqliteLogFile> file;
+    try {
+        file = std::make_unique<Logging::SqliteLogFile>(path.string(), logConfig.timeZone, logConfig.applicationName,
+            logConfig.applicationVersion, logConfig.compressionLevel, Chrono::msSinceUnixEpoch());
+    } catch (const std::exception& failure) {
+        // Among others a recording started in the same second in the same folder: that file stays as it is.
+        Notices::showToast(Toast::Error, QString::fromUtf8(Text::notStarted) + QString::fromUtf8(failure.what()),
+            Notices::untilClosed);
+        return;
+    }
+
+    // A source or property that is refused leaves entries that the file refuses in turn, which is reported then.
+    Logging::DataSource source;
+    source.type = SonarEntries::sourceType;
+    source.name = SonarEntries::getSourceName(sonar->getModelNumber());
+    file->addDataSource(source);
+    for (const auto& property :
+        SonarEntries::makeSourceProperties(source.dataSourceId, sonar->getSerialNumber(), sonar->getModelNumber())) {
+        file->addDataSourceProperty(property);
+    }
+
+    // Told on the writer's thread, shown on the GUI thread; a report still queued when the controller goes is
+    // dropped with it.
+    auto reportFailure = [&controller = controller](const std::string& reason) {
+        const QString text = QString::fromUtf8(Text::pingsNotWritten) + QString::fromStdString(reason);
+        QMetaObject::invokeMethod(
+            &controller, [text] { Notices::showToast(Toast::Warning, text, Notices::untilClosed); },
+            Qt::QueuedConnection);
+    };
+    auto newWriter = std::make_unique<RecordingWriter>(std::move(file), source.dataSourceId, reportFailure);
+    std::uint64_t number = 0;
+    {
+        const std::lock_guard<std::mutex> lock(recordingLock);
+        writer = std::move(newWriter);
+        number = ++recordingNumber;
+        recordingPath = path;
+        loggingStopRequested = false;
+    }
+    loggingConnection = controller.connectLambda(
+        sonar->newRawMessage, [this, number](const std::vector<std::byte>& message, Talvex::MessageType, int version) {
+            write(number, message, version);
+        });
+    Q_EMIT controller.loggingStarted();
 }
 
-void Recording::writeToLog(const std::vector<std::byte>&, Talvex::MessageType, int)
+void Recording::writeToLog(const std::vector<std::byte>& rawImage, Talvex::MessageType, int version)
 {
-    // Not built yet: without a recording there is nothing to write to.
+    std::uint64_t number = 0;
+    {
+        const std::lock_guard<std::mutex> lock(recordingLock);
+        number = recordingNumber;
+    }
+    write(number, rawImage, version);
 }
 
-std::int32_t Recording::getLastEntryID()
+void Recording::write(std::uint64_t forRecording, const std::vector<std::byte>& rawImage, int version)
 {
-    // No recording, no entries.
-    return 0;
+    if (loggingStopRequested.load()) {
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t timestamp = Chrono::msSinceUnixEpoch();
+    const std::lock_guard<std::mutex> lock(recordingLock);
+    if (loggingStopRequested.load() || writer == nullptr || forRecording != recordingNumber) {
+        return;
+    }
+    // Waits while the queue is full; stopping wakes it.
+    if (writer->append(SonarEntries::getEntryType(version), rawImage, timestamp) && writeObserver) {
+        writeObserver(std::chrono::steady_clock::now() - start);
+    }
+}
+
+void Recording::setWriteObserver(std::function<void(std::chrono::nanoseconds)> observer)
+{
+    const std::lock_guard<std::mutex> lock(recordingLock);
+    writeObserver = std::move(observer);
+}
+
+std::int32_t Recording::getLastEntryID() const
+{
+    return writer != nullptr ? writer->getAcceptedCount() : 0;
 }
 
 void Recording::stopLogging()
 {
-    // Not built yet: there is never a recording to stop, so loggingStopped is not announced.
+    if (!isRecording()) {
+        return;
+    }
+    close();
+    Q_EMIT controller.loggingStopped();
 }
 
-void Recording::stillCapture()
+bool Recording::addBookmark(const std::string& title, const std::string& comments)
 {
-    // Not built yet: no picture is taken and no success is shown.
-}
-
-void Recording::addBookmark(std::int32_t, const std::string&, const std::string&)
-{
-    // Not built yet: only reached while recording, which never happens yet.
+    const RecordingWriter::BookmarkResult result = writer != nullptr
+        ? writer->addBookmark(title, comments)
+        : RecordingWriter::BookmarkResult {false, Text::noRecording};
+    if (!result.stored) {
+        Notices::showToast(Toast::Warning,
+            QString::fromUtf8(Text::bookmarkNotAdded) + QString::fromStdString(result.reason), Notices::resultToastMs);
+    }
+    return result.stored;
 }
 
 bool Recording::isRecording() const
 {
-    return false;
+    return writer != nullptr;
 }
 
 void Recording::endWrites()
 {
-    // Nothing is ever written yet.
+    if (isRecording()) {
+        close();
+    }
+}
+
+void Recording::close()
+{
+    loggingStopRequested = true;
+    // A write waiting for room in the queue gives up; then the subscription ends, waiting for a write under way.
+    writer->refuseEntries();
+    if (loggingConnection) {
+        loggingConnection->disconnect();
+        loggingConnection.reset();
+    }
+    std::unique_ptr<RecordingWriter> closing;
+    {
+        const std::lock_guard<std::mutex> lock(recordingLock);
+        closing = std::move(writer);
+        ++recordingNumber;
+    }
+    const std::size_t failures = closing->close();
+    if (failures > 0) {
+        qDebug() << "Recording" << QString::fromStdString(recordingPath.string()) << ":" << failures
+                 << "pings could not be written.";
+    }
+}
+
+void Recording::stillCapture(const std::filesystem::path& openLogFileFolder)
+{
+    const std::filesystem::path folder
+        = openLogFileFolder.empty() ? std::filesystem::path(logLocation) : openLogFileFolder;
+    if (!isFolder(folder)) {
+        Notices::showWarningBox(QString::fromUtf8(Text::badSaveLocation), QString::fromUtf8(Text::badCaptureLocation));
+        return;
+    }
+    LumoraWindow* window = LumoraApplication::findMainWindow();
+    if (window == nullptr) {
+        return;
+    }
+    const std::filesystem::path path
+        = Filesystem::makeUniqueFilePath(folder / ("Talvex_" + getFileStamp() + captureFormat));
+    if (window->stillCapture(path.string())) {
+        Notices::showToast(Toast::Success, QString::fromUtf8(Text::stillCaptured), Notices::resultToastMs);
+    } else {
+        Notices::showToast(Toast::Error, QString::fromUtf8(Text::stillNotSaved), Notices::untilClosed);
+    }
 }
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -54,10 +54,10 @@ public:
     QWidget* getMainAreaWidget() const;
     // The home page; the sonar list lives on it.
     QWidget* getHomeWidget() const;
-    // Writes an image of the fan display with the maker's and the product family's logos in its top corners; the
-    // format follows the file name's extension. A file that cannot be written leaves nothing behind and is not
-    // reported.
-    void stillCapture(const std::string& path) const;
+    // Writes an image of the fan display with the maker's and the product family's logos in its top corners to path
+    // (UTF-8); the format follows the file name's extension. False, leaving nothing at path, when it cannot be
+    // written.
+    bool stillCapture(const std::string& path) const;
 
     Mode getMode() const { return mode; }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/Controller/ControllerTypes.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace CorvaneNerith::TalvexLumora {
+
+class MainController;
+
+// What the controller does with each frame a player delivers: the stored ping result becomes the same signals a live
+// sonar gives (image, attitude for version-2 pings, environmental conditions), then framePlayed and currentLogTime,
+// always, also for frames that hold no ping or a damaged one.
+//
+// Runs on the player's thread while playing and on the GUI thread for a seek; it only emits and touches nothing of
+// the controller's. Nothing escapes it: a frame that cannot be read shows no image, and the first such frame of a
+// file is reported once with a warning toast, raised on the GUI thread. One object per player.
+class PlaybackFrames
+{
+public:
+    explicit PlaybackFrames(MainController& controller);
+
+    void handleFrame(std::int32_t frame, Logging::DataEntry entry) noexcept;
+
+private:
+    void reportDamage(const char* reason) noexcept;
+
+    MainController& controller;
+    std::atomic<bool> damageReported {false};
+};
+
+} // namespace CorvaneNerith::TalvexLumora

@@ -1,0 +1,310 @@
+#include "app/Controller/RecordingWriter.h"
+
+#include "logging/SqliteLogFile.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <utility>
+
+namespace CorvaneNerith::TalvexLumora {
+
+namespace {
+
+namespace Text {
+const char* const nothingRecorded = "Nothing has been recorded yet.";
+const char* const markedPingLost = "The ping it marks could not be written: ";
+const char* const recordingClosed = "The recording has ended.";
+const char* const unknownFailure = "Unknown internal error";
+const char* const notEncoded = "The ping could not be compressed for the log file.";
+} // namespace Text
+
+// Compression is what takes the time, and it scales with cores; storing raw needs no help.
+unsigned countWorkers(std::int8_t compressionLevel)
+{
+    if (compressionLevel == 0) {
+        return 1;
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+}
+
+// Background work yields to the threads it serves. Woken, it does not take the processor from the thread that woke it
+// (the sonar's channel thread, which would otherwise wait for the scheduler in the middle of handing over a ping), and
+// where processors are scarce the channel and GUI threads are served first; the queue absorbs the delay. Where the
+// system refuses, the thread runs as it is.
+void runInBackground()
+{
+    const sched_param parameters {};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &parameters);
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
+}
+
+} // namespace
+
+struct RecordingWriter::BookmarkRequest
+{
+    std::string title;
+    std::string comment;
+    std::promise<BookmarkResult> result;
+};
+
+struct RecordingWriter::Job
+{
+    std::uint64_t sequence = 0;
+    Logging::DataEntry entry;
+    // Encoded, or a bookmark (which needs no encoding): the writer may take it.
+    bool ready = false;
+    // The payload did not encode; the entry cannot be written.
+    bool unencodable = false;
+    std::shared_ptr<BookmarkRequest> bookmark;
+};
+
+RecordingWriter::RecordingWriter(
+    std::unique_ptr<Logging::SqliteLogFile> newFile, std::int8_t dataSourceId, FailureReport onFirstFailure)
+    : file(std::move(newFile))
+    , compressionLevel(file->getCompressionLevel())
+    , dataSourceId(dataSourceId)
+    , onFirstFailure(std::move(onFirstFailure))
+{
+    try {
+        writer = std::thread([this] { writeJobs(); });
+        for (unsigned i = countWorkers(compressionLevel); i > 0; --i) {
+            workers.emplace_back([this] { encodeEntries(); });
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+RecordingWriter::~RecordingWriter()
+{
+    close();
+}
+
+bool RecordingWriter::append(std::int32_t type, const std::vector<std::byte>& message, std::int64_t timestamp)
+{
+    Job job;
+    job.entry.dataSourceId = dataSourceId;
+    job.entry.type = type;
+    job.entry.timestamp = timestamp;
+    // Copied before taking the lock, which the workers and the writer share.
+    job.entry.payload = message;
+
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        room.wait(lock, [this] { return refusing || queuedEntries < capacity; });
+        if (refusing) {
+            return false;
+        }
+        ++queuedEntries;
+        ++acceptedEntries;
+        enqueue(std::move(job));
+    }
+    // Woken after unlocking: the worker does not wake only to wait for the lock, and the channel thread, which is
+    // what keeps the sonar pinging, does not wait for the scheduler meanwhile.
+    toEncode.notify_one();
+    return true;
+}
+
+std::int32_t RecordingWriter::getAcceptedCount() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return acceptedEntries;
+}
+
+RecordingWriter::BookmarkResult RecordingWriter::addBookmark(const std::string& title, const std::string& comment)
+{
+    auto request = std::make_shared<BookmarkRequest>();
+    request->title = title;
+    request->comment = comment;
+    std::future<BookmarkResult> result = request->result.get_future();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (writerDone) {
+            return {false, Text::recordingClosed};
+        }
+        // Behind every entry accepted so far: the writer takes it once the last of them is written.
+        Job job;
+        job.ready = true;
+        job.bookmark = std::move(request);
+        enqueue(std::move(job));
+    }
+    toWrite.notify_one();
+    return result.get();
+}
+
+void RecordingWriter::refuseEntries()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    refusing = true;
+    room.notify_all();
+    toWrite.notify_one();
+}
+
+std::size_t RecordingWriter::close()
+{
+    if (closed) {
+        return failures;
+    }
+    refuseEntries();
+    // The writer ends once every accepted job is written; the workers once the writer has ended.
+    if (writer.joinable()) {
+        writer.join();
+    } else {
+        const std::lock_guard<std::mutex> lock(mutex);
+        writerDone = true;
+        toEncode.notify_all();
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    file.reset();
+    closed = true;
+    return failures;
+}
+
+void RecordingWriter::enqueue(Job job)
+{
+    job.sequence = nextSequence++;
+    jobs.push_back(std::move(job));
+}
+
+void RecordingWriter::encodeEntries()
+{
+    runInBackground();
+    std::unique_lock<std::mutex> lock(mutex);
+    // The next job no worker has taken yet, passing over bookmarks and jobs the writer took.
+    const auto findJobToEncode = [this]() -> Job* {
+        if (jobs.empty()) {
+            return nullptr;
+        }
+        nextToEncode = std::max(nextToEncode, jobs.front().sequence);
+        while (nextToEncode < nextSequence) {
+            Job& job = jobs[nextToEncode - jobs.front().sequence];
+            if (!job.ready) {
+                return &job;
+            }
+            ++nextToEncode;
+        }
+        return nullptr;
+    };
+    while (true) {
+        Job* job = nullptr;
+        toEncode.wait(lock, [&] { return writerDone || (job = findJobToEncode()) != nullptr; });
+        if (job == nullptr) {
+            return;
+        }
+        ++nextToEncode;
+        const std::uint64_t sequence = job->sequence;
+        std::vector<std::byte> payload = std::move(job->entry.payload);
+        lock.unlock();
+
+        // In the form the file stores, by the file's own encoder.
+        std::optional<std::vector<std::byte>> encoded;
+        try {
+            encoded = Logging::SqliteLogFile::encodePayload(std::move(payload), compressionLevel);
+        } catch (...) {
+            // Out of memory for the encoded form: the entry is reported as not written.
+        }
+
+        lock.lock();
+        // Still queued: the writer takes only jobs that are ready.
+        Job& same = jobs[sequence - jobs.front().sequence];
+        same.unencodable = !encoded.has_value();
+        if (encoded) {
+            same.entry.payload = std::move(*encoded);
+        }
+        same.ready = true;
+        // Only the job at the front lets the writer go on.
+        const bool front = &same == &jobs.front();
+        lock.unlock();
+        if (front) {
+            toWrite.notify_one();
+        }
+        lock.lock();
+    }
+}
+
+void RecordingWriter::writeJobs()
+{
+    runInBackground();
+    std::unique_lock<std::mutex> lock(mutex);
+    while (true) {
+        toWrite.wait(lock, [this] { return (!jobs.empty() && jobs.front().ready) || (refusing && jobs.empty()); });
+        if (jobs.empty()) {
+            break;
+        }
+        Job job = std::move(jobs.front());
+        jobs.pop_front();
+        const bool entry = job.bookmark == nullptr;
+        if (entry) {
+            --queuedEntries;
+        }
+        lock.unlock();
+        if (entry) {
+            room.notify_one();
+        }
+
+        if (job.bookmark != nullptr) {
+            job.bookmark->result.set_value(writeBookmark(*job.bookmark));
+        } else {
+            writeEntry(job);
+        }
+
+        lock.lock();
+    }
+    writerDone = true;
+    toEncode.notify_all();
+}
+
+void RecordingWriter::writeEntry(const Job& job)
+{
+    std::string reason = Text::notEncoded;
+    bool written = false;
+    try {
+        if (!job.unencodable) {
+            written = file->logEncodedData(job.entry, compressionLevel);
+            reason = written ? std::string() : file->getLastError();
+        }
+    } catch (const std::exception& failure) {
+        reason = failure.what();
+    } catch (...) {
+        reason.clear();
+    }
+    anyEntryWritten = true;
+    if (written) {
+        ++lastEntryId;
+        lastEntryFailure.clear();
+        return;
+    }
+    lastEntryFailure = reason.empty() ? Text::unknownFailure : reason;
+    if (failures++ == 0 && onFirstFailure) {
+        onFirstFailure(lastEntryFailure);
+    }
+}
+
+RecordingWriter::BookmarkResult RecordingWriter::writeBookmark(const BookmarkRequest& request)
+{
+    if (!anyEntryWritten) {
+        return {false, Text::nothingRecorded};
+    }
+    if (!lastEntryFailure.empty()) {
+        return {false, Text::markedPingLost + lastEntryFailure};
+    }
+    try {
+        if (file->addBookmark({lastEntryId, request.title, request.comment, {}})) {
+            return {true, {}};
+        }
+        const std::string reason = file->getLastError();
+        return {false, reason.empty() ? Text::unknownFailure : reason};
+    } catch (const std::exception& failure) {
+        return {false, failure.what()};
+    }
+}
+
+} // namespace CorvaneNerith::TalvexLumora

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "logging/LogRecords.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace CorvaneNerith::Logging {
+class SqliteLogFile;
+}
+
+namespace CorvaneNerith::TalvexLumora {
+
+// Writes a recording's pings into its log file off the sonar's channel thread, fast enough for 40 pings a second.
+//
+// Compressing a large ping takes longer than a ping period, so the channel thread only makes the entry and hands it
+// to a bounded queue; workers encode entries in parallel at the file's level, and one writer appends them in the order
+// they were accepted. When the queue is full the channel thread waits (the sonar is fired later; nothing is lost).
+// A program killed while recording loses at most the entries still queued: about a second of pings.
+//
+// Threads: append on the channel thread; everything else on the GUI thread. Closing writes every accepted entry,
+// then closes the file.
+class RecordingWriter
+{
+public:
+    // Entries queued at most: one second of pings at the fastest ping rate (40 Hz).
+    static constexpr std::size_t capacity = 40;
+
+    struct BookmarkResult
+    {
+        bool stored = false;
+        // Why it was not stored.
+        std::string reason;
+    };
+
+    // Called on the writer's thread with the file's reason when an entry cannot be written, for the first such entry
+    // only.
+    using FailureReport = std::function<void(const std::string& reason)>;
+
+    // Takes the new file (never null) and writes its entries against dataSourceId, encoded at the file's level.
+    RecordingWriter(
+        std::unique_ptr<Logging::SqliteLogFile> file, std::int8_t dataSourceId, FailureReport onFirstFailure);
+    // Closes, as close does.
+    ~RecordingWriter();
+    RecordingWriter(const RecordingWriter&) = delete;
+    RecordingWriter& operator=(const RecordingWriter&) = delete;
+
+    // Channel thread: queues an entry of the message, stamped with the given time, waiting while the queue is full.
+    // False, queueing nothing, once entries are refused.
+    bool append(std::int32_t type, const std::vector<std::byte>& message, std::int64_t timestamp);
+
+    // The number of entries accepted so far: the entry id the last of them gets once written.
+    std::int32_t getAcceptedCount() const;
+
+    // Marks the last accepted entry, once it is written: refused when nothing was accepted yet or that entry could not
+    // be written. Waits for the writer to reach it (at most the queue's length).
+    BookmarkResult addBookmark(const std::string& title, const std::string& comment);
+
+    // From now on append refuses; an append waiting for room returns at once, without queueing.
+    void refuseEntries();
+    // Refuses entries, writes every accepted one and closes the file. The number of entries that could not be written.
+    std::size_t close();
+
+private:
+    struct Job;
+    struct BookmarkRequest;
+
+    void encodeEntries();
+    void writeJobs();
+    void writeEntry(const Job& job);
+    BookmarkResult writeBookmark(const BookmarkRequest& request);
+    // Queues a job under the next sequence number. Under the lock.
+    void enqueue(Job job);
+
+    std::unique_ptr<Logging::SqliteLogFile> file;
+    const std::int8_t compressionLevel;
+    const std::int8_t dataSourceId;
+    FailureReport onFirstFailure;
+
+    mutable std::mutex mutex;
+    // Workers: an entry was queued, or the writer has ended.
+    std::condition_variable toEncode;
+    // The writer: the job at the front became ready, or entries are refused.
+    std::condition_variable toWrite;
+    // The channel thread: an entry left the queue, or entries are refused.
+    std::condition_variable room;
+    std::deque<Job> jobs;
+    std::size_t queuedEntries = 0;
+    // Sequence numbers count accepted jobs from 1; the next job a worker takes.
+    std::uint64_t nextSequence = 1;
+    std::uint64_t nextToEncode = 1;
+    std::int32_t acceptedEntries = 0;
+    bool refusing = false;
+    bool writerDone = false;
+
+    // The writer's own: the last entry written, and how.
+    std::int32_t lastEntryId = 0;
+    bool anyEntryWritten = false;
+    std::string lastEntryFailure;
+    std::size_t failures = 0;
+
+    std::vector<std::thread> workers;
+    std::thread writer;
+    bool closed = false;
+};
+
+} // namespace CorvaneNerith::TalvexLumora

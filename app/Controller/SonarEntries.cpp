@@ -1,0 +1,93 @@
+#include "app/Controller/SonarEntries.h"
+
+#include "talvex/MessageParsing/ParsingFunctions.h"
+#include "talvex/ModelSpecs.h"
+
+#include <QByteArray>
+#include <QTimeZone>
+#include <algorithm>
+
+namespace CorvaneNerith::TalvexLumora::SonarEntries {
+
+namespace Parsing = Talvex::MessageParsing;
+
+namespace {
+
+constexpr const char* timeZoneKey = "currentTimeZone";
+constexpr const char* defaultTimeZone = "UTC";
+
+} // namespace
+
+std::string getSourceName(Talvex::ModelNumber modelNumber)
+{
+    return "Talvex " + Talvex::ModelSpecs::getModelSpec(modelNumber).name;
+}
+
+EntryType getEntryType(int messageVersion)
+{
+    return messageVersion == 2 ? PingResultV2 : PingResultV1;
+}
+
+std::vector<Logging::DataSourceProperty> makeSourceProperties(
+    std::int8_t dataSourceId, std::uint32_t serialNumber, Talvex::ModelNumber modelNumber)
+{
+    // Serial numbers above 2^31 keep their bits in the 32-bit integer and read back the same.
+    return {
+        {dataSourceId, serialNumberKey, static_cast<std::int32_t>(serialNumber)},
+        {dataSourceId, modelNumberKey, static_cast<std::int32_t>(static_cast<std::uint16_t>(modelNumber))},
+    };
+}
+
+SonarOfFile identifySonar(const Logging::LogFileInterface& file, const std::vector<Logging::DataSource>& sources)
+{
+    SonarOfFile sonar;
+    const auto source = std::find_if(sources.begin(), sources.end(),
+        [](const Logging::DataSource& candidate) { return candidate.type == sourceType; });
+    if (source != sources.end()) {
+        sonar.serialNumber = static_cast<std::uint32_t>(
+            Logging::getDataSourceProperty<std::int32_t>(file, source->dataSourceId, serialNumberKey, 0));
+        sonar.modelNumber = Talvex::ModelNumber {static_cast<std::uint16_t>(
+            Logging::getDataSourceProperty<std::int32_t>(file, source->dataSourceId, modelNumberKey, 0))};
+    }
+    sonar.modelName = Talvex::ModelSpecs::getModelSpec(sonar.modelNumber).name;
+    return sonar;
+}
+
+SonarOfFile identifySonar(const Logging::LogFileInterface& file)
+{
+    return identifySonar(file, file.getDataSources());
+}
+
+std::string readTimeZone(const Logging::LogFileInterface& file)
+{
+    const std::string zone = Logging::getMetadataValue<std::string>(file, timeZoneKey, defaultTimeZone);
+    // Whatever names no zone would only mislead every clock shown from it.
+    if (zone.empty() || !QTimeZone(QByteArray::fromStdString(zone)).isValid()) {
+        return defaultTimeZone;
+    }
+    return zone;
+}
+
+SonarReading readEntry(const Logging::DataEntry& entry)
+{
+    SonarReading reading;
+    if (entry.type != PingResultV1 && entry.type != PingResultV2 && entry.type != FullFireResult) {
+        return reading;
+    }
+    // The parsers trust the caller for the header; a stored message is checked for it here.
+    Parsing::readMessageHeader(entry.payload);
+    if (entry.type == PingResultV2) {
+        auto result = Parsing::parseSimplePingResultV2(entry.payload);
+        reading.image = std::move(result.image);
+        reading.conditions = result.conditions;
+        reading.attitude = result.attitude;
+        return reading;
+    }
+    auto result = entry.type == PingResultV1 ? Parsing::parseSimplePingResult(entry.payload)
+                                             : Parsing::parseFullFireResult(entry.payload);
+    reading.image = std::move(result.image);
+    reading.conditions = result.conditions;
+    return reading;
+}
+
+} // namespace CorvaneNerith::TalvexLumora::SonarEntries

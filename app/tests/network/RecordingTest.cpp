@@ -1,0 +1,335 @@
+// Recording a simulated sonar through the controller and reading the files back with the log library.
+#include "app/Controller/SonarEntries.h"
+#include "app/testing/SonarLogFiles.h"
+#include "app/tests/network/LiveSonarFixture.h"
+#include "core/testing/TemporaryFolder.h"
+#include "logging/SqliteLogFile.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+using namespace CorvaneNerith::TalvexLumora;
+using namespace CorvaneNerith::TalvexLumora::NetworkTesting;
+using CorvaneNerith::Logging::DataEntry;
+using CorvaneNerith::Logging::SqliteLogFile;
+using Testing::Bytes;
+
+namespace {
+
+const QString logFileSaved = "Log file saved!";
+
+class RecordingTest : public LiveSonarTest
+{
+protected:
+    RecordingTest() { controller.setLogLocation(folder.getPath().string()); }
+
+    std::unique_ptr<SimulatedSonar> connectSonar(std::uint32_t serialNumber, std::uint16_t version = 1)
+    {
+        auto sonar = startSonar(makeIdentity(serialNumber));
+        sonar->setPingResultVersion(version);
+        connectTo(*sonar);
+        return sonar;
+    }
+
+    // The numbers (modulo 256) of the pings the entries hold, told by their first sample, which the sonar makes
+    // from the ping's number. A ping lost, repeated or out of order breaks the run.
+    static std::vector<std::uint32_t> getPingNumbers(const std::vector<DataEntry>& entries)
+    {
+        std::vector<std::uint32_t> numbers;
+        for (const DataEntry& entry : entries) {
+            const auto reading = SonarEntries::readEntry(entry);
+            EXPECT_TRUE(reading.image.has_value());
+            const std::uint8_t first = reading.image ? reading.image->getData().at(0) : 0;
+            // The first sample is 7 x the number: 183 is 7's inverse modulo 256.
+            numbers.push_back((183u * first) % 256u);
+        }
+        return numbers;
+    }
+
+    static void expectConsecutive(const std::vector<std::uint32_t>& numbers)
+    {
+        for (std::size_t i = 1; i < numbers.size(); ++i) {
+            ASSERT_EQ(numbers[i], (numbers[i - 1] + 1) % 256) << "after entry " << i << ": lost, reordered or repeated";
+        }
+    }
+
+    void recordUntil(std::int32_t accepted)
+    {
+        ASSERT_TRUE(waitUntil([&] { return controller.getLastEntryID() >= accepted; }));
+    }
+
+    CorvaneNerith::Testing::TemporaryFolder folder;
+};
+
+struct RecordingCase
+{
+    const char* name;
+    std::uint16_t version;
+    bool compressed;
+};
+
+class Recordings : public RecordingTest, public ::testing::WithParamInterface<RecordingCase>
+{
+};
+
+TEST_P(Recordings, HoldEveryPingAsTheSonarSentIt)
+{
+    const auto& c = GetParam();
+    controller.setLogCompression(c.compressed);
+    const auto sonar = connectSonar(1234, c.version);
+    QSignalSpy started(&controller, &MainController::loggingStarted);
+
+    controller.startLogging();
+    ASSERT_EQ(started.size(), 1);
+    recordUntil(20);
+    // A recording keeps the level it was created with.
+    controller.setLogCompression(!c.compressed);
+    recordUntil(40);
+    controller.stopLogging();
+    EXPECT_TRUE(waitForToast(logFileSaved));
+
+    const std::string path = Testing::findOnlyLogFile(folder.getPath().string());
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(std::filesystem::path(path).filename().string(),
+        QDateTime::fromMSecsSinceEpoch(
+            std::stoll(Testing::querySql(path, "SELECT value FROM metadata WHERE key = 'createdDateTime';")))
+                .toString("yyyyMMdd_hhmmss")
+                .toStdString()
+            + ".talvex");
+    EXPECT_EQ(Testing::querySql(path, "SELECT value FROM metadata WHERE key = 'compressionLevel';"),
+        c.compressed ? "-1" : "0");
+    {
+        const SqliteLogFile file {std::filesystem::path(path)};
+        const auto sources = file.getDataSources();
+        ASSERT_EQ(sources.size(), 1u);
+        EXPECT_EQ(sources[0].type, CN_LogDataSourceType_Sonar);
+        EXPECT_EQ(sources[0].name, "Talvex R38w");
+        const auto sonarOfFile = SonarEntries::identifySonar(file);
+        EXPECT_EQ(sonarOfFile.serialNumber, 1234u);
+        EXPECT_EQ(static_cast<int>(sonarOfFile.modelNumber), dualFrequencyModel);
+    }
+    const std::size_t storedLength = std::stoul(Testing::querySql(path, "SELECT length FROM data WHERE entryId = 1;"));
+    const auto entries = Testing::readAllEntries(path);
+    ASSERT_GE(entries.size(), 40u);
+    EXPECT_EQ(storedLength < entries[0].payload.size(), c.compressed);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].type, c.version == 2 ? 1 : 0);
+        if (i > 0) {
+            EXPECT_GE(entries[i].timestamp, entries[i - 1].timestamp);
+        }
+    }
+    expectConsecutive(getPingNumbers(entries));
+}
+
+INSTANTIATE_TEST_SUITE_P(Controller, Recordings,
+    ::testing::Values(RecordingCase {"version 1 raw", 1, false}, RecordingCase {"version 2 compressed", 2, true},
+        // Versions the live path reads as version 1 are recorded as such.
+        RecordingCase {"version 3 compressed", 3, true}),
+    Testing::CaseName());
+
+// The sonar answers nothing by itself here: every ping is one the test sends.
+class QuietSonarRecordingTest : public RecordingTest
+{
+protected:
+    void SetUp() override
+    {
+        sonar = connectSonar(4321);
+        sonar->setMisbehaviour(SimulatedSonar::Misbehaviour::Silence);
+    }
+
+    void sendPings(std::uint32_t first, std::uint32_t count)
+    {
+        for (std::uint32_t number = first; number < first + count; ++number) {
+            ASSERT_TRUE(sonar->send(sonar->makePingResult(number, 1, 2.5)));
+        }
+    }
+
+    std::unique_ptr<SimulatedSonar> sonar;
+};
+
+TEST_F(QuietSonarRecordingTest, StoppingAndStartingBetweenPingsWritesEveryLaterPingOnce)
+{
+    const CorvaneNerith::Testing::TemporaryFolder second;
+    controller.startLogging();
+    sendPings(100, 3);
+    recordUntil(3);
+    controller.stopLogging();
+    controller.setLogLocation(second.getPath().string());
+    controller.startLogging();
+    sendPings(103, 3);
+    recordUntil(3);
+    controller.stopLogging();
+
+    // Byte for byte the pings as sent, each once.
+    const auto expectPings = [&](const std::string& inFolder, std::uint32_t first) {
+        const auto entries = Testing::readAllEntries(Testing::findOnlyLogFile(inFolder));
+        ASSERT_EQ(entries.size(), 3u);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(entries[i].payload, sonar->makePingResult(first + i, 1, 2.5)) << "ping " << first + i;
+        }
+    };
+    expectPings(folder.getPath().string(), 100);
+    expectPings(second.getPath().string(), 103);
+}
+
+TEST_F(QuietSonarRecordingTest, ABookmarkMarksTheLastPingOnceThereIsOne)
+{
+    controller.startLogging();
+
+    EXPECT_FALSE(controller.addBookmark(0, "too early", ""));
+    EXPECT_TRUE(waitForToast("The bookmark was not added: Nothing has been recorded yet."));
+
+    sendPings(0, 2);
+    recordUntil(2);
+    EXPECT_EQ(controller.getLastEntryID(), 2);
+    EXPECT_TRUE(controller.addBookmark(77, "Wreck", "port side"));
+    sendPings(2, 1);
+    recordUntil(3);
+    controller.stopLogging();
+
+    const SqliteLogFile file {std::filesystem::path(Testing::findOnlyLogFile(folder.getPath().string()))};
+    const auto bookmarks = file.getBookmarks();
+    ASSERT_EQ(bookmarks.size(), 1u);
+    EXPECT_EQ(bookmarks[0].entryId, 2);
+    EXPECT_EQ(bookmarks[0].title, "Wreck");
+    EXPECT_EQ(bookmarks[0].comment, "port side");
+}
+
+TEST_F(RecordingTest, DisconnectingWhileRecordingClosesTheFile)
+{
+    const auto sonar = connectSonar(5678);
+    controller.startLogging();
+    recordUntil(10);
+    log.clear();
+
+    controller.disconnectFromSonar();
+
+    EXPECT_TRUE(log.getNames().contains("loggingStopped"));
+    EXPECT_TRUE(waitForToast(logFileSaved));
+    EXPECT_EQ(controller.getLastEntryID(), 0);
+    const std::string path = Testing::findOnlyLogFile(folder.getPath().string());
+    const auto entries = Testing::readAllEntries(path);
+    ASSERT_GE(entries.size(), 10u);
+    expectConsecutive(getPingNumbers(entries));
+    // Closed: nothing is written afterwards, and the file is whole without its journal.
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_EQ(Testing::readAllEntries(path).size(), entries.size());
+}
+
+TEST_F(RecordingTest, ASecondStartInTheSameSecondFailsAndLeavesTheFirstFile)
+{
+    const auto sonar = connectSonar(5679);
+    QSignalSpy started(&controller, &MainController::loggingStarted);
+    // Both starts must fall into one second of the clock; a turn of the second in between tries again.
+    for (int attempt = 0; attempt < 3 && started.size() != 1; ++attempt) {
+        std::filesystem::remove_all(folder.getPath());
+        std::filesystem::create_directory(folder.getPath());
+        started.clear();
+        const QString second = QDateTime::currentDateTime().toString("yyyyMMdd_hhmmss");
+        controller.startLogging();
+        controller.stopLogging();
+        controller.startLogging();
+        if (QDateTime::currentDateTime().toString("yyyyMMdd_hhmmss") != second) {
+            controller.stopLogging();
+            started.clear();
+        }
+    }
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_FALSE(controller.getLastEntryID() > 0);
+    const std::string path = Testing::findOnlyLogFile(folder.getPath().string());
+    EXPECT_TRUE(waitForToast(QString::fromStdString(
+        "The recording was not started: Could not create the log file: something already exists at \"" + path
+        + "\".")));
+    EXPECT_NO_THROW(Testing::readAllEntries(path));
+}
+
+struct BadFolderCase
+{
+    const char* name;
+    std::function<std::string(const std::filesystem::path& inside)> make; // the log location
+};
+
+void PrintTo(const BadFolderCase& badFolder, std::ostream* out)
+{
+    *out << badFolder.name;
+}
+
+class BadLogFolders : public RecordingTest, public ::testing::WithParamInterface<BadFolderCase>
+{
+};
+
+TEST_P(BadLogFolders, GetTheBoxAndNoRecording)
+{
+    const auto sonar = connectSonar(5680);
+    controller.setLogLocation(GetParam().make(folder.getPath()));
+    log.clear();
+
+    Testing::ModalDialogAnswer answer("Bad Save Location",
+        "The save location for log files is not valid, this may be because the specified folder has been moved or "
+        "deleted. Log file recording functionality will be unavailable until the save location is updated, this "
+        "can be done in the settings panel.",
+        QMessageBox::Ok);
+    controller.startLogging();
+
+    EXPECT_TRUE(answer.isAnswered());
+    EXPECT_FALSE(log.getNames().contains("loggingStarted"));
+    EXPECT_EQ(controller.getLastEntryID(), 0);
+    EXPECT_EQ(Testing::findOnlyLogFile(folder.getPath().string()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Recording, BadLogFolders,
+    ::testing::Values(BadFolderCase {"none chosen", [](const std::filesystem::path&) { return std::string(); }},
+        BadFolderCase {"missing", [](const std::filesystem::path& inside) { return (inside / "gone").string(); }},
+        BadFolderCase {"a file",
+            [](const std::filesystem::path& inside) {
+                const auto file = inside / "file";
+                Testing::writeFileBytes(file.string(), Bytes(1));
+                return file.string();
+            }}),
+    Testing::CaseName());
+
+// A full disk (here: the largest file the process may write) makes appends fail: the operator is told once, the
+// recording goes on, and the file holds every ping up to the failure.
+TEST_F(RecordingTest, AFullDiskIsReportedOnceAndTheFileKeepsWhatWasWritten)
+{
+    auto sonar = startSonar(makeIdentity(5681));
+    sonar->setImageSize(256, 200);
+    sonar->setPacing(true);
+    connectTo(*sonar);
+    controller.setPingRate(2); // 40 Hz
+    controller.startLogging();
+    recordUntil(10);
+    // From here on the files of the recording may grow by half a megabyte at most.
+    std::uintmax_t largest = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder.getPath())) {
+        largest = std::max(largest, item.file_size());
+    }
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previousLimit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    rlimit limit = previousLimit;
+    limit.rlim_cur = largest + 512 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    // The file system tells a write beyond the limit as an I/O error.
+    const QString failure
+        = "Pings could not be written to the log file: IO error while reading or writing to the file.";
+    const bool reported = waitForToast(failure);
+    recordUntil(controller.getLastEntryID() + 20);
+    controller.stopLogging();
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(reported) << Testing::getShownToastTexts(window).join(" | ").toStdString();
+    EXPECT_EQ(Testing::getShownToastTexts(window).count(failure), 1);
+    const std::string path = Testing::findOnlyLogFile(folder.getPath().string());
+    EXPECT_EQ(Testing::querySql(path, "PRAGMA integrity_check;"), "ok");
+    const auto entries = Testing::readAllEntries(path);
+    EXPECT_GE(entries.size(), 10u);
+    expectConsecutive(getPingNumbers(entries));
+}
+
+} // namespace
