@@ -4,6 +4,7 @@
 #include "app/Controller/MainController.h"
 #include "app/Overlays/RecordingTimeDisplay.h"
 #include "app/Settings/SettingsControls.h"
+#include "app/Toolbars/DisplayControl/DisplayControlToolbar.h"
 #include "app/Toolbars/SonarControl/SonarControlToolbar.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 #include "ui_LumoraWindow.h"
@@ -81,7 +82,8 @@ LumoraWindow::LumoraWindow(QWidget* parent)
 
     ui->versionNumber->setText(QStringLiteral("Version ") + application->getVersion());
 
-    // (The display-control toolbar is handed the fan display's zoom view here, before the wiring.)
+    // The zoom view lives in the overlay display manager's zoom overlay from now on.
+    ui->displayControlsToolbar->setZoomDisplay(ui->talvexDisplay->getZoomDisplay());
 
     connectSignalsToController();
     connectSignalsToGui();
@@ -129,7 +131,7 @@ void LumoraWindow::onConnectedToSonar()
 {
     mode = Live;
     ui->sonarControlToolbar->loadAndShow(Live);
-    ui->displayControlsToolbar->show();
+    ui->displayControlsToolbar->loadAndShow(Live);
     ui->captureToolbar->show();
     showSonarPage();
 }
@@ -146,7 +148,7 @@ void LumoraWindow::onOpenedLogFile(std::string filename)
     mode = Playback;
     setPlainWindowTitle(QString::fromStdString(filename));
     ui->playbackToolbar->show();
-    ui->displayControlsToolbar->show();
+    ui->displayControlsToolbar->loadAndShow(Playback);
     ui->captureToolbar->show();
     showSonarPage();
 }
@@ -170,7 +172,7 @@ void LumoraWindow::resetGui()
 {
     ui->sonarControlToolbar->saveAndClose();
     ui->playbackToolbar->hide();
-    ui->displayControlsToolbar->hide();
+    ui->displayControlsToolbar->saveAndClose();
     ui->captureToolbar->hide();
     dismissAllToasts();
     ui->settingsButton->setChecked(false);
@@ -194,11 +196,13 @@ void LumoraWindow::setPlainWindowTitle(const QString& title)
 
 void LumoraWindow::arrangeToolbars()
 {
-    QWidget* toolbar = ui->displayControlsToolbar;
+    DisplayControlToolbar* toolbar = ui->displayControlsToolbar;
     const int h = height();
     if (!displayToolbarOverflowed) {
         if (h < minimumLayoutHeight(*ui->sidebar)) {
             moveWidgetInLayout(toolbar, ui->verticalLayout, ui->verticalLayout_3, 0);
+            // At the window's right edge its pop-outs open to the left.
+            toolbar->setReverse(true);
             if (mode != Home) {
                 ui->overflowSidebar->show();
             }
@@ -210,6 +214,7 @@ void LumoraWindow::arrangeToolbars()
     if (minimumLayoutHeight(*ui->sidebar) + minimumLayoutHeight(*toolbar) < h) {
         ui->overflowSidebar->hide();
         moveWidgetInLayout(toolbar, ui->verticalLayout_3, ui->verticalLayout, displayToolbarIndex);
+        toolbar->setReverse(false);
         displayToolbarOverflowed = false;
     }
 }

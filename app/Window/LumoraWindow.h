@@ -30,8 +30,8 @@ class SettingsControls;
 // connections the window makes (LumoraWindowWiring.cpp). It keeps the current mode, switches pages, toolbars and
 // title as a sonar is connected or a log file opened and either goes, hosts every toast and announces every resize.
 //
-// The display-control, playback and capture toolbars hold their places in the form as plain widgets until they are
-// built; each brings its part of the mode changes and its connections with it.
+// The playback and capture toolbars hold their places in the form as plain widgets until they are built; each brings
+// its part of the mode changes and its connections with it.
 //
 // Ownership: the program's entry owns the window; the application object only knows it. Panels that the window owns
 // but lends to another parent (the settings pop-out moves between the home page and the fan display) are held by
