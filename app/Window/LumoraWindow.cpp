@@ -48,8 +48,12 @@ void moveWidgetInLayout(QWidget* widget, QLayout* from, QBoxLayout* to, int inde
     if (from->indexOf(widget) < 0) {
         return;
     }
+    // A new parent hides the widget until the event loop shows it again; a shown toolbar must not blink or miss a
+    // key meanwhile.
+    const bool shown = !widget->isHidden();
     from->removeWidget(widget);
     to->insertWidget(index, widget);
+    widget->setVisible(shown);
 }
 
 } // namespace

@@ -70,11 +70,13 @@ TEST_F(LumoraWindowLayoutTest, LogosAreLargeOnlyFromFifteenHundredByEightHundred
 // taller than the rest of the sidebar and the toolbar together.
 TEST_F(LumoraWindowLayoutTest, DisplayControlsOverflowBelowTheSidebarAndReturnAboveBothHints)
 {
-    setToolbarHeights(window, {100, 200, 100, 150, 100});
+    // The display-control toolbar keeps the height its seven buttons need.
+    setToolbarHeights(window, {100, 200, 100, 0, 100});
     ASSERT_TRUE(resizeWindow(window, 1200, 1000));
     Q_EMIT controller.connectedToSonar();
     ASSERT_FALSE(isOverflowed(window));
 
+    settleLayouts();
     const int whole = sidebarHint();
     ASSERT_GT(whole - 1, window.minimumHeight());
     ASSERT_TRUE(resizeWindow(window, 1200, whole));
@@ -87,6 +89,7 @@ TEST_F(LumoraWindowLayoutTest, DisplayControlsOverflowBelowTheSidebarAndReturnAb
     EXPECT_EQ(part(window, "overflowSidebar").layout()->indexOf(&part(window, "displayControlsToolbar")), 0);
     EXPECT_TRUE(part(window, "displayControlsToolbar").isVisible());
 
+    settleLayouts();
     const int both = sidebarHint() + toolbarHint();
     ASSERT_LT(both, whole) << "the rest of the sidebar keeps the spacing the toolbar took";
     ASSERT_TRUE(resizeWindow(window, 1200, both));
