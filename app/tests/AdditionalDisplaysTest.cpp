@@ -21,6 +21,7 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -39,7 +40,8 @@ namespace {
 
 const QString group = QStringLiteral("AdditionalDisplays/");
 
-// The manager as the display-control toolbar holds it, on a running program's window of 1200 × 800.
+// The manager as the display-control toolbar holds it, on a running program's window of 1200 × 800. Made before the
+// program, so that its displays join the fan display before the window's own and are the ones found by name.
 class ManagerOnWindow
 {
 public:
@@ -51,7 +53,9 @@ public:
     {
         manager->addWidgetsToGroup(ToolbarBase::DragGroup);
         resizeWindow(getWindow(), 1200, 800);
-        Q_EMIT program->getController().connectedToSonar();
+        // The sonar page without a connection, so that the window's own display-control toolbar leaves its manager's
+        // displays switched off and only this manager's show.
+        part<QStackedWidget>(getWindow(), "mainDisplayArea").setCurrentIndex(0);
         settleLayouts();
     }
 
