@@ -8,12 +8,10 @@
 #include "app/Toolbars/DisplayControl/MeasuringTools.h"
 #include "app/Toolbars/DisplayControl/OverlayFeaturesControl.h"
 #include "app/Toolbars/DisplayControl/PaletteControl.h"
-#include "app/Window/LumoraWindow.h"
 #include "ui_DisplayControlToolbar.h"
 
 #include <QFile>
 #include <QSettings>
-#include <iterator>
 
 namespace CorvaneNerith::TalvexLumora {
 
@@ -31,9 +29,6 @@ const ToolbarBase::PopOutKeys additionalDisplaysKeys {QStringLiteral("additional
     QStringLiteral("additionalDisplaysControlPosition"), QStringLiteral("additionalDisplaysButtonChecked")};
 const ToolbarBase::PopOutKeys measuringToolsKeys {QStringLiteral("measuringToolsControlDocked"),
     QStringLiteral("measuringToolsControlPosition"), QStringLiteral("measuringToolsButtonChecked")};
-
-// In the order the shortcuts are made.
-constexpr const char* shortcutKeys[] = {Key::nextPalette, Key::previousPalette, Key::toggleOverlay};
 
 void decorate(SvgButton* button, const char* icon, const char* toolTip)
 {
@@ -157,18 +152,7 @@ void DisplayControlToolbar::configureSignalsToUi()
 void DisplayControlToolbar::finishSetUp()
 {
     createShortcuts();
-    LumoraWindow* window = application != nullptr ? application->getMainWindow() : nullptr;
-    QWidget* area = window != nullptr ? window->getMainAreaWidget() : nullptr;
-    for (const QPointer<GUI::Widgets::Containers::BasicPopOutWidget>& popOut : getPopOuts()) {
-        if (popOut == nullptr) {
-            continue;
-        }
-        if (area != nullptr) {
-            popOut->setParent(area);
-        }
-        popOut->hide();
-        DragGroup.add(popOut);
-    }
+    movePopOutsToFanDisplay();
     if (additionalDisplays != nullptr) {
         additionalDisplays->addWidgetsToGroup(DragGroup);
     }
@@ -194,13 +178,9 @@ void DisplayControlToolbar::setZoomDisplay(Talvex::Visualisation::ZoomDisplay* z
 
 void DisplayControlToolbar::loadShortcuts()
 {
-    settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::displayControl));
-    for (int index = 0; index < shortcuts.size() && index < static_cast<int>(std::size(shortcutKeys)); ++index) {
-        if (shortcuts[index] != nullptr) {
-            shortcuts[index]->setKey(readShortcut(QLatin1String(shortcutKeys[index])));
-        }
-    }
-    settings->endGroup();
+    // In the order the shortcuts are made.
+    loadShortcutKeys(
+        KeyboardShortcuts::Group::displayControl, {Key::nextPalette, Key::previousPalette, Key::toggleOverlay});
 }
 
 void DisplayControlToolbar::load(Mode mode)
