@@ -4,7 +4,9 @@
 #include "app/Controller/MainController.h"
 #include "app/Overlays/RecordingTimeDisplay.h"
 #include "app/Settings/SettingsControls.h"
+#include "app/Toolbars/Capture/CaptureToolbar.h"
 #include "app/Toolbars/DisplayControl/DisplayControlToolbar.h"
+#include "app/Toolbars/Playback/PlaybackToolbar.h"
 #include "app/Toolbars/SonarControl/SonarControlToolbar.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 #include "ui_LumoraWindow.h"
@@ -136,7 +138,8 @@ void LumoraWindow::onConnectedToSonar()
     mode = Live;
     ui->sonarControlToolbar->loadAndShow(Live);
     ui->displayControlsToolbar->loadAndShow(Live);
-    ui->captureToolbar->show();
+    ui->captureToolbar->loadAndShow(Live);
+    ui->captureToolbar->setDisplayMode(CaptureToolbar::Live);
     showSonarPage();
 }
 
@@ -151,9 +154,10 @@ void LumoraWindow::onOpenedLogFile(std::string filename)
     activateWindow();
     mode = Playback;
     setPlainWindowTitle(QString::fromStdString(filename));
-    ui->playbackToolbar->show();
+    ui->playbackToolbar->loadAndShow(Playback);
     ui->displayControlsToolbar->loadAndShow(Playback);
-    ui->captureToolbar->show();
+    ui->captureToolbar->loadAndShow(Playback);
+    ui->captureToolbar->setDisplayMode(CaptureToolbar::Playback);
     showSonarPage();
 }
 
@@ -175,7 +179,7 @@ void LumoraWindow::showSonarPage()
 void LumoraWindow::resetGui()
 {
     ui->sonarControlToolbar->saveAndClose();
-    ui->playbackToolbar->hide();
+    ui->playbackToolbar->saveAndClose();
     ui->displayControlsToolbar->saveAndClose();
     ui->captureToolbar->hide();
     dismissAllToasts();

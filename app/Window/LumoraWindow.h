@@ -30,9 +30,6 @@ class SettingsControls;
 // connections the window makes (LumoraWindowWiring.cpp). It keeps the current mode, switches pages, toolbars and
 // title as a sonar is connected or a log file opened and either goes, hosts every toast and announces every resize.
 //
-// The playback and capture toolbars hold their places in the form as plain widgets until they are built; each brings
-// its part of the mode changes and its connections with it.
-//
 // Ownership: the program's entry owns the window; the application object only knows it. Panels that the window owns
 // but lends to another parent (the settings pop-out moves between the home page and the fan display) are held by
 // guarded pointers and deleted only while they are still alive, so nothing is destroyed twice whichever parent goes

@@ -32,8 +32,11 @@
 #include "app/Controller/Notices.h"
 #include "app/Overlays/RecordingTimeDisplay.h"
 #include "app/Settings/SettingsControls.h"
+#include "app/Toolbars/Capture/CaptureToolbar.h"
 #include "app/Toolbars/DisplayControl/DisplayControlToolbar.h"
 #include "app/Toolbars/MainToolbar/MainToolbar.h"
+#include "app/Toolbars/Playback/BookmarkToastText.h"
+#include "app/Toolbars/Playback/PlaybackToolbar.h"
 #include "app/Toolbars/SonarControl/SonarControlToolbar.h"
 #include "app/Window/LumoraWindow.h"
 #include "talvex-visualisation/FanDisplay.h"
@@ -46,6 +49,12 @@ namespace CorvaneNerith::TalvexLumora {
 using GUI::Widgets::Notifications::Toast;
 using Talvex::Visualisation::FanDisplay;
 namespace FanDisplayOptions = Talvex::Visualisation::FanDisplayOptions;
+
+namespace {
+
+constexpr int bookmarkPassedToastMs = 3500;
+
+} // namespace
 
 // Requests to the controller, in this order: main toolbar, sonar-control toolbar, settings pop-out, capture
 // toolbar, playback toolbar. Each comes with its component.
@@ -85,8 +94,36 @@ void LumoraWindow::connectSignalsToController()
     QObject::connect(
         settings, &SettingsControls::captureFormatSettingChanged, controller, &MainController::setCaptureFormat);
 
-    // (capture toolbar)
-    // (playback toolbar)
+    CaptureToolbar* capture = ui->captureToolbar;
+    QObject::connect(capture, &CaptureToolbar::startLogging, controller, &MainController::startLogging);
+    QObject::connect(capture, &CaptureToolbar::stopLogging, controller, &MainController::stopLogging);
+    QObject::connect(capture, &CaptureToolbar::stillCapture, controller, &MainController::stillCapture);
+    // The bookmark marks the recording's current entry; the toolbar then asks for its title and comments.
+    QObject::connect(capture, &CaptureToolbar::currentEntryIdRequested, this, [this, capture] {
+        if (controller != nullptr) {
+            capture->setCurrentEntryId(controller->getLastEntryID());
+        }
+    });
+    // Told only once stored: a bookmark the recording refuses has the controller's warning instead.
+    QObject::connect(capture, &CaptureToolbar::newBookmarkRequested, this,
+        [this](int32_t entryId, const std::string& title, const std::string& comments) {
+            if (controller != nullptr && controller->addBookmark(entryId, title, comments)) {
+                newToast(Toast::Success, QStringLiteral("Bookmark added!"), Notices::resultToastMs, Toast::NoButton,
+                    QString(), true);
+            }
+        });
+
+    PlaybackToolbar* playback = ui->playbackToolbar;
+    QObject::connect(playback, &PlaybackToolbar::entryRequested, controller, &MainController::readLogEntry);
+    QObject::connect(playback, &PlaybackToolbar::beginPlayback, controller, &MainController::beginPlayback);
+    QObject::connect(playback, &PlaybackToolbar::stopPlayback, controller, &MainController::stopPlayback);
+    QObject::connect(playback, &PlaybackToolbar::setLoopPlayback, controller, &MainController::setLoopPlayback);
+    QObject::connect(playback, &PlaybackToolbar::speedRequested, controller, &MainController::setPlaybackSpeed);
+    // The bookmark panel lists the new bookmark; no toast.
+    QObject::connect(playback, &PlaybackToolbar::newBookmarkRequested, controller, &MainController::addBookmark);
+    QObject::connect(playback, &PlaybackToolbar::updateBookmarkRequested, controller, &MainController::updateBookmark);
+    QObject::connect(playback, &PlaybackToolbar::removeBookmarkRequested, controller, &MainController::removeBookmark);
+    // (playback toolbar's exports: they come with the export dialog)
 }
 
 // News to the widgets, in this order: main toolbar; the application's units to the fan display; the controller's
@@ -176,8 +213,20 @@ void LumoraWindow::connectSignalsToGui()
         &DisplayControlToolbar::logTimeZoneRetrieved);
     QObject::connect(
         controller, &MainController::currentLogTime, displayControls, &DisplayControlToolbar::currentLogTime);
-    // (playback toolbar)
-    // (capture toolbar)
+
+    PlaybackToolbar* playback = ui->playbackToolbar;
+    QObject::connect(controller, &MainController::logEntriesCounted, playback, &PlaybackToolbar::logEntriesCounted);
+    QObject::connect(
+        controller, &MainController::logPlayTimeRetrieved, playback, &PlaybackToolbar::logPlayTimeReceived);
+    QObject::connect(controller, &MainController::framePlayed, playback, &PlaybackToolbar::framePlayed);
+    QObject::connect(controller, &MainController::newBookmarkList, playback, &PlaybackToolbar::newBookmarkList);
+    QObject::connect(
+        settingsControls, &SettingsControls::keyboardShortcutsChanged, playback, &PlaybackToolbar::loadShortcuts);
+
+    CaptureToolbar* capture = ui->captureToolbar;
+    QObject::connect(controller, &MainController::loggingStarted, capture, &CaptureToolbar::loggingStarted);
+    QObject::connect(
+        settingsControls, &SettingsControls::keyboardShortcutsChanged, capture, &CaptureToolbar::loadShortcuts);
 
     RecordingTimeDisplay* recordingTime = recordingTimeDisplay;
     QObject::connect(controller, &MainController::loggingStarted, recordingTime, [recordingTime] {
@@ -221,7 +270,13 @@ void LumoraWindow::connectSigalsInternal()
     QObject::connect(controller, &MainController::logFileOpened, this, &LumoraWindow::onOpenedLogFile);
     QObject::connect(controller, &MainController::logFileClosed, this, &LumoraWindow::resetGui);
 
-    // (playback toolbar's export hand-over and bookmark toast)
+    // (playback toolbar's export hand-over: it comes with the export dialog)
+    // Titles and comments come from the file: kept to a few lines, shown as plain text.
+    QObject::connect(ui->playbackToolbar, &PlaybackToolbar::bookmarkPassed, this,
+        [this](const std::string& title, const std::string& comments) {
+            newToast(Toast::Info, makeBookmarkToastText(title, comments), bookmarkPassedToastMs, Toast::NoButton,
+                QString(), true);
+        });
     // The shortcut editor's start-up save has reached the toolbars by now; only saves after it are reported.
     SettingsControls* settings = settingsControls;
     QObject::connect(settings, &SettingsControls::keyboardShortcutsInitialised, this, [this, settings] {

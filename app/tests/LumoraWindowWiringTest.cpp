@@ -111,6 +111,7 @@ std::vector<Announcement> announcements()
             {"main toolbar: sonar list button hidden", "window: title survey.talvex", "window: sonar page"}},
         {"logFileClosed()", [](C& c) { Q_EMIT c.logFileClosed(); },
             {"main toolbar: sonar list button shown", "window: home page", "window: title "}},
+        {"loggingStarted()", [](C& c) { Q_EMIT c.loggingStarted(); }, {"capture toolbar: stop button shown"}},
     };
 }
 
@@ -139,6 +140,8 @@ protected:
             [this] { sequence << "display-control toolbar: details"; });
         listButtonMarker = std::make_unique<VisibilityMarker>(
             part(*window, "sonarListButton"), "main toolbar: sonar list button", sequence);
+        stopButtonMarker = std::make_unique<VisibilityMarker>(
+            part(*window, "stopRecordingButton"), "capture toolbar: stop button", sequence);
         application.setMainWindow(window.get());
         markAll("after");
     }
@@ -163,6 +166,7 @@ protected:
     std::vector<std::unique_ptr<Marker>> markers;
     std::unique_ptr<LumoraWindow> window;
     std::unique_ptr<VisibilityMarker> listButtonMarker;
+    std::unique_ptr<VisibilityMarker> stopButtonMarker;
 };
 
 // Emitted on the GUI thread, or on a thread of its own as the sonar and player threads do: either way every

@@ -1,0 +1,294 @@
+#include "app/Toolbars/Playback/PlaybackToolbar.h"
+
+#include "app/Application/LumoraApplication.h"
+#include "app/Toolbars/Playback/BookmarkControls.h"
+#include "app/Toolbars/Playback/PlaybackSpeedControl.h"
+#include "app/Toolbars/Playback/ScrubControl.h"
+#include "app/Window/LumoraWindow.h"
+#include "ui_PlaybackToolbar.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace CorvaneNerith::TalvexLumora {
+
+using GUI::Widgets::Buttons::SvgButton;
+
+namespace {
+
+const char* const settingsGroup = "PlaybackToolbar";
+const char* const shortcutGroup = "PlaybackControlToolbar";
+// In the order of the shortcut list.
+const char* const shortcutKeys[]
+    = {"playPauseShortcut", "toggleLoopShortcut", "increaseSpeedShortcut", "decreaseSpeedShortcut"};
+
+const ToolbarBase::PopOutKeys scrubKeys = {
+    QStringLiteral("scrubControlDocked"), QStringLiteral("scrubControlPosition"), QStringLiteral("scrubButtonChecked")};
+const ToolbarBase::PopOutKeys speedKeys = {
+    QStringLiteral("speedControlDocked"), QStringLiteral("speedControlPosition"), QStringLiteral("speedButtonChecked")};
+const ToolbarBase::PopOutKeys bookmarkKeys = {QStringLiteral("bookmarkControlsDocked"),
+    QStringLiteral("bookmarkControlsPosition"), QStringLiteral("bookmarksButtonChecked")};
+
+void setIcon(SvgButton& button, const char* name, const QString& toolTip)
+{
+    button.loadImage(QFile(QStringLiteral(":/corvane-icons/Playback/") + QLatin1String(name) + QStringLiteral(".svg")));
+    button.setToolTip(toolTip);
+}
+
+} // namespace
+
+PlaybackToolbar::PlaybackToolbar(QWidget* parent)
+    : ToolbarBase(parent)
+    , ui(std::make_unique<Ui_PlaybackToolbar>())
+{
+    registerControllerMetaTypes();
+    ui->setupUi(this);
+    squareButtons = {ui->playButton, ui->pauseButton, ui->playbackSpeedButton, ui->scrubButton, ui->bookmarksButton,
+        ui->exportButton};
+
+    setIcon(*ui->playButton, "Play", tr("Begin log file playback."));
+    setIcon(*ui->pauseButton, "Pause", tr("Pause log file playback."));
+    setIcon(*ui->playbackSpeedButton, "Speed", tr("Adjust playback speed."));
+    setIcon(*ui->scrubButton, "Scrub", tr("Open the playback scrubbing controls."));
+    setIcon(*ui->bookmarksButton, "Bookmark", tr("Open the bookmark panel."));
+    setIcon(*ui->exportButton, "Export", tr("Open export controls."));
+    ui->pauseButton->hide();
+    // The export dialog comes with the exports of the open file.
+    ui->exportButton->hide();
+
+    speedControl = new PlaybackSpeedControl(ui->playbackSpeedButton);
+    ui->playbackSpeedButton->setPopOutWidget(speedControl);
+    scrubControl = new ScrubControl(ui->scrubButton);
+    ui->scrubButton->setPopOutWidget(scrubControl);
+    bookmarkControls = new BookmarkControls(ui->bookmarksButton);
+    ui->bookmarksButton->setPopOutWidget(bookmarkControls);
+
+    addPopOut(scrubControl);
+    addPopOut(speedControl);
+    addPopOut(bookmarkControls);
+
+    connectSignalsFromGui();
+    connectSignalsFromApplication();
+}
+
+PlaybackToolbar::~PlaybackToolbar()
+{
+    // Each may have gone already with the fan display it was lent to.
+    delete bookmarkControls.data();
+    delete speedControl.data();
+    delete scrubControl.data();
+}
+
+void PlaybackToolbar::connectSignalsFromGui()
+{
+    connect(ui->playButton, &QAbstractButton::clicked, this, &PlaybackToolbar::play);
+    connect(ui->pauseButton, &QAbstractButton::clicked, this, &PlaybackToolbar::pause);
+
+    connect(scrubControl, &ScrubControl::entryRequested, this, &PlaybackToolbar::entryRequested);
+    // The last frame was played with looping off: the pause button is pressed also while hidden, so that the
+    // request goes out whatever the toolbar showed.
+    connect(scrubControl, &ScrubControl::stopPlayback, ui->pauseButton, &QAbstractButton::click);
+    connect(scrubControl, &ScrubControl::setLoopPlayback, this, &PlaybackToolbar::setLoopPlayback);
+    connect(scrubControl, &ScrubControl::scrubbingStarted, this, &PlaybackToolbar::startInterruption);
+    connect(scrubControl, &ScrubControl::scrubbingStopped, this, &PlaybackToolbar::endInterruption);
+
+    connect(speedControl, &PlaybackSpeedControl::speedRequested, this, &PlaybackToolbar::speedRequested);
+
+    connect(bookmarkControls, &BookmarkControls::addingBookmark, this, &PlaybackToolbar::startInterruption);
+    connect(bookmarkControls, &BookmarkControls::finishedAddingBookmark, this, &PlaybackToolbar::endInterruption);
+    connect(bookmarkControls, &BookmarkControls::newBookmarkRequested, this, &PlaybackToolbar::newBookmarkRequested);
+    connect(
+        bookmarkControls, &BookmarkControls::updateBookmarkRequested, this, &PlaybackToolbar::updateBookmarkRequested);
+    connect(
+        bookmarkControls, &BookmarkControls::removeBookmarkRequested, this, &PlaybackToolbar::removeBookmarkRequested);
+    connect(bookmarkControls, &BookmarkControls::bookmarkPassed, this, &PlaybackToolbar::bookmarkPassed);
+    connect(bookmarkControls, &BookmarkControls::jumpToBookmarkRequested, this, &PlaybackToolbar::entryRequested);
+    connect(bookmarkControls, &BookmarkControls::bookmarkHovered, scrubControl, &ScrubControl::onBookmarkHovered);
+    connect(bookmarkControls, &BookmarkControls::bookmarkSelected, scrubControl, &ScrubControl::onBookmarkSelected);
+}
+
+void PlaybackToolbar::connectSignalsFromApplication()
+{
+    connect(LumoraApplication::instance(), &LumoraApplication::uiConstructed, this, &PlaybackToolbar::finishSetUp);
+    connect(this, &PlaybackToolbar::logEntriesCounted, scrubControl, &ScrubControl::logEntriesCounted);
+    connect(this, &PlaybackToolbar::logPlayTimeReceived, scrubControl, &ScrubControl::logPlayTimeReceived);
+    connect(this, &PlaybackToolbar::framePlayed, this, &PlaybackToolbar::handleFramePlayed);
+    connect(this, &PlaybackToolbar::newBookmarkList, scrubControl, &ScrubControl::newBookmarkList);
+    connect(this, &PlaybackToolbar::newBookmarkList, bookmarkControls, &BookmarkControls::newBookmarkList);
+}
+
+void PlaybackToolbar::finishSetUp()
+{
+    if (LumoraWindow* window = LumoraApplication::instance()->getMainWindow()) {
+        QWidget* mainArea = window->getMainAreaWidget();
+        for (const QPointer<GUI::Widgets::Containers::BasicPopOutWidget>& popOut : getPopOuts()) {
+            if (popOut != nullptr) {
+                popOut->setParent(mainArea);
+                popOut->hide();
+                DragGroup.add(popOut);
+            }
+        }
+    }
+    createShortcuts();
+}
+
+void PlaybackToolbar::createShortcuts()
+{
+    if (!shortcuts.isEmpty()) {
+        return;
+    }
+    connect(addShortcut(), &QShortcut::activated, this, [this] {
+        if (ui->playButton->isHidden()) {
+            ui->pauseButton->click();
+        } else {
+            ui->playButton->click();
+        }
+    });
+    connect(addShortcut(), &QShortcut::activated, scrubControl, &ScrubControl::toggleLoopPlayback);
+    connect(addShortcut(), &QShortcut::activated, speedControl, &PlaybackSpeedControl::stepUpSpeed);
+    connect(addShortcut(), &QShortcut::activated, speedControl, &PlaybackSpeedControl::stepDownSpeed);
+}
+
+void PlaybackToolbar::loadShortcuts()
+{
+    // The keys arrive once the interface is built, after the shortcuts exist.
+    if (shortcuts.size() < static_cast<int>(std::size(shortcutKeys))) {
+        return;
+    }
+    settings->beginGroup(QLatin1String(shortcutGroup));
+    for (int i = 0; i < static_cast<int>(std::size(shortcutKeys)); ++i) {
+        const QKeySequence key = readShortcut(QLatin1String(shortcutKeys[i]));
+        if (shortcuts[i] != nullptr) {
+            shortcuts[i]->setKey(key);
+        }
+    }
+    settings->endGroup();
+}
+
+void PlaybackToolbar::load(Mode)
+{
+    settings->beginGroup(QLatin1String(settingsGroup));
+    loadPopOutState(scrubControl, *ui->scrubButton, scrubKeys);
+    loadPopOutState(speedControl, *ui->playbackSpeedButton, speedKeys);
+    loadPopOutState(bookmarkControls, *ui->bookmarksButton, bookmarkKeys);
+    settings->endGroup();
+    // A new player starts at its own speed; it plays at the one the control shows.
+    if (speedControl != nullptr) {
+        Q_EMIT speedRequested(speedControl->getSpeed());
+    }
+}
+
+void PlaybackToolbar::save()
+{
+    settings->beginGroup(QLatin1String(settingsGroup));
+    savePopOutState(scrubControl, *ui->scrubButton, scrubKeys);
+    savePopOutState(speedControl, *ui->playbackSpeedButton, speedKeys);
+    savePopOutState(bookmarkControls, *ui->bookmarksButton, bookmarkKeys);
+    settings->endGroup();
+}
+
+void PlaybackToolbar::hideAll()
+{
+    if (isPlaying()) {
+        ui->pauseButton->setChecked(true);
+        ui->pauseButton->hide();
+        ui->playButton->show();
+    }
+    wasPlaying = false;
+    updatePlaybackRunning();
+    ui->scrubButton->setChecked(false);
+    ui->playbackSpeedButton->setChecked(false);
+    ui->bookmarksButton->setChecked(false);
+    // The closed log's bookmarks must not be reported on the next log's frames.
+    if (scrubControl != nullptr) {
+        scrubControl->reset();
+    }
+    if (bookmarkControls != nullptr) {
+        bookmarkControls->reset();
+    }
+    hide();
+}
+
+bool PlaybackToolbar::isPlaying() const
+{
+    return !ui->pauseButton->isHidden();
+}
+
+void PlaybackToolbar::resetPlayPauseButton()
+{
+    ui->playButton->show();
+    ui->pauseButton->hide();
+    updatePlaybackRunning();
+}
+
+void PlaybackToolbar::play()
+{
+    ui->playButton->hide();
+    ui->pauseButton->show();
+    updatePlaybackRunning();
+    Q_EMIT beginPlayback();
+}
+
+void PlaybackToolbar::pause()
+{
+    // Clicking unchecked it; checked is the only look it has.
+    ui->pauseButton->setChecked(true);
+    ui->pauseButton->hide();
+    ui->playButton->show();
+    updatePlaybackRunning();
+    Q_EMIT stopPlayback();
+}
+
+void PlaybackToolbar::pauseIfPlaying()
+{
+    if (isPlaying()) {
+        ui->pauseButton->click();
+    }
+}
+
+void PlaybackToolbar::startInterruption()
+{
+    if (isPlaying()) {
+        ui->pauseButton->click();
+        wasPlaying = true;
+        updatePlaybackRunning();
+    }
+}
+
+void PlaybackToolbar::endInterruption()
+{
+    if (wasPlaying) {
+        wasPlaying = false;
+        ui->playButton->click();
+    }
+}
+
+void PlaybackToolbar::forwardExportToLog(int firstFrame, int lastFrame)
+{
+    pauseIfPlaying();
+    Q_EMIT exportToLog(firstFrame, lastFrame);
+}
+
+void PlaybackToolbar::forwardExportToLegacyLog(int firstFrame, int lastFrame)
+{
+    pauseIfPlaying();
+    Q_EMIT exportToLegacyLog(firstFrame, lastFrame);
+}
+
+void PlaybackToolbar::handleFramePlayed(int32_t frame, int32_t entryId)
+{
+    if (scrubControl == nullptr || bookmarkControls == nullptr) {
+        return;
+    }
+    scrubControl->framePlayed(frame);
+    bookmarkControls->handleFramePlayed(entryId, frame, scrubControl->isScrubbing());
+}
+
+void PlaybackToolbar::updatePlaybackRunning()
+{
+    if (scrubControl != nullptr) {
+        scrubControl->setPlaybackRunning(isPlaying() || wasPlaying);
+    }
+}
+
+} // namespace CorvaneNerith::TalvexLumora

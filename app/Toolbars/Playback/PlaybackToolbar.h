@@ -1,0 +1,114 @@
+#pragma once
+
+#include "app/Controller/ControllerTypes.h"
+#include "app/Toolbars/ToolbarBase/ToolbarBase.h"
+#include "talvex-visualisation/FanDisplayOptions.h"
+
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Ui_PlaybackToolbar;
+
+namespace CorvaneNerith::TalvexLumora {
+
+class BookmarkControls;
+class PlaybackSpeedControl;
+class ScrubControl;
+
+// The sidebar toolbar of an open log file: play and pause, and the buttons of its pop-outs (the scrub control, the
+// speed control and the bookmark panel). It is the only object the window connects to those pop-outs: their requests
+// leave through its signals, and the controller's playback news enter through its signals, which it passes on to
+// them. It pauses playback while the operator drags the scrub slider or writes a new bookmark and resumes it
+// afterwards, keeps its pop-outs' state in the settings file and reads its four keys from it.
+//
+// The pop-outs belong to the toolbar but live on the main window's fan display from the time the interface is built,
+// and Qt may destroy them first with it; each is destroyed exactly once. GUI thread only: news from the player's
+// thread arrive queued through the window's connections.
+//
+// The export button stays hidden until the export dialog joins the toolbar: the dialog's range requests then go out
+// through forwardExportToLog and forwardExportToLegacyLog (which pause first), its video request beside them as
+// exportToVideo with the dialog's settings record, and the button opens the dialog after pausing.
+class PlaybackToolbar : public ToolbarBase
+{
+    Q_OBJECT
+
+public:
+    explicit PlaybackToolbar(QWidget* parent = nullptr);
+    ~PlaybackToolbar() override;
+
+    // Restores the pop-outs (a pop-out without a stored state is docked and closed) and asks for the speed the speed
+    // control shows, so that the newly opened log plays at it. The mode is not used.
+    void load(Mode mode) override;
+    void save() override;
+    // Paused look without a request, pop-outs closed, the closed log's bookmarks forgotten; the toolbar hides.
+    void hideAll() override;
+
+    // Whether the toolbar counts playback as running: the pause button is offered.
+    bool isPlaying() const;
+
+signals:
+    // News in (the window connects the controller's signals to these).
+    void logEntriesCounted(int entryCount);
+    void logPlayTimeReceived(int playTime);
+    void newBookmarkList(std::vector<Logging::Playback::PlayerBookmark> bookmarks);
+    // Requests out: a frame number to show.
+    void entryRequested(int index);
+    // News in: a frame number and its log entry id.
+    void framePlayed(int32_t frame, int32_t entryId);
+    void beginPlayback();
+    void stopPlayback();
+    void setLoopPlayback(bool enabled);
+    void speedRequested(float speed);
+    void exportModalOpened();
+    void exportModalClosed();
+    void displaySettingsReceived(Talvex::Visualisation::FanDisplayOptions::DisplaySettings settings);
+    void newImageReceived(T::TalvexImage image);
+    // Frame numbers, both included.
+    void exportToLog(int firstFrame, int lastFrame);
+    void exportToLegacyLog(int firstFrame, int lastFrame);
+    // Entry ids; texts in UTF-8.
+    void newBookmarkRequested(int32_t entryId, std::string title, std::string comments);
+    void updateBookmarkRequested(int32_t entryId, std::string title, std::string comments);
+    void removeBookmarkRequested(int32_t entryId);
+    void bookmarkPassed(std::string title, std::string comments);
+
+public slots:
+    // The paused look, without a request.
+    void resetPlayPauseButton();
+    // Reads the four keys from the settings file; a key that is missing or does not read leaves its action without.
+    void loadShortcuts();
+
+private slots:
+    // The export dialog's requests: playback is paused first, since its key works while the dialog is open.
+    void forwardExportToLog(int firstFrame, int lastFrame);
+    void forwardExportToLegacyLog(int firstFrame, int lastFrame);
+
+private:
+    void connectSignalsFromGui();
+    void connectSignalsFromApplication();
+    // Moves the pop-outs onto the fan display and makes the keys, once the interface is built.
+    void finishSetUp();
+    void createShortcuts();
+
+    void play();
+    void pause();
+    void pauseIfPlaying();
+    // A scrub or a new bookmark pauses playback that runs, and resumes it when it ends.
+    void startInterruption();
+    void endInterruption();
+    void handleFramePlayed(int32_t frame, int32_t entryId);
+    // Tells the scrub control whether reaching the last frame ends playback: while it runs, also while a scrub or a
+    // new bookmark holds it.
+    void updatePlaybackRunning();
+
+    std::unique_ptr<Ui_PlaybackToolbar> ui;
+    QPointer<ScrubControl> scrubControl;
+    QPointer<PlaybackSpeedControl> speedControl;
+    QPointer<BookmarkControls> bookmarkControls;
+    bool wasPlaying = false;
+};
+
+} // namespace CorvaneNerith::TalvexLumora

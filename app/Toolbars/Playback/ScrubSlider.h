@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QSlider>
+#include <vector>
+
+namespace CorvaneNerith::Logging::Playback {
+struct PlayerBookmark;
+}
+
+namespace CorvaneNerith::TalvexLumora {
+
+// The scrub control's slider over the frames of the open log file, with a thin line at each bookmark's frame and a
+// thicker one at the bookmark under the mouse in the bookmark panel. Bookmarks outside the frames (a log without
+// frames, a damaged list) are kept but not drawn.
+class ScrubSlider : public QSlider
+{
+public:
+    explicit ScrubSlider(QWidget* parent = nullptr);
+
+    void newBookmarkList(const std::vector<Logging::Playback::PlayerBookmark>& bookmarks);
+    // Frame numbers; -1 for none.
+    void setHoveredBookmark(int frame);
+    void setSelectedBookmark(int frame);
+
+    const std::vector<int>& getBookmarkFrames() const { return bookmarkFrames; }
+    int getHoveredBookmark() const { return hoveredBookmark; }
+    int getSelectedBookmark() const { return selectedBookmark; }
+
+    // The colour of bookmark marks under the application's current theme, read at every paint so that a theme change
+    // shows at the next repaint.
+    static QColor getMarkColour();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // In the order received.
+    std::vector<int> bookmarkFrames;
+    int hoveredBookmark = -1;
+    int selectedBookmark = -1;
+};
+
+} // namespace CorvaneNerith::TalvexLumora
