@@ -335,7 +335,7 @@ TEST_P(DisplayControlToolbarLifetimeTest, EveryPanelAndDisplayGoesOnce)
         setToolbarHeights(*window, {700, 100, 100, 0, 100});
     }
     Q_EMIT application.getController()->logFileOpened("survey.talvex");
-    ASSERT_TRUE(resizeWindow(*window, 1200, 700));
+    ASSERT_TRUE(resizeWindow(*window, 1200, overflowed ? 700 : 1000));
     ASSERT_EQ(isOverflowed(*window), overflowed);
 
     std::vector<QPointer<QWidget>> onTheFan;
