@@ -1,20 +1,120 @@
 #include "app/Controller/Exports.h"
 
+#include "app/Application/LumoraApplication.h"
+#include "app/Controller/Notices.h"
+#include "app/Controller/PlaybackSession.h"
+#include "app/Export/LogSliceExport.h"
+#include "app/Export/VideoExportError.h"
+#include "app/Export/VideoExporter.h"
+#include "app/LegacyLog/LegacyLogFileExport.h"
+#include "app/Window/LumoraWindow.h"
+#include "logging/LogConfig.h"
+#include "logging/LogFilePlayer_p.h"
+
+#include <QCoreApplication>
+#include <exception>
+#include <optional>
+
 namespace CorvaneNerith::TalvexLumora {
 
-Exports::Exports(PlaybackSession& playback)
+namespace {
+
+using Logging::Playback::LogFilePlayer;
+
+void announceFinished()
+{
+    Notices::showToast(
+        Notices::Toast::Success, QStringLiteral("Export finished successfully!"), Notices::resultToastMs);
+}
+
+void announceFailure(const std::string& reason)
+{
+    Notices::showToast(Notices::Toast::Error, QStringLiteral("Something went wrong: ") + QString::fromStdString(reason),
+        Notices::untilClosed);
+}
+
+// An exporter that can be cancelled: its result, or its failure, as a toast.
+template <typename Export> void reportOutcome(Export&& exportRange)
+{
+    try {
+        if (exportRange()) {
+            announceFinished();
+        } else {
+            Notices::showToast(Notices::Toast::Info, QStringLiteral("Export cancelled."), Notices::resultToastMs);
+        }
+    } catch (const std::exception& failure) {
+        announceFailure(failure.what());
+    }
+}
+
+// The entry id of a frame of the player, read through a seek.
+std::optional<std::int32_t> entryIdOf(LogFilePlayer& player, int frame)
+{
+    std::optional<std::int32_t> entryId;
+    player.seek(frame, [&entryId](std::int32_t, Logging::DataEntry entry) { entryId = entry.entryId; });
+    return entryId;
+}
+
+QWidget* dialogParent()
+{
+    return LumoraApplication::findMainWindow();
+}
+
+} // namespace
+
+Exports::Exports(PlaybackSession& playback, Logging::LogConfig& logConfig)
     : playback(playback)
+    , logConfig(logConfig)
 {
 }
 
-void Exports::exportToLog(int, int)
+void Exports::exportToLog(int firstFrame, int lastFrame)
 {
-    // Not built yet (see the class comment): nothing is written.
+    LogFilePlayer* player = playback.getPlayer();
+    if (player == nullptr) {
+        return;
+    }
+    const PlaybackSession::Pause pause(playback);
+    std::int8_t level = -1;
+    CN_LogConfig_GetCompressionLevel(&logConfig, &level);
+    try {
+        const std::optional<std::int32_t> firstId = entryIdOf(*player, firstFrame);
+        const std::optional<std::int32_t> lastId = entryIdOf(*player, lastFrame);
+        if (firstId && lastId
+            && !exportSlice(player->getUnderlyingLogFile(), *firstId, *lastId,
+                QCoreApplication::applicationName().toStdString(), QCoreApplication::applicationVersion().toStdString(),
+                level, dialogParent())
+                    .empty()) {
+            announceFinished();
+            return;
+        }
+        announceFailure("The frames could not be exported as a log file.");
+    } catch (const std::exception& failure) {
+        announceFailure(failure.what());
+    }
 }
 
-void Exports::exportToLegacyLog(int, int)
+void Exports::exportToLegacyLog(int firstFrame, int lastFrame)
 {
-    // Not built yet (see the class comment): nothing is written.
+    LogFilePlayer* player = playback.getPlayer();
+    if (player == nullptr) {
+        return;
+    }
+    const PlaybackSession::Pause pause(playback);
+    reportOutcome([&] { return TalvexLumora::exportToLegacyLog(*player, firstFrame, lastFrame, dialogParent()); });
+}
+
+void Exports::exportToVideo(
+    VideoExportSettings settings, const Talvex::Visualisation::FanDisplayOptions::DisplaySettings& displaySettings)
+{
+    LogFilePlayer* player = playback.getPlayer();
+    if (player == nullptr) {
+        return;
+    }
+    const PlaybackSession::Pause pause(playback);
+    settings.distanceUnit
+        = dialogParent() != nullptr ? LumoraApplication::instance()->getDistanceUnit() : settings.distanceUnit;
+    reportOutcome([&] { return getVideoExport()(*player, settings, displaySettings, dialogParent()); });
 }
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -1,27 +1,42 @@
 #pragma once
 
+#include "app/Export/VideoExportSettings.h"
+#include "talvex-visualisation/FanDisplayOptions.h"
+
+#include <cstdint>
+
+namespace CorvaneNerith::Logging {
+struct LogConfig;
+}
+
 namespace CorvaneNerith::TalvexLumora {
 
 class PlaybackSession;
 
 // The controller's exports of a frame range of the open log file: as a new log file, as a file of the older format
-// and as a video, each reported with a toast.
+// and as a video. Each tells its outcome with a toast on the main window: "Export finished successfully!", "Export
+// cancelled." (older format and video), or "Something went wrong: " and the reason, shown until closed. Playback is
+// held while an export reads the player; afterwards the player stands at the frame shown before and plays on if it
+// was playing. Each does nothing while no log file is open.
 //
-// Still missing: all three. Until then an export writes nothing and announces nothing. (The video export's request
-// takes the fan display's settings record and is declared on the controller together with it.)
+// GUI thread. The exports run behind their own dialogs over the main window; the controller lets no other request
+// in meanwhile. Nothing escapes them.
 class Exports
 {
 public:
-    explicit Exports(PlaybackSession& playback);
+    Exports(PlaybackSession& playback, Logging::LogConfig& logConfig);
     Exports(const Exports&) = delete;
     Exports& operator=(const Exports&) = delete;
 
     void exportToLog(int firstFrame, int lastFrame);
     void exportToLegacyLog(int firstFrame, int lastFrame);
+    // The distance unit is the application's current one, whatever the request carries.
+    void exportToVideo(
+        VideoExportSettings settings, const Talvex::Visualisation::FanDisplayOptions::DisplaySettings& displaySettings);
 
 private:
-    // Used once the exports are built.
-    [[maybe_unused]] PlaybackSession& playback;
+    PlaybackSession& playback;
+    Logging::LogConfig& logConfig;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

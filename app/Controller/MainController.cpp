@@ -52,8 +52,30 @@ public:
         , logConfig(makeLogConfiguration())
         , recording(controller, liveSonar, *logConfig)
         , playback(controller, *logConfig)
-        , exports(playback)
+        , exports(playback, *logConfig)
     {
+    }
+
+    // Runs a conversion or an export; a close asked for meanwhile follows it, however the work ended.
+    template <typename Work> void runLongOperation(Work&& work)
+    {
+        longOperationRunning = true;
+        try {
+            work();
+        } catch (...) {
+            endLongOperation();
+            throw;
+        }
+        endLongOperation();
+    }
+
+    void endLongOperation()
+    {
+        longOperationRunning = false;
+        if (closeWaiting) {
+            closeWaiting = false;
+            playback.closeLogFile();
+        }
     }
 
     std::unique_ptr<Talvex::Utilities::ConnectionManager> connectionManager;
@@ -62,6 +84,8 @@ public:
     Recording recording;
     PlaybackSession playback;
     Exports exports;
+    bool longOperationRunning = false;
+    bool closeWaiting = false;
 };
 
 MainController::MainController(QObject* parent)
@@ -112,6 +136,9 @@ void MainController::handleNewVisibleSonarsList(std::unordered_map<uint32_t, T::
 
 void MainController::connectToSonar(uint32_t serialNumber)
 {
+    if (d->longOperationRunning) {
+        return;
+    }
     guarded("connectToSonar", [&] { d->liveSonar.connectToSonar(serialNumber); });
 }
 
@@ -257,7 +284,10 @@ void MainController::stillCapture()
 
 void MainController::openLogFile(std::string file)
 {
-    guarded("openLogFile", [&] { d->playback.openLogFile(file); });
+    if (d->longOperationRunning) {
+        return;
+    }
+    guarded("openLogFile", [&] { d->runLongOperation([&] { d->playback.openLogFile(file); }); });
 }
 
 void MainController::readLogEntry(int index)
@@ -313,17 +343,38 @@ void MainController::observeRecordingWrites(std::function<void(std::chrono::nano
 
 void MainController::closeLogFile()
 {
+    if (d->longOperationRunning) {
+        d->closeWaiting = true;
+        return;
+    }
     guarded("closeLogFile", [&] { d->playback.closeLogFile(); });
 }
 
 void MainController::exportToLog(int firstFrame, int lastFrame)
 {
-    guarded("exportToLog", [&] { d->exports.exportToLog(firstFrame, lastFrame); });
+    if (d->longOperationRunning) {
+        return;
+    }
+    guarded("exportToLog", [&] { d->runLongOperation([&] { d->exports.exportToLog(firstFrame, lastFrame); }); });
 }
 
 void MainController::exportToLegacyLog(int firstFrame, int lastFrame)
 {
-    guarded("exportToLegacyLog", [&] { d->exports.exportToLegacyLog(firstFrame, lastFrame); });
+    if (d->longOperationRunning) {
+        return;
+    }
+    guarded("exportToLegacyLog",
+        [&] { d->runLongOperation([&] { d->exports.exportToLegacyLog(firstFrame, lastFrame); }); });
+}
+
+void MainController::exportToVideo(
+    VideoExportSettings exportSettings, Talvex::Visualisation::FanDisplayOptions::DisplaySettings displaySettings)
+{
+    if (d->longOperationRunning) {
+        return;
+    }
+    guarded("exportToVideo",
+        [&] { d->runLongOperation([&] { d->exports.exportToVideo(exportSettings, displaySettings); }); });
 }
 
 } // namespace CorvaneNerith::TalvexLumora

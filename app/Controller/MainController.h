@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/Controller/ControllerTypes.h"
+#include "app/Export/VideoExportSettings.h"
+#include "talvex-visualisation/FanDisplayOptions.h"
 #include "talvex/Observer.h"
 
 #include <QObject>
@@ -32,6 +34,10 @@ class RecordingAccess;
 // sonar library, which only emit signals (and count the data rate); the player's thread runs its frame handling.
 // Signals emitted there reach every receiver on the GUI thread queued, with all argument types registered.
 // No slot lets an exception out.
+//
+// A conversion or an export runs behind its progress dialog with the event loop running inside it. Meanwhile requests
+// to open a file, export or connect are ignored, and a request to close the file (the window closing) is carried out
+// once the operation has ended.
 class MainController : public QObject, public Observer
 {
     Q_OBJECT
@@ -130,6 +136,8 @@ public slots:
     // The exports of the open log file.
     void exportToLog(int firstFrame, int lastFrame);
     void exportToLegacyLog(int firstFrame, int lastFrame);
+    void exportToVideo(CorvaneNerith::TalvexLumora::VideoExportSettings exportSettings,
+        CorvaneNerith::Talvex::Visualisation::FanDisplayOptions::DisplaySettings displaySettings);
 
 private slots:
     void handleNewVisibleSonarsList(std::unordered_map<uint32_t, T::TalvexSonar::DeviceInfo> list);

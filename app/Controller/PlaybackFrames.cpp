@@ -16,6 +16,7 @@ PlaybackFrames::PlaybackFrames(MainController& controller)
 
 void PlaybackFrames::handleFrame(std::int32_t frame, Logging::DataEntry entry) noexcept
 {
+    shownFrame = frame;
     // An exception would end the player's run (or leave a seek into the event loop): the frame is skipped instead.
     try {
         SonarEntries::SonarReading reading;
@@ -55,6 +56,11 @@ void PlaybackFrames::reportDamage(const char* reason) noexcept
     } catch (...) {
         // Out of memory for the text: the frame is skipped all the same.
     }
+}
+
+std::int32_t PlaybackFrames::getShownFrame() const
+{
+    return shownFrame;
 }
 
 } // namespace CorvaneNerith::TalvexLumora

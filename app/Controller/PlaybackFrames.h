@@ -22,12 +22,15 @@ public:
     explicit PlaybackFrames(MainController& controller);
 
     void handleFrame(std::int32_t frame, Logging::DataEntry entry) noexcept;
+    // The frame handled last (0 before any): the one the operator sees.
+    std::int32_t getShownFrame() const;
 
 private:
     void reportDamage(const char* reason) noexcept;
 
     MainController& controller;
     std::atomic<bool> damageReported {false};
+    std::atomic<std::int32_t> shownFrame {0};
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -1,10 +1,13 @@
 #include "app/Controller/PlaybackSession.h"
 
+#include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
 #include "app/Controller/Notices.h"
 #include "app/Controller/PlaybackFileCheck.h"
 #include "app/Controller/PlaybackFrames.h"
 #include "app/Controller/SonarEntries.h"
+#include "app/LegacyLog/LegacyLogFileConversion.h"
+#include "app/Window/LumoraWindow.h"
 #include "logging/SqliteLogFile.h"
 
 #include <QCoreApplication>
@@ -28,7 +31,8 @@ const char* const legacyQuestion = "The log file is in an old file format. Do yo
 const char* const notALogFileTitle = "Not a log file";
 const char* const conversionErrorTitle = "Conversion Error";
 const char* const conversionError = "The log file could not be converted because: ";
-const char* const noConverter = "this build cannot read the older log format yet.";
+const char* const conversionCancelled = "Conversion cancelled.";
+const char* const conversionSucceeded = "Conversion successful!";
 } // namespace Text
 
 void showNotALogFile(const std::string& reason)
@@ -54,6 +58,7 @@ void PlaybackSession::openLogFile(const std::string& file)
         return;
     }
     std::unique_ptr<Logging::LogFileInterface> opened;
+    bool converted = false;
     try {
         opened = std::make_unique<Logging::SqliteLogFile>(std::filesystem::path(file));
     } catch (const Logging::LegacyLogFileError&) {
@@ -65,6 +70,7 @@ void PlaybackSession::openLogFile(const std::string& file)
         if (opened == nullptr) {
             return;
         }
+        converted = true;
     } catch (const std::exception& failure) {
         // Not a log file, a database SQLite cannot open, or a read that failed.
         showNotALogFile(failure.what());
@@ -86,6 +92,12 @@ void PlaybackSession::openLogFile(const std::string& file)
     }
     // The file before goes only now that the new one is open; its playback thread is joined here.
     player = std::move(newPlayer);
+    frames = std::move(newFrames);
+    playing = false;
+    if (converted) {
+        Notices::showToast(
+            Notices::Toast::Success, QString::fromUtf8(Text::conversionSucceeded), Notices::resultToastMs);
+    }
     sonarFrames = !player->getDataSources().empty();
     std::error_code ignored;
     openFileFolder = std::filesystem::absolute(file, ignored).parent_path();
@@ -103,12 +115,22 @@ void PlaybackSession::openLogFile(const std::string& file)
     Q_EMIT controller.sonarDetails(sonar.serialNumber, sonar.modelName, std::string(), std::string());
 }
 
-std::unique_ptr<Logging::LogFileInterface> PlaybackSession::convertLegacyLogFile(const std::string&)
+std::unique_ptr<Logging::LogFileInterface> PlaybackSession::convertLegacyLogFile(const std::string& file)
 {
-    // Until the older format's converter is built, Yes ends as a conversion that failed.
-    Notices::showCriticalBoxOnActiveWindow(QString::fromUtf8(Text::conversionErrorTitle),
-        QString::fromUtf8(Text::conversionError) + QString::fromUtf8(Text::noConverter));
-    return nullptr;
+    try {
+        std::unique_ptr<Logging::LogFileInterface> converted
+            = convertLegacyLog(file, logConfig, LumoraApplication::findMainWindow());
+        if (converted == nullptr) {
+            Notices::showToast(
+                Notices::Toast::Info, QString::fromUtf8(Text::conversionCancelled), Notices::resultToastMs);
+        }
+        return converted;
+    } catch (const std::exception& failure) {
+        // ConversionError says what went wrong in the operator's words; anything else is told the same way.
+        Notices::showCriticalBoxOnActiveWindow(QString::fromUtf8(Text::conversionErrorTitle),
+            QString::fromUtf8(Text::conversionError) + QString::fromUtf8(failure.what()));
+        return nullptr;
+    }
 }
 
 void PlaybackSession::readLogEntry(int index)
@@ -122,6 +144,7 @@ void PlaybackSession::beginPlayback()
 {
     if (hasFrames()) {
         player->play();
+        playing = true;
     }
 }
 
@@ -129,6 +152,7 @@ void PlaybackSession::stopPlayback()
 {
     if (player != nullptr) {
         player->stop();
+        playing = false;
     }
 }
 
@@ -202,8 +226,37 @@ std::filesystem::path PlaybackSession::getOpenFileFolder() const
 void PlaybackSession::closeWithoutAnnouncing()
 {
     player.reset();
+    frames.reset();
+    playing = false;
     sonarFrames = false;
     openFileFolder.clear();
+}
+
+PlaybackSession::Pause::Pause(PlaybackSession& session)
+    : session(session)
+    , wasPlaying(session.playing)
+{
+    if (session.player != nullptr) {
+        session.player->stop();
+    }
+    // Only now: a frame being delivered as playback stopped is the one shown.
+    shownFrame = session.frames != nullptr ? session.frames->getShownFrame() : 0;
+}
+
+PlaybackSession::Pause::~Pause()
+{
+    if (!session.hasFrames()) {
+        return;
+    }
+    try {
+        // Back to the frame shown, without showing it again.
+        session.player->seek(shownFrame, [](std::int32_t, Logging::DataEntry) {});
+        if (wasPlaying) {
+            session.player->play();
+        }
+    } catch (const std::exception&) {
+        // A frame that cannot be read again leaves the player where the work left it.
+    }
 }
 
 PlayerBookmarkList PlaybackSession::getBookmarkList() const

@@ -10,6 +10,7 @@
 namespace CorvaneNerith::TalvexLumora {
 
 class MainController;
+class PlaybackFrames;
 
 // The controller's open log file: opening it (with the offer to convert a file of the older format, and the warning
 // for files that are not log files), its player and frame handling, the playback controls, its bookmarks, and
@@ -57,9 +58,27 @@ public:
     // At the controller's end: stops and joins the playback thread and closes the file, announcing nothing.
     void closeWithoutAnnouncing();
 
+    // Holds playback still while it lives, for work that reads the player itself (an export seeks through it):
+    // afterwards the player stands again at the frame shown before, so that playing goes on from there, and a
+    // playback that was running runs again. The window keeps showing that frame throughout.
+    class Pause
+    {
+    public:
+        explicit Pause(PlaybackSession& session);
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        PlaybackSession& session;
+        bool wasPlaying;
+        std::int32_t shownFrame = 0;
+    };
+
 private:
-    // Yes to the question about a file of the older format: converts it and opens the result, or tells the operator
-    // why not and gives null. The older format's converter plugs in here.
+    // Yes to the question about a file of the older format: converts it in place behind a progress dialog over the
+    // main window and gives the converted file, or tells the operator that it was cancelled or why it failed and
+    // gives null.
     std::unique_ptr<Logging::LogFileInterface> convertLegacyLogFile(const std::string& file);
     // The open file's bookmarks; without frames none falls on a frame.
     PlayerBookmarkList getBookmarkList() const;
@@ -67,9 +86,12 @@ private:
 
     MainController& controller;
     // What conversions of the older format are made with (compression level, time zone).
-    [[maybe_unused]] Logging::LogConfig& logConfig;
+    Logging::LogConfig& logConfig;
     bool loopPlayback = false;
     std::unique_ptr<Logging::Playback::LogFilePlayer> player;
+    std::shared_ptr<PlaybackFrames> frames;
+    // Between beginPlayback and stopPlayback (also when a file that does not loop has come to its end).
+    bool playing = false;
     // Whether the player's frames are sonar entries.
     bool sonarFrames = false;
     std::filesystem::path openFileFolder;

@@ -83,6 +83,8 @@ private:
     void connectSignalsToGui();
     void connectSignalsToApplication();
     void connectSigalsInternal();
+    // Part of connectSigalsInternal: the controller's images to the export dialog's preview while it is open.
+    void connectExportHandOver();
 
     // Shown when the application announces that the interface is built: only the main toolbar and the home page.
     void showStartState();

@@ -16,6 +16,9 @@
 //       controller logFileOpened          main toolbar logfileOpened; window onOpenedLogFile
 //       controller logFileClosed          main toolbar resetToolbar; window resetGui
 //       controller newImage               fan display newImageReceived; display-control toolbar newParams
+//                                         (while the export dialog is open the playback toolbar's newImageReceived
+//                                         takes the fan display's place; closing it connects the fan display again,
+//                                         after the receivers that stayed)
 //       controller sonarDetails           display-control toolbar sonarDetailsReceived; window onReceiveSonarDetails
 //       controller loggingStarted         capture toolbar loggingStarted; window: recording-time overlay shown
 //       settings keyboardShortcutsChanged sonar-control, display-control, playback, capture toolbars loadShortcuts;
@@ -123,7 +126,9 @@ void LumoraWindow::connectSignalsToController()
     QObject::connect(playback, &PlaybackToolbar::newBookmarkRequested, controller, &MainController::addBookmark);
     QObject::connect(playback, &PlaybackToolbar::updateBookmarkRequested, controller, &MainController::updateBookmark);
     QObject::connect(playback, &PlaybackToolbar::removeBookmarkRequested, controller, &MainController::removeBookmark);
-    // (playback toolbar's exports: they come with the export dialog)
+    QObject::connect(playback, &PlaybackToolbar::exportToLog, controller, &MainController::exportToLog);
+    QObject::connect(playback, &PlaybackToolbar::exportToLegacyLog, controller, &MainController::exportToLegacyLog);
+    QObject::connect(playback, &PlaybackToolbar::exportToVideo, controller, &MainController::exportToVideo);
 }
 
 // News to the widgets, in this order: main toolbar; the application's units to the fan display; the controller's
@@ -270,7 +275,7 @@ void LumoraWindow::connectSigalsInternal()
     QObject::connect(controller, &MainController::logFileOpened, this, &LumoraWindow::onOpenedLogFile);
     QObject::connect(controller, &MainController::logFileClosed, this, &LumoraWindow::resetGui);
 
-    // (playback toolbar's export hand-over: it comes with the export dialog)
+    connectExportHandOver();
     // Titles and comments come from the file: kept to a few lines, shown as plain text.
     QObject::connect(ui->playbackToolbar, &PlaybackToolbar::bookmarkPassed, this,
         [this](const std::string& title, const std::string& comments) {
@@ -288,6 +293,40 @@ void LumoraWindow::connectSigalsInternal()
             newToast(Toast::Success, QStringLiteral("Keyboard shorcuts saved!"), Notices::resultToastMs,
                 Toast::NoButton, QString(), true);
         });
+    });
+}
+
+// While the export dialog is open the controller's images go to its preview instead of the fan display. Opening and
+// closing any number of times leaves exactly one connection to each: a second one would draw every frame twice.
+void LumoraWindow::connectExportHandOver()
+{
+    PlaybackToolbar* playback = ui->playbackToolbar;
+    FanDisplay* fan = ui->talvexDisplay;
+    QObject::connect(playback, &PlaybackToolbar::exportModalOpened, this, [this, playback, fan] {
+        // The preview looks like the main display.
+        Q_EMIT playback->displaySettingsReceived(fan->getCurrentDisplaySettings());
+        if (controller == nullptr) {
+            return;
+        }
+        QObject::disconnect(controller, &MainController::newImage, fan, &FanDisplay::newImageReceived);
+        QObject::connect(
+            controller, &MainController::newImage, playback, &PlaybackToolbar::newImageReceived, Qt::UniqueConnection);
+        // The preview shows the first frame at once, where the whole range starts.
+        controller->readLogEntry(0);
+    });
+    QObject::connect(playback, &PlaybackToolbar::exportModalClosed, this, [this, playback, fan] {
+        if (controller == nullptr) {
+            return;
+        }
+        QObject::disconnect(controller, &MainController::newImage, playback, &PlaybackToolbar::newImageReceived);
+        // The main display shows the next frame the controller sends. Connected again, it now comes after the
+        // receivers that stayed: one that must follow it is to be connected again here, after it.
+        QObject::connect(
+            controller, &MainController::newImage, fan, &FanDisplay::newImageReceived, Qt::UniqueConnection);
+        DisplayControlToolbar* displayControls = ui->displayControlsToolbar;
+        QObject::disconnect(controller, &MainController::newImage, displayControls, &DisplayControlToolbar::newParams);
+        QObject::connect(controller, &MainController::newImage, displayControls, &DisplayControlToolbar::newParams,
+            Qt::UniqueConnection);
     });
 }
 

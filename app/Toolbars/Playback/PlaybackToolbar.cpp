@@ -1,6 +1,7 @@
 #include "app/Toolbars/Playback/PlaybackToolbar.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Export/ExportModal.h"
 #include "app/Toolbars/Playback/BookmarkControls.h"
 #include "app/Toolbars/Playback/PlaybackSpeedControl.h"
 #include "app/Toolbars/Playback/ScrubControl.h"
@@ -40,6 +41,7 @@ void setIcon(SvgButton& button, const char* name, const QString& toolTip)
 PlaybackToolbar::PlaybackToolbar(QWidget* parent)
     : ToolbarBase(parent)
     , ui(std::make_unique<Ui_PlaybackToolbar>())
+    , exportModal(new ExportModal())
 {
     registerControllerMetaTypes();
     ui->setupUi(this);
@@ -53,8 +55,6 @@ PlaybackToolbar::PlaybackToolbar(QWidget* parent)
     setIcon(*ui->bookmarksButton, "Bookmark", tr("Open the bookmark panel."));
     setIcon(*ui->exportButton, "Export", tr("Open export controls."));
     ui->pauseButton->hide();
-    // The export dialog comes with the exports of the open file.
-    ui->exportButton->hide();
 
     speedControl = new PlaybackSpeedControl(ui->playbackSpeedButton);
     ui->playbackSpeedButton->setPopOutWidget(speedControl);
@@ -62,6 +62,9 @@ PlaybackToolbar::PlaybackToolbar(QWidget* parent)
     ui->scrubButton->setPopOutWidget(scrubControl);
     bookmarkControls = new BookmarkControls(ui->bookmarksButton);
     ui->bookmarksButton->setPopOutWidget(bookmarkControls);
+
+    exportModal->hide();
+    exportModal->setWindowFlag(Qt::FramelessWindowHint);
 
     addPopOut(scrubControl);
     addPopOut(speedControl);
@@ -74,6 +77,7 @@ PlaybackToolbar::PlaybackToolbar(QWidget* parent)
 PlaybackToolbar::~PlaybackToolbar()
 {
     // Each may have gone already with the fan display it was lent to.
+    delete exportModal.data();
     delete bookmarkControls.data();
     delete speedControl.data();
     delete scrubControl.data();
@@ -83,6 +87,14 @@ void PlaybackToolbar::connectSignalsFromGui()
 {
     connect(ui->playButton, &QAbstractButton::clicked, this, &PlaybackToolbar::play);
     connect(ui->pauseButton, &QAbstractButton::clicked, this, &PlaybackToolbar::pause);
+    connect(ui->exportButton, &QAbstractButton::clicked, this, &PlaybackToolbar::openExportModal);
+
+    connect(exportModal, &ExportModal::exportModalOpened, this, &PlaybackToolbar::exportModalOpened);
+    connect(exportModal, &ExportModal::frameRequested, this, &PlaybackToolbar::entryRequested);
+    connect(exportModal, &ExportModal::exportToLog, this, &PlaybackToolbar::forwardExportToLog);
+    connect(exportModal, &ExportModal::exportToLegacyLog, this, &PlaybackToolbar::forwardExportToLegacyLog);
+    connect(exportModal, &ExportModal::exportToVideo, this, &PlaybackToolbar::forwardExportToVideo);
+    connect(exportModal, &ExportModal::exportModalClosed, this, &PlaybackToolbar::exportModalClosed);
 
     connect(scrubControl, &ScrubControl::entryRequested, this, &PlaybackToolbar::entryRequested);
     // The last frame was played with looping off: the pause button is pressed also while hidden, so that the
@@ -110,6 +122,12 @@ void PlaybackToolbar::connectSignalsFromGui()
 void PlaybackToolbar::connectSignalsFromApplication()
 {
     connect(LumoraApplication::instance(), &LumoraApplication::uiConstructed, this, &PlaybackToolbar::finishSetUp);
+    // The export dialog first, then the scrub control, whose return to the first frame is the last request a new log
+    // makes.
+    connect(this, &PlaybackToolbar::logEntriesCounted, exportModal, &ExportModal::logEntriesCounted);
+    connect(this, &PlaybackToolbar::logPlayTimeReceived, exportModal, &ExportModal::logPlayTimeReceived);
+    connect(this, &PlaybackToolbar::displaySettingsReceived, exportModal, &ExportModal::displaySettingsReceived);
+    connect(this, &PlaybackToolbar::newImageReceived, exportModal, &ExportModal::newImageReceived);
     connect(this, &PlaybackToolbar::logEntriesCounted, scrubControl, &ScrubControl::logEntriesCounted);
     connect(this, &PlaybackToolbar::logPlayTimeReceived, scrubControl, &ScrubControl::logPlayTimeReceived);
     connect(this, &PlaybackToolbar::framePlayed, this, &PlaybackToolbar::handleFramePlayed);
@@ -127,6 +145,9 @@ void PlaybackToolbar::finishSetUp()
                 popOut->hide();
                 DragGroup.add(popOut);
             }
+        }
+        if (exportModal != nullptr) {
+            exportModal->configure(mainArea);
         }
     }
     createShortcuts();
@@ -172,6 +193,9 @@ void PlaybackToolbar::load(Mode)
     loadPopOutState(speedControl, *ui->playbackSpeedButton, speedKeys);
     loadPopOutState(bookmarkControls, *ui->bookmarksButton, bookmarkKeys);
     settings->endGroup();
+    if (exportModal != nullptr) {
+        exportModal->loadSettings();
+    }
     // A new player starts at its own speed; it plays at the one the control shows.
     if (speedControl != nullptr) {
         Q_EMIT speedRequested(speedControl->getSpeed());
@@ -185,6 +209,9 @@ void PlaybackToolbar::save()
     savePopOutState(speedControl, *ui->playbackSpeedButton, speedKeys);
     savePopOutState(bookmarkControls, *ui->bookmarksButton, bookmarkKeys);
     settings->endGroup();
+    if (exportModal != nullptr) {
+        exportModal->saveSettings();
+    }
 }
 
 void PlaybackToolbar::hideAll()
@@ -199,6 +226,9 @@ void PlaybackToolbar::hideAll()
     ui->scrubButton->setChecked(false);
     ui->playbackSpeedButton->setChecked(false);
     ui->bookmarksButton->setChecked(false);
+    if (exportModal != nullptr) {
+        exportModal->hide();
+    }
     // The closed log's bookmarks must not be reported on the next log's frames.
     if (scrubControl != nullptr) {
         scrubControl->reset();
@@ -246,6 +276,19 @@ void PlaybackToolbar::pauseIfPlaying()
     }
 }
 
+void PlaybackToolbar::openExportModal()
+{
+    // A click that reaches the button while the dialog runs (the key, a queued click) must not start a second run.
+    if (exportModal == nullptr || exportModal->isVisible()) {
+        return;
+    }
+    // Playback stays paused when the dialog closes.
+    pauseIfPlaying();
+    exportModal->updateSize(QSize(), QSize());
+    exportModal->raise();
+    exportModal->exec();
+}
+
 void PlaybackToolbar::startInterruption()
 {
     if (isPlaying()) {
@@ -275,8 +318,19 @@ void PlaybackToolbar::forwardExportToLegacyLog(int firstFrame, int lastFrame)
     Q_EMIT exportToLegacyLog(firstFrame, lastFrame);
 }
 
+void PlaybackToolbar::forwardExportToVideo(
+    VideoExportSettings exportSettings, Talvex::Visualisation::FanDisplayOptions::DisplaySettings displaySettings)
+{
+    pauseIfPlaying();
+    Q_EMIT exportToVideo(exportSettings, displaySettings);
+}
+
 void PlaybackToolbar::handleFramePlayed(int32_t frame, int32_t entryId)
 {
+    // The preview's frames are the export dialog's: they would move the scrub slider and report bookmarks passed.
+    if (exportModal != nullptr && exportModal->isVisible()) {
+        return;
+    }
     if (scrubControl == nullptr || bookmarkControls == nullptr) {
         return;
     }

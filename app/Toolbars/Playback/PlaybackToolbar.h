@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Controller/ControllerTypes.h"
+#include "app/Export/VideoExportSettings.h"
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 #include "talvex-visualisation/FanDisplayOptions.h"
 
@@ -15,22 +16,21 @@ class Ui_PlaybackToolbar;
 namespace CorvaneNerith::TalvexLumora {
 
 class BookmarkControls;
+class ExportModal;
 class PlaybackSpeedControl;
 class ScrubControl;
 
 // The sidebar toolbar of an open log file: play and pause, and the buttons of its pop-outs (the scrub control, the
-// speed control and the bookmark panel). It is the only object the window connects to those pop-outs: their requests
-// leave through its signals, and the controller's playback news enter through its signals, which it passes on to
-// them. It pauses playback while the operator drags the scrub slider or writes a new bookmark and resumes it
-// afterwards, keeps its pop-outs' state in the settings file and reads its four keys from it.
+// speed control and the bookmark panel) and the export dialog. It is the only object the window connects to those
+// pop-outs and that dialog: their requests leave through its signals, and the controller's playback news enter
+// through its signals, which it passes on to them. It pauses playback while the operator drags the scrub slider or
+// writes a new bookmark and resumes it afterwards, keeps its pop-outs' state in the settings file and reads its four
+// keys from it.
 //
-// The pop-outs belong to the toolbar but live on the main window's fan display from the time the interface is built,
-// and Qt may destroy them first with it; each is destroyed exactly once. GUI thread only: news from the player's
-// thread arrive queued through the window's connections.
-//
-// The export button stays hidden until the export dialog joins the toolbar: the dialog's range requests then go out
-// through forwardExportToLog and forwardExportToLegacyLog (which pause first), its video request beside them as
-// exportToVideo with the dialog's settings record, and the button opens the dialog after pausing.
+// The pop-outs and the export dialog belong to the toolbar but live on the main window's fan display from the time the
+// interface is built, and Qt may destroy them first with it; each is destroyed exactly once. While the export dialog
+// is visible its preview seeks frames: played frames then reach neither the scrub control nor the bookmark panel. GUI
+// thread only: news from the player's thread arrive queued through the window's connections.
 class PlaybackToolbar : public ToolbarBase
 {
     Q_OBJECT
@@ -69,6 +69,9 @@ signals:
     // Frame numbers, both included.
     void exportToLog(int firstFrame, int lastFrame);
     void exportToLegacyLog(int firstFrame, int lastFrame);
+    // The video options with their frame range filled in, and the preview's look.
+    void exportToVideo(CorvaneNerith::TalvexLumora::VideoExportSettings exportSettings,
+        CorvaneNerith::Talvex::Visualisation::FanDisplayOptions::DisplaySettings displaySettings);
     // Entry ids; texts in UTF-8.
     void newBookmarkRequested(int32_t entryId, std::string title, std::string comments);
     void updateBookmarkRequested(int32_t entryId, std::string title, std::string comments);
@@ -85,6 +88,8 @@ private slots:
     // The export dialog's requests: playback is paused first, since its key works while the dialog is open.
     void forwardExportToLog(int firstFrame, int lastFrame);
     void forwardExportToLegacyLog(int firstFrame, int lastFrame);
+    void forwardExportToVideo(CorvaneNerith::TalvexLumora::VideoExportSettings exportSettings,
+        CorvaneNerith::Talvex::Visualisation::FanDisplayOptions::DisplaySettings displaySettings);
 
 private:
     void connectSignalsFromGui();
@@ -96,6 +101,8 @@ private:
     void play();
     void pause();
     void pauseIfPlaying();
+    // Pauses playback, fits the export dialog to the fan display and runs it; nothing while it is open already.
+    void openExportModal();
     // A scrub or a new bookmark pauses playback that runs, and resumes it when it ends.
     void startInterruption();
     void endInterruption();
@@ -108,6 +115,7 @@ private:
     QPointer<ScrubControl> scrubControl;
     QPointer<PlaybackSpeedControl> speedControl;
     QPointer<BookmarkControls> bookmarkControls;
+    QPointer<ExportModal> exportModal;
     bool wasPlaying = false;
 };
 

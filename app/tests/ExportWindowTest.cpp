@@ -1,0 +1,155 @@
+// The export dialog in the real window with the real controller and a log file written by the log library: the
+// controller's images handed to the preview while it is open and back afterwards, and the log-file exports from it
+// ending with their toasts.
+#include "app/Controller/MainController.h"
+#include "app/tests/ExportDialogTesting.h"
+#include "app/tests/WindowTestSupport.h"
+#include "gui/Widgets/Controls/RangeSlider.h"
+#include "gui/testing/EventLoopWait.h"
+#include "logging/SqliteLogFile.h"
+
+#include <QApplication>
+#include <QMetaMethod>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace CorvaneNerith;
+using namespace CorvaneNerith::TalvexLumora;
+using namespace CorvaneNerith::TalvexLumora::ExportDialogTesting;
+using GUI::Testing::waitUntil;
+using GUI::Widgets::Controls::RangeSlider;
+
+namespace {
+
+// How many receivers the controller's images have.
+int imageReceivers(const MainController& controller)
+{
+    struct Access : QObject
+    {
+        using QObject::receivers;
+    };
+    const QByteArray signal
+        = QByteArray::number(QSIGNAL_CODE) + QMetaMethod::fromSignal(&MainController::newImage).methodSignature();
+    return (controller.*(&Access::receivers))(signal.constData());
+}
+
+// While the dialog is open the preview, not the main display, gets the controller's images, starting with the first
+// frame and looking like the main display; afterwards the main display gets them again. However often it opens, the
+// main display ends up with exactly one connection: each frame is drawn once.
+TEST(ExportWindowTest, ImagesGoToThePreviewWhileOpenAndBackAfterwards)
+{
+    ProgramWithLog p;
+    ASSERT_NE(p.modal, nullptr);
+    EXPECT_EQ(p.modal->parentWidget(), &WindowTesting::fanDisplay(p.window)) << "drawn over the main display";
+    const int receiversBefore = imageReceivers(p.controller);
+    QSignalSpy previewImages(&p.toolbar(), &PlaybackToolbar::newImageReceived);
+    QSignalSpy looks(&p.toolbar(), &PlaybackToolbar::displaySettingsReceived);
+    QSignalSpy frames(&p.controller, &MainController::framePlayed);
+
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        p.controller.readLogEntry(7);
+        ASSERT_TRUE(waitUntil([&] { return !frames.isEmpty() && frames.last().at(0).toInt() == 7; }));
+        frames.clear();
+        previewImages.clear();
+        runExportDialog(p.exportButton(), *p.modal, [&](ExportModal& modal) {
+            EXPECT_TRUE(waitUntil([&] { return !previewImages.isEmpty(); })) << "the first frame never came";
+            EXPECT_EQ(frames.size(), 1);
+            EXPECT_EQ(frames.value(0).value(0).toInt(), 0);
+            EXPECT_EQ(looks.size(), opening);
+            modal.hide();
+        });
+    }
+    EXPECT_EQ(imageReceivers(p.controller), receiversBefore);
+
+    previewImages.clear();
+    p.controller.readLogEntry(12);
+    ASSERT_TRUE(waitUntil([&] { return !frames.isEmpty() && frames.last().at(0).toInt() == 12; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(previewImages.isEmpty());
+}
+
+// Open over the fan display, the dialog follows the window's resizes: 30 pixels free on each side, centred.
+TEST(ExportWindowTest, ResizingTheWindowKeepsTheDialogInsideTheDisplayWithItsMargin)
+{
+    ProgramWithLog p;
+    const QWidget& display = WindowTesting::fanDisplay(p.window);
+    std::vector<QRect> margins;
+    runExportDialog(p.exportButton(), *p.modal, [&](ExportModal& modal) {
+        for (const QSize& size : {QSize(1400, 900), QSize(1100, 700)}) {
+            EXPECT_TRUE(WindowTesting::resizeWindow(p.window, size.width(), size.height()));
+            WindowTesting::settleLayouts();
+            margins.push_back(
+                QRect(modal.x(), modal.y(), display.width() - modal.width(), display.height() - modal.height()));
+        }
+        modal.hide();
+    });
+    ASSERT_EQ(margins.size(), 2u);
+    for (const QRect& margin : margins) {
+        EXPECT_EQ(margin.width(), 60);
+        EXPECT_EQ(margin.height(), 60);
+        EXPECT_NEAR(margin.x(), 30, 1);
+        EXPECT_NEAR(margin.y(), 30, 1);
+    }
+}
+
+// Each log-file export chosen in the dialog runs on the open log and ends with the controller's toast; playback that
+// ran is paused first.
+TEST(ExportWindowTest, EachLogFileExportEndsWithItsToast)
+{
+    const struct
+    {
+        const char* choice;
+        const char* file;
+    } cases[] = {{"Log file", "survey_exported.talvex"}, {"Legacy log file", "survey_legacy.talvex"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        {
+            ProgramWithLog p;
+            p.toolbar().findChild<QAbstractButton*>(QStringLiteral("playButton"))->click();
+            runExportDialog(p.exportButton(), *p.modal, [&](ExportModal& modal) {
+                modal.findChild<RangeSlider*>(QStringLiteral("exportRangeSlider"))->setSpan(5, 9);
+                chooseFromMenu(modal, QString::fromLatin1(c.choice));
+            });
+            EXPECT_TRUE(waitUntil([&] {
+                return TalvexLumora::Testing::isToastShown(p.window, QStringLiteral("Export finished successfully!"));
+            }));
+            EXPECT_FALSE(p.toolbar().isPlaying());
+            const std::filesystem::path exported = p.folder.getPath() / c.file;
+            ASSERT_TRUE(std::filesystem::exists(exported));
+            if (std::string(c.choice) == "Log file") {
+                const auto entries
+                    = Logging::SqliteLogFile(exported).readEntries(-1, -1, Logging::EntryIndexFilter {}, -1);
+                EXPECT_EQ(entries.size(), 5u);
+            }
+        }
+        TalvexLumora::Testing::quitApplication();
+    }
+}
+
+// The play/pause key works while the dialog is open (the dialog is a panel of the window, not a window of its own):
+// playback it restarted is paused again before the export leaves.
+TEST(ExportWindowTest, PlaybackRestartedByItsKeyWhileOpenIsPausedBeforeTheExport)
+{
+    ProgramWithLog p;
+    bool playingWhileOpen = false;
+    bool stillOpenAfterTheKey = false;
+    runExportDialog(p.exportButton(), *p.modal, [&](ExportModal& modal) {
+        QApplication::setActiveWindow(&p.window);
+        QTest::keyClick(&p.window, Qt::Key_Space);
+        playingWhileOpen = p.toolbar().isPlaying();
+        stillOpenAfterTheKey = modal.isVisible();
+        chooseFromMenu(modal, QStringLiteral("Log file"));
+    });
+    EXPECT_TRUE(playingWhileOpen);
+    EXPECT_TRUE(stillOpenAfterTheKey);
+    EXPECT_TRUE(waitUntil([&] {
+        return TalvexLumora::Testing::isToastShown(p.window, QStringLiteral("Export finished successfully!"));
+    }));
+    EXPECT_FALSE(p.toolbar().isPlaying());
+}
+
+} // namespace
