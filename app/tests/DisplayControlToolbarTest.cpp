@@ -330,12 +330,14 @@ TEST_P(DisplayControlToolbarLifetimeTest, EveryPanelAndDisplayGoesOnce)
     auto window = std::make_unique<LumoraWindow>();
     application.setMainWindow(window.get());
     window->show();
-    ASSERT_TRUE(resizeWindow(*window, 1200, 800));
+    // As tall as the screen for the sidebar, so that all five toolbars fit.
+    const int height = overflowed ? 700 : 1080;
+    ASSERT_TRUE(resizeWindow(*window, 1200, height));
     if (overflowed) {
         setToolbarHeights(*window, {700, 100, 100, 0, 100});
     }
     Q_EMIT application.getController()->logFileOpened("survey.talvex");
-    ASSERT_TRUE(resizeWindow(*window, 1200, overflowed ? 700 : 1000));
+    ASSERT_TRUE(resizeWindow(*window, 1200, height - 1));
     ASSERT_EQ(isOverflowed(*window), overflowed);
 
     std::vector<QPointer<QWidget>> onTheFan;
