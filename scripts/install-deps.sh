@@ -15,6 +15,8 @@ packages=(
   tzdata
   # display and OpenGL for widget tests
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-dejavu-extra x11-utils xdotool
+  # the real-process road test drives the program through X
+  python3 python3-xlib
   # real VNC servers for the remote framebuffer client tests
   tigervnc-standalone-server tigervnc-tools x11vnc
   # video files read back in tests

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLContext>
 #include <QResizeEvent>
 
 namespace CorvaneNerith::Talvex::Visualisation {
@@ -94,17 +96,25 @@ FanDisplay::FanDisplay(QWidget* parent)
 FanDisplay::~FanDisplay()
 {
     QObject::disconnect(d->contextDestruction);
-    if (context() != nullptr) {
-        makeCurrent();
-        d->engine.destroy();
-        doneCurrent();
-    }
+    // A zoom view that outlives the display stops drawing the engine's objects, and its queued draws finish, before
+    // those objects are deleted from the shared context group.
     if (d->zoom) {
         if (d->zoom->parent() == nullptr) {
             delete d->zoom.data();
         } else {
             d->zoom->detachFromDisplay();
+            if (d->zoom->context() != nullptr) {
+                d->zoom->makeCurrent();
+                d->zoom->context()->functions()->glFinish();
+                d->zoom->doneCurrent();
+            }
         }
+    }
+    if (context() != nullptr) {
+        makeCurrent();
+        d->engine.destroy();
+        context()->functions()->glFinish();
+        doneCurrent();
     }
 }
 

@@ -2,11 +2,13 @@
 // 40 Hz (ping-rate code 2) with 256 × 1000 pings, the main window shown on its sonar page with the fan display's
 // zoom view visible over it. The window's fan display reports the images it took per second (frameRateChanged). The
 // baseline is a controller of its own, without a window, connected to the same sonar, whose images are counted by a
-// subscriber that does nothing with them. Goal: the window keeps at least 0.9 of the baseline's rate.
+// subscriber that does nothing with them. Goal: the window keeps at least 0.9 of the baseline's rate, also while the
+// stream is recorded with compression on.
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
 #include "app/Window/LumoraWindow.h"
 #include "app/bench/BenchProgram.h"
+#include "core/testing/TemporaryFolder.h"
 #include "talvex-visualisation/FanDisplay.h"
 #include "talvex-visualisation/ZoomDisplay.h"
 #include "talvex-visualisation/bench/LiveFrameRate.h"
@@ -100,7 +102,8 @@ bool connectAt40Hz(MainController& controller)
     return true;
 }
 
-void BM_LiveMainWindowZoom_40Hz_256x1000(benchmark::State& state)
+// The window's rate, with or without a compressed recording of the same stream running meanwhile.
+void measureLiveWindow(benchmark::State& state, bool recording)
 {
     LiveProgram* program = liveProgram(state);
     if (program == nullptr) {
@@ -117,12 +120,31 @@ void BM_LiveMainWindowZoom_40Hz_256x1000(benchmark::State& state)
     zoom->setParent(&fan);
     zoom->setGeometry(fan.width() - 340, fan.height() - 340, 320, 320);
     zoom->show();
+    const CorvaneNerith::Testing::TemporaryFolder logs("lumora-bench-logs");
+    if (recording) {
+        controller.setLogCompression(true);
+        controller.setLogLocation(logs.getPath().string());
+        controller.startLogging();
+    }
     runEventsFor(std::chrono::milliseconds(200));
 
     reportFrameRate(state, [&fan] { return measureDisplayRate(fan); });
 
+    if (recording) {
+        controller.stopLogging();
+    }
     zoom->hide();
     controller.disconnectFromSonar();
+}
+
+void BM_LiveMainWindowZoom_40Hz_256x1000(benchmark::State& state)
+{
+    measureLiveWindow(state, false);
+}
+
+void BM_LiveMainWindowZoomRecordingCompressed_40Hz_256x1000(benchmark::State& state)
+{
+    measureLiveWindow(state, true);
 }
 
 void BM_LiveMainWindowZoom_40Hz_256x1000_Baseline(benchmark::State& state)
@@ -158,3 +180,13 @@ void endBenchProgram()
 
 BENCHMARK(BM_LiveMainWindowZoom_40Hz_256x1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LiveMainWindowZoom_40Hz_256x1000_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LiveMainWindowZoomRecordingCompressed_40Hz_256x1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// The same stream's rate without a window, again: the pair's baseline measured beside it.
+BENCHMARK(BM_LiveMainWindowZoom_40Hz_256x1000_Baseline)
+    ->Name("BM_LiveMainWindowZoomRecordingCompressed_40Hz_256x1000_Baseline")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

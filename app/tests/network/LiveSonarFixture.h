@@ -49,6 +49,16 @@ constexpr std::uint32_t pausedFor(std::uint32_t reason)
 }
 constexpr std::uint32_t transmitFailureBit = 1u << 16;
 
+// The fire message the sonar last received once `count` more have come: a fire message built before a setter ran may
+// still be on its way, the one after it carries the change.
+inline SimulatedSonar::FireRequest nextFire(SimulatedSonar& sonar, std::size_t count = 2)
+{
+    sonar.clearReceivedMessages();
+    EXPECT_TRUE(sonar.waitForMessages(count, fireType));
+    const auto fires = sonar.getReceivedMessages(fireType);
+    return fires.empty() ? SimulatedSonar::FireRequest() : fires.back().getFireRequest();
+}
+
 inline std::unique_ptr<MainController> makeFastController()
 {
     Talvex::Status::StatusSocketThread::Timing timing;
@@ -86,15 +96,6 @@ protected:
     {
         controller.connectToSonar(sonar.getIdentity().serialNumber);
         ASSERT_TRUE(sonar.waitForConnections(1));
-    }
-
-    // The fire message the sonar last received once `count` more have come: a fire message built before a setter ran
-    // may still be on its way, the one after it carries the change.
-    SimulatedSonar::FireRequest nextFire(SimulatedSonar& sonar, std::size_t count = 2)
-    {
-        sonar.clearReceivedMessages();
-        EXPECT_TRUE(sonar.waitForMessages(count, fireType));
-        return sonar.getReceivedMessages(fireType).back().getFireRequest();
     }
 
     bool waitForToast(const QString& text)

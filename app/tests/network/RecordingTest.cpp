@@ -1,6 +1,7 @@
 // Recording a simulated sonar through the controller and reading the files back with the log library.
 #include "app/Controller/SonarEntries.h"
 #include "app/testing/SonarLogFiles.h"
+#include "app/tests/SonarRecordingChecks.h"
 #include "app/tests/network/LiveSonarFixture.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/SqliteLogFile.h"
@@ -99,18 +100,7 @@ TEST_P(Recordings, HoldEveryPingAsTheSonarSentIt)
                 .toString("yyyyMMdd_hhmmss")
                 .toStdString()
             + ".talvex");
-    EXPECT_EQ(Testing::querySql(path, "SELECT value FROM metadata WHERE key = 'compressionLevel';"),
-        c.compressed ? "-1" : "0");
-    {
-        const SqliteLogFile file {std::filesystem::path(path)};
-        const auto sources = file.getDataSources();
-        ASSERT_EQ(sources.size(), 1u);
-        EXPECT_EQ(sources[0].type, CN_LogDataSourceType_Sonar);
-        EXPECT_EQ(sources[0].name, "Talvex R38w");
-        const auto sonarOfFile = SonarEntries::identifySonar(file);
-        EXPECT_EQ(sonarOfFile.serialNumber, 1234u);
-        EXPECT_EQ(static_cast<int>(sonarOfFile.modelNumber), dualFrequencyModel);
-    }
+    Testing::expectSonarRecording(path, c.compressed, "Talvex R38w", 1234, dualFrequencyModel);
     const std::size_t storedLength = std::stoul(Testing::querySql(path, "SELECT length FROM data WHERE entryId = 1;"));
     const auto entries = Testing::readAllEntries(path);
     ASSERT_GE(entries.size(), 40u);

@@ -1,6 +1,7 @@
 #include "gui/Widgets/Bases/OpenGLWidget.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 
 namespace CorvaneNerith::GUI::Widgets::Bases {
 
@@ -28,7 +29,15 @@ OpenGLWidget::~OpenGLWidget()
 {
     // The base class deletes the context after this destructor has run; the handler must not see a half-gone widget.
     QObject::disconnect(d->contextDestruction);
-    releasePainter();
+    if (context() == nullptr) {
+        return;
+    }
+    // Software rasterisers still work on queued draws after a flush; the context goes only once they are done, so
+    // that no draw of this widget runs against objects its context took with it.
+    makeCurrent();
+    painter.reset();
+    context()->functions()->glFinish();
+    doneCurrent();
 }
 
 void OpenGLWidget::releasePainter()
