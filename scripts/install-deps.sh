@@ -17,6 +17,8 @@ packages=(
   build-essential cmake ninja-build
   # libraries
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libboost-system-dev zlib1g-dev libsqlite3-dev
+  # time-zone data: log files are shown in the zone they were recorded in
+  tzdata
   # the video export writes Motion-JPEG AVI files through OpenCV's video library
   libopencv-core-dev libopencv-videoio-dev
   # tests and benchmarks (iproute2 gives the test run its private loopback)

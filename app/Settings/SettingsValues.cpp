@@ -61,4 +61,10 @@ QPoint readPoint(const QSettings& settings, const QString& key, QPoint fallback)
     return value.userType() == QMetaType::QPoint ? value.toPoint() : fallback;
 }
 
+QSize readSize(const QSettings& settings, const QString& key, QSize fallback)
+{
+    const QVariant value = settings.value(key);
+    return value.userType() == QMetaType::QSize && value.toSize().isValid() ? value.toSize() : fallback;
+}
+
 } // namespace CorvaneNerith::TalvexLumora::Settings

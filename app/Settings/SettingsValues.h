@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 class QSettings;
@@ -16,5 +17,7 @@ bool readBool(const QSettings& settings, const QString& key, bool fallback);
 int readInt(const QSettings& settings, const QString& key, int fallback);
 // A point as Qt writes it; else the fallback.
 QPoint readPoint(const QSettings& settings, const QString& key, QPoint fallback);
+// A size as Qt writes it, neither side negative; else the fallback.
+QSize readSize(const QSettings& settings, const QString& key, QSize fallback);
 
 } // namespace CorvaneNerith::TalvexLumora::Settings

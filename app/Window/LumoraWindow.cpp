@@ -2,8 +2,10 @@
 
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
+#include "app/Overlays/RecordingTimeDisplay.h"
 #include "app/Settings/SettingsControls.h"
 #include "app/Toolbars/Capture/CaptureToolbar.h"
+#include "app/Toolbars/DisplayControl/DisplayControlToolbar.h"
 #include "app/Toolbars/Playback/PlaybackToolbar.h"
 #include "app/Toolbars/SonarControl/SonarControlToolbar.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
@@ -48,8 +50,12 @@ void moveWidgetInLayout(QWidget* widget, QLayout* from, QBoxLayout* to, int inde
     if (from->indexOf(widget) < 0) {
         return;
     }
+    // A new parent hides the widget until the event loop shows it again; a shown toolbar must not blink or miss a
+    // key meanwhile.
+    const bool shown = !widget->isHidden();
     from->removeWidget(widget);
     to->insertWidget(index, widget);
+    widget->setVisible(shown);
 }
 
 } // namespace
@@ -60,10 +66,7 @@ LumoraWindow::LumoraWindow(QWidget* parent)
     , application(LumoraApplication::instance())
     , controller(application->getController())
 {
-    // The recording-time overlay; a plain stand-in until the overlay itself is built.
-    recordingTimeDisplay = new QWidget(nullptr);
-    recordingTimeDisplay->setObjectName(QStringLiteral("RecordingTimeDisplay"));
-    recordingTimeDisplay->resize(72, 38);
+    recordingTimeDisplay = new RecordingTimeDisplay(nullptr);
     ui->setupUi(this);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -85,7 +88,8 @@ LumoraWindow::LumoraWindow(QWidget* parent)
 
     ui->versionNumber->setText(QStringLiteral("Version ") + application->getVersion());
 
-    // (The display-control toolbar is handed the fan display's zoom view here, before the wiring.)
+    // The zoom view lives in the overlay display manager's zoom overlay from now on.
+    ui->displayControlsToolbar->setZoomDisplay(ui->talvexDisplay->getZoomDisplay());
 
     connectSignalsToController();
     connectSignalsToGui();
@@ -133,7 +137,7 @@ void LumoraWindow::onConnectedToSonar()
 {
     mode = Live;
     ui->sonarControlToolbar->loadAndShow(Live);
-    ui->displayControlsToolbar->show();
+    ui->displayControlsToolbar->loadAndShow(Live);
     ui->captureToolbar->loadAndShow(Live);
     ui->captureToolbar->setDisplayMode(CaptureToolbar::Live);
     showSonarPage();
@@ -151,7 +155,7 @@ void LumoraWindow::onOpenedLogFile(std::string filename)
     mode = Playback;
     setPlainWindowTitle(QString::fromStdString(filename));
     ui->playbackToolbar->loadAndShow(Playback);
-    ui->displayControlsToolbar->show();
+    ui->displayControlsToolbar->loadAndShow(Playback);
     ui->captureToolbar->loadAndShow(Playback);
     ui->captureToolbar->setDisplayMode(CaptureToolbar::Playback);
     showSonarPage();
@@ -176,7 +180,7 @@ void LumoraWindow::resetGui()
 {
     ui->sonarControlToolbar->saveAndClose();
     ui->playbackToolbar->saveAndClose();
-    ui->displayControlsToolbar->hide();
+    ui->displayControlsToolbar->saveAndClose();
     ui->captureToolbar->hide();
     dismissAllToasts();
     ui->settingsButton->setChecked(false);
@@ -200,11 +204,13 @@ void LumoraWindow::setPlainWindowTitle(const QString& title)
 
 void LumoraWindow::arrangeToolbars()
 {
-    QWidget* toolbar = ui->displayControlsToolbar;
+    DisplayControlToolbar* toolbar = ui->displayControlsToolbar;
     const int h = height();
     if (!displayToolbarOverflowed) {
         if (h < minimumLayoutHeight(*ui->sidebar)) {
             moveWidgetInLayout(toolbar, ui->verticalLayout, ui->verticalLayout_3, 0);
+            // At the window's right edge its pop-outs open to the left.
+            toolbar->setReverse(true);
             if (mode != Home) {
                 ui->overflowSidebar->show();
             }
@@ -216,6 +222,7 @@ void LumoraWindow::arrangeToolbars()
     if (minimumLayoutHeight(*ui->sidebar) + minimumLayoutHeight(*toolbar) < h) {
         ui->overflowSidebar->hide();
         moveWidgetInLayout(toolbar, ui->verticalLayout_3, ui->verticalLayout, displayToolbarIndex);
+        toolbar->setReverse(false);
         displayToolbarOverflowed = false;
     }
 }

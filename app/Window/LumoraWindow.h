@@ -20,6 +20,7 @@ namespace CorvaneNerith::TalvexLumora {
 
 class LumoraApplication;
 class MainController;
+class RecordingTimeDisplay;
 class SettingsControls;
 
 // The program's only top-level window and the switchboard of the interface: a sidebar of toolbars with the
@@ -28,9 +29,6 @@ class SettingsControls;
 // the whole sidebar. Everything it shows talks to the controller and the application object only through the
 // connections the window makes (LumoraWindowWiring.cpp). It keeps the current mode, switches pages, toolbars and
 // title as a sonar is connected or a log file opened and either goes, hosts every toast and announces every resize.
-//
-// The display-control toolbar and the recording-time overlay hold their places in the form as plain widgets until they
-// are built; each brings its part of the mode changes and its connections with it.
 //
 // Ownership: the program's entry owns the window; the application object only knows it. Panels that the window owns
 // but lends to another parent (the settings pop-out moves between the home page and the fan display) are held by
@@ -108,7 +106,7 @@ private:
     // The shortcut editor's start-up save raises no toast; every later save does.
     bool shortcutToastConnected = false;
     int displayToolbarIndex = -1;
-    QPointer<QWidget> recordingTimeDisplay;
+    QPointer<RecordingTimeDisplay> recordingTimeDisplay;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

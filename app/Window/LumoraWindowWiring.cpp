@@ -33,8 +33,10 @@
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
 #include "app/Controller/Notices.h"
+#include "app/Overlays/RecordingTimeDisplay.h"
 #include "app/Settings/SettingsControls.h"
 #include "app/Toolbars/Capture/CaptureToolbar.h"
+#include "app/Toolbars/DisplayControl/DisplayControlToolbar.h"
 #include "app/Toolbars/MainToolbar/MainToolbar.h"
 #include "app/Toolbars/Playback/BookmarkToastText.h"
 #include "app/Toolbars/Playback/PlaybackToolbar.h"
@@ -43,10 +45,13 @@
 #include "talvex-visualisation/FanDisplay.h"
 #include "ui_LumoraWindow.h"
 
+#include <algorithm>
+
 namespace CorvaneNerith::TalvexLumora {
 
 using GUI::Widgets::Notifications::Toast;
 using Talvex::Visualisation::FanDisplay;
+namespace FanDisplayOptions = Talvex::Visualisation::FanDisplayOptions;
 
 namespace {
 
@@ -153,7 +158,28 @@ void LumoraWindow::connectSignalsToGui()
 
     QObject::connect(controller, &MainController::newImage, fan, &FanDisplay::newImageReceived);
 
-    // (display-control toolbar's requests to the fan display)
+    DisplayControlToolbar* displayControls = ui->displayControlsToolbar;
+    QObject::connect(displayControls, &DisplayControlToolbar::changeRotation, fan, &FanDisplay::setRotation);
+    // The display only inverts its mirror; the button changes state once per flip, so the two stay together.
+    QObject::connect(
+        displayControls, &DisplayControlToolbar::toggleHorizontalFlip, fan, [fan] { fan->horizontalFlip(); });
+    QObject::connect(
+        displayControls, &DisplayControlToolbar::newMeasurementModeRequested, fan, &FanDisplay::setMeasurementMode);
+    QObject::connect(displayControls, &DisplayControlToolbar::mouseTrackingRequired, fan,
+        [fan](bool required) { fan->setAttribute(Qt::WA_MouseTracking, required); });
+    QObject::connect(displayControls, &DisplayControlToolbar::newPaletteRequested, fan,
+        [fan](int palette) { fan->setPalette(static_cast<FanDisplayOptions::Palette>(palette)); });
+    QObject::connect(displayControls, &DisplayControlToolbar::newPaletteModifierRequested, fan,
+        [fan](int modifier) { fan->setPaletteModifier(static_cast<std::uint8_t>(std::clamp(modifier, 0, 255))); });
+    QObject::connect(
+        displayControls, &DisplayControlToolbar::newDespeckleLevelRequested, fan, &FanDisplay::setDespeckleLevel);
+    QObject::connect(displayControls, &DisplayControlToolbar::newClampLevelRequested, fan, &FanDisplay::setClampLevel);
+    QObject::connect(displayControls, &DisplayControlToolbar::setRangeArcs, fan,
+        [fan](bool enabled) { fan->setOverlayFeature(FanDisplayOptions::RangeArcs, enabled); });
+    QObject::connect(displayControls, &DisplayControlToolbar::setRangeLabels, fan,
+        [fan](bool enabled) { fan->setOverlayFeature(FanDisplayOptions::RangeLabels, enabled); });
+    QObject::connect(displayControls, &DisplayControlToolbar::setSectorLines, fan,
+        [fan](bool enabled) { fan->setOverlayFeature(FanDisplayOptions::SectorLines, enabled); });
 
     SonarControlToolbar* sonarControls = ui->sonarControlToolbar;
     QObject::connect(controller, &MainController::sonarSpec, sonarControls, &SonarControlToolbar::newSonarSpec);
@@ -164,7 +190,34 @@ void LumoraWindow::connectSignalsToGui()
     QObject::connect(settingsControls, &SettingsControls::keyboardShortcutsChanged, sonarControls,
         &SonarControlToolbar::loadShortcuts);
 
-    // (fan display's and controller's news to the display-control toolbar)
+    QObject::connect(fan, &FanDisplay::frameRateChanged, displayControls, &DisplayControlToolbar::newFrameRateReceived);
+    QObject::connect(fan, &FanDisplay::newMousePosition, displayControls, &DisplayControlToolbar::newMousePosition);
+    QObject::connect(controller, &MainController::newImage, displayControls, &DisplayControlToolbar::newParams);
+    QObject::connect(
+        controller, &MainController::sonarDetails, displayControls, &DisplayControlToolbar::sonarDetailsReceived);
+    QObject::connect(controller, &MainController::newAttitude, displayControls, &DisplayControlToolbar::newAttitude);
+    QObject::connect(
+        controller, &MainController::newFirmwareVersion, displayControls, &DisplayControlToolbar::newFirmwareVersion);
+    QObject::connect(controller, &MainController::newTemperatureStatus, displayControls,
+        &DisplayControlToolbar::newTemperatureStatus);
+    QObject::connect(controller, &MainController::newInternalTemperature, displayControls,
+        &DisplayControlToolbar::newInternalTemperature);
+    QObject::connect(
+        controller, &MainController::newSonarCapabilities, displayControls, &DisplayControlToolbar::newCapabilities);
+    QObject::connect(controller, &MainController::newTransmitCircuitFailure, displayControls,
+        &DisplayControlToolbar::newTransmitCircuitFailure);
+    QObject::connect(
+        controller, &MainController::newSsblPauseReason, displayControls, &DisplayControlToolbar::newSsblPauseReason);
+    QObject::connect(controller, &MainController::newEnvironmentalConditions, displayControls,
+        &DisplayControlToolbar::newEnvironmentalConditions);
+    QObject::connect(
+        controller, &MainController::newDataRate, displayControls, &DisplayControlToolbar::newDataRateReceived);
+    QObject::connect(settingsControls, &SettingsControls::keyboardShortcutsChanged, displayControls,
+        &DisplayControlToolbar::loadShortcuts);
+    QObject::connect(controller, &MainController::logTimeZoneRetrieved, displayControls,
+        &DisplayControlToolbar::logTimeZoneRetrieved);
+    QObject::connect(
+        controller, &MainController::currentLogTime, displayControls, &DisplayControlToolbar::currentLogTime);
 
     PlaybackToolbar* playback = ui->playbackToolbar;
     QObject::connect(controller, &MainController::logEntriesCounted, playback, &PlaybackToolbar::logEntriesCounted);
@@ -180,7 +233,16 @@ void LumoraWindow::connectSignalsToGui()
     QObject::connect(
         settingsControls, &SettingsControls::keyboardShortcutsChanged, capture, &CaptureToolbar::loadShortcuts);
 
-    // (recording-time overlay)
+    RecordingTimeDisplay* recordingTime = recordingTimeDisplay;
+    QObject::connect(controller, &MainController::loggingStarted, recordingTime, [recordingTime] {
+        // The bottom-right corner of the sonar page; a resize while recording moves it to the bottom centre.
+        if (const QWidget* page = recordingTime->parentWidget()) {
+            recordingTime->move(page->width() - recordingTime->width() - RecordingTimeDisplay::margin,
+                page->height() - recordingTime->height() - RecordingTimeDisplay::margin);
+        }
+        recordingTime->startAndShow();
+    });
+    QObject::connect(controller, &MainController::loggingStopped, recordingTime, &RecordingTimeDisplay::resetAndHide);
 }
 
 // Unit choices to the application object: the settings pop-out.
@@ -261,6 +323,10 @@ void LumoraWindow::connectExportHandOver()
         // receivers that stayed: one that must follow it is to be connected again here, after it.
         QObject::connect(
             controller, &MainController::newImage, fan, &FanDisplay::newImageReceived, Qt::UniqueConnection);
+        DisplayControlToolbar* displayControls = ui->displayControlsToolbar;
+        QObject::disconnect(controller, &MainController::newImage, displayControls, &DisplayControlToolbar::newParams);
+        QObject::connect(controller, &MainController::newImage, displayControls, &DisplayControlToolbar::newParams,
+            Qt::UniqueConnection);
     });
 }
 

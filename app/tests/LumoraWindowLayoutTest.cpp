@@ -8,9 +8,11 @@
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 #include "gui/testing/EventLoopWait.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 using namespace CorvaneNerith::TalvexLumora;
@@ -70,11 +72,13 @@ TEST_F(LumoraWindowLayoutTest, LogosAreLargeOnlyFromFifteenHundredByEightHundred
 // taller than the rest of the sidebar and the toolbar together.
 TEST_F(LumoraWindowLayoutTest, DisplayControlsOverflowBelowTheSidebarAndReturnAboveBothHints)
 {
-    setToolbarHeights(window, {100, 200, 100, 150, 100});
+    // The display-control toolbar keeps the height its seven buttons need.
+    setToolbarHeights(window, {100, 200, 100, 0, 100});
     ASSERT_TRUE(resizeWindow(window, 1200, 1000));
     Q_EMIT controller.connectedToSonar();
     ASSERT_FALSE(isOverflowed(window));
 
+    settleLayouts();
     const int whole = sidebarHint();
     ASSERT_GT(whole - 1, window.minimumHeight());
     ASSERT_TRUE(resizeWindow(window, 1200, whole));
@@ -87,6 +91,7 @@ TEST_F(LumoraWindowLayoutTest, DisplayControlsOverflowBelowTheSidebarAndReturnAb
     EXPECT_EQ(part(window, "overflowSidebar").layout()->indexOf(&part(window, "displayControlsToolbar")), 0);
     EXPECT_TRUE(part(window, "displayControlsToolbar").isVisible());
 
+    settleLayouts();
     const int both = sidebarHint() + toolbarHint();
     ASSERT_LT(both, whole) << "the rest of the sidebar keeps the spacing the toolbar took";
     ASSERT_TRUE(resizeWindow(window, 1200, both));
@@ -171,6 +176,25 @@ TEST_F(LumoraWindowLayoutTest, AResizeClosesTheSettingsAndAnnouncesTheSizes)
     ASSERT_EQ(resized.count(), 1);
     EXPECT_EQ(resized.at(0).at(0).toSize(), QSize(1200, 800));
     EXPECT_EQ(resized.at(0).at(1).toSize(), QSize(1100, 700));
+}
+
+// Recording shows the elapsed time at the bottom right of the sonar page, from zero, until it stops; the controller
+// announces both from its recording thread.
+TEST_F(LumoraWindowLayoutTest, TheRecordingTimeShowsAtTheBottomRightWhileRecording)
+{
+    Q_EMIT controller.connectedToSonar();
+    ASSERT_TRUE(resizeWindow(window, 1200, 800));
+    QWidget& overlay = part(window, "RecordingTimeDisplay");
+    const QWidget& page = part(window, "sonarDisplay");
+    ASSERT_FALSE(overlay.isVisible());
+
+    std::thread([&] { Q_EMIT controller.loggingStarted(); }).join();
+    ASSERT_TRUE(waitUntil([&] { return overlay.isVisible(); }));
+    EXPECT_EQ(overlay.geometry().bottomRight(), QPoint(page.width() - 9, page.height() - 9));
+    EXPECT_EQ(part<QLabel>(overlay, "recordingTime").text(), "00:00:00");
+
+    std::thread([&] { Q_EMIT controller.loggingStopped(); }).join();
+    EXPECT_TRUE(waitUntil([&] { return !overlay.isVisible(); }));
 }
 
 } // namespace

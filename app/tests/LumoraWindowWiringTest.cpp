@@ -2,6 +2,7 @@
 // threads, the toast for a failed connection, and the units handed to the fan display.
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
+#include "app/Toolbars/DisplayControl/DisplayControlToolbar.h"
 #include "app/Window/LumoraWindow.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/tests/WindowTestSupport.h"
@@ -99,10 +100,11 @@ std::vector<Announcement> announcements()
         {"connectedToSonar()", [](C& c) { Q_EMIT c.connectedToSonar(); },
             {"main toolbar: sonar list button hidden", "window: sonar page"}},
         {"sonarDetails(uint32_t,std::string,std::string,std::string)",
-            [](C& c) { Q_EMIT c.sonarDetails(5, "R38w", "10.0.0.5", "255.0.0.0"); }, {"window: title Talvex R38w [5]"}},
+            [](C& c) { Q_EMIT c.sonarDetails(5, "R38w", "10.0.0.5", "255.0.0.0"); },
+            {"display-control toolbar: details", "window: title Talvex R38w [5]"}},
         {"newImage(T::TalvexImage)",
             [](C& c) { Q_EMIT c.newImage(Talvex::Visualisation::Testing::makeUniformImage(32, 50, 200)); },
-            {"fan display: image"}},
+            {"fan display: image", "display-control toolbar: image"}},
         {"disconnectedFromSonar()", [](C& c) { Q_EMIT c.disconnectedFromSonar(); },
             {"main toolbar: sonar list button shown", "window: home page", "window: title "}},
         {"logFileOpened(std::string)", [](C& c) { Q_EMIT c.logFileOpened("survey.talvex"); },
@@ -131,6 +133,11 @@ protected:
             [this](const QString& title) { sequence << "window: title " + title; });
         QObject::connect(&fanDisplay(*window), &Talvex::Visualisation::FanDisplay::frameRateChanged,
             [this] { sequence << "fan display: image"; });
+        auto& displayControls = part<DisplayControlToolbar>(*window, "displayControlsToolbar");
+        QObject::connect(&displayControls, &DisplayControlToolbar::newParams,
+            [this] { sequence << "display-control toolbar: image"; });
+        QObject::connect(&displayControls, &DisplayControlToolbar::sonarDetailsReceived,
+            [this] { sequence << "display-control toolbar: details"; });
         listButtonMarker = std::make_unique<VisibilityMarker>(
             part(*window, "sonarListButton"), "main toolbar: sonar list button", sequence);
         stopButtonMarker = std::make_unique<VisibilityMarker>(

@@ -7,7 +7,6 @@
 #include "app/Toolbars/SonarControl/RangeControlStrategy.h"
 #include "app/Toolbars/SonarControl/RangeRules.h"
 #include "app/Toolbars/SonarControl/SonarSettingsControls.h"
-#include "app/Window/LumoraWindow.h"
 #include "core/Units/AbstractUnit.h"
 #include "ui_SonarControlToolbar.h"
 
@@ -28,10 +27,6 @@ const ToolbarBase::PopOutKeys gainKeys {
     QStringLiteral("gainControlDocked"), QStringLiteral("gainControlPosition"), QStringLiteral("gainButtonChecked")};
 const ToolbarBase::PopOutKeys frequencyKeys {QStringLiteral("frequencyControlDocked"),
     QStringLiteral("frequencyControlPosition"), QStringLiteral("frequencyButtonChecked")};
-
-// In the order the shortcuts are made.
-constexpr const char* shortcutKeys[]
-    = {Key::increaseRange, Key::decreaseRange, Key::increaseGain, Key::decreaseGain, Key::toggleFrequency};
 
 constexpr float tenthOfAMetre = 0.1f;
 
@@ -117,18 +112,7 @@ void SonarControlToolbar::finishSetUp()
 {
     showInDistanceUnit();
     createShortcuts();
-    LumoraWindow* window = application != nullptr ? application->getMainWindow() : nullptr;
-    QWidget* area = window != nullptr ? window->getMainAreaWidget() : nullptr;
-    for (const QPointer<GUI::Widgets::Containers::BasicPopOutWidget>& popOut : getPopOuts()) {
-        if (popOut == nullptr) {
-            continue;
-        }
-        if (area != nullptr) {
-            popOut->setParent(area);
-        }
-        popOut->hide();
-        DragGroup.add(popOut);
-    }
+    movePopOutsToFanDisplay();
 }
 
 void SonarControlToolbar::showInDistanceUnit()
@@ -159,13 +143,9 @@ void SonarControlToolbar::createShortcuts()
 
 void SonarControlToolbar::loadShortcuts()
 {
-    settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::sonarControl));
-    for (int index = 0; index < shortcuts.size() && index < static_cast<int>(std::size(shortcutKeys)); ++index) {
-        if (shortcuts[index] != nullptr) {
-            shortcuts[index]->setKey(readShortcut(QLatin1String(shortcutKeys[index])));
-        }
-    }
-    settings->endGroup();
+    // In the order the shortcuts are made.
+    loadShortcutKeys(KeyboardShortcuts::Group::sonarControl,
+        {Key::increaseRange, Key::decreaseRange, Key::increaseGain, Key::decreaseGain, Key::toggleFrequency});
 }
 
 void SonarControlToolbar::load(Mode)

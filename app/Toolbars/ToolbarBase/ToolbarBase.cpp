@@ -181,6 +181,33 @@ QKeySequence ToolbarBase::readShortcut(const QString& key) const
     return KeyboardShortcuts::fromSetting(settings->value(key));
 }
 
+void ToolbarBase::loadShortcutKeys(const char* group, const QList<const char*>& keys)
+{
+    settings->beginGroup(QLatin1String(group));
+    for (int index = 0; index < shortcuts.size() && index < keys.size(); ++index) {
+        if (shortcuts[index] != nullptr) {
+            shortcuts[index]->setKey(readShortcut(QLatin1String(keys[index])));
+        }
+    }
+    settings->endGroup();
+}
+
+void ToolbarBase::movePopOutsToFanDisplay()
+{
+    LumoraWindow* window = LumoraApplication::instance()->getMainWindow();
+    QWidget* area = window != nullptr ? window->getMainAreaWidget() : nullptr;
+    for (const QPointer<BasicPopOutWidget>& popOut : std::as_const(popOuts)) {
+        if (popOut == nullptr) {
+            continue;
+        }
+        if (area != nullptr) {
+            popOut->setParent(area);
+        }
+        popOut->hide();
+        DragGroup.add(popOut);
+    }
+}
+
 void ToolbarBase::loadPopOutState(
     BasicPopOutWidget* popOut, QAbstractButton& button, const PopOutKeys& keys, bool dockedByDefault)
 {

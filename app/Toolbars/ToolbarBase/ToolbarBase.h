@@ -88,6 +88,11 @@ protected:
     // The key of a shortcut stored in the open group, without a default: a missing, empty or unreadable value gives
     // no key.
     QKeySequence readShortcut(const QString& key) const;
+    // Gives the toolbar's shortcuts, in the order made, the keys stored under these names in the group.
+    void loadShortcutKeys(const char* group, const QList<const char*>& keys);
+    // Once the interface is built: the pop-outs go onto the main window's fan display, hidden, and join the drag
+    // group.
+    void movePopOutsToFanDisplay();
 
     // Restores one pop-out from the open group: undocked at its stored place when it was not docked (pulled inside
     // the fan display when the place lies outside, so that its handle can be grabbed), then opened or closed

@@ -1,0 +1,379 @@
+#include "app/Overlays/AdditionalDisplays.h"
+
+#include "app/Application/LumoraApplication.h"
+#include "app/Overlays/AttitudeDisplayContainer.h"
+#include "app/Overlays/CoordinateDisplay.h"
+#include "app/Overlays/DisplayPlacement.h"
+#include "app/Overlays/EnvironmentalConditionsDisplay.h"
+#include "app/Overlays/FpsDisplay.h"
+#include "app/Overlays/LogDateTimeDisplay.h"
+#include "app/Overlays/SonarDetailsDisplay.h"
+#include "app/Overlays/SonarParametersDisplay.h"
+#include "app/Overlays/StatusDiagnosticsDisplay.h"
+#include "app/Settings/SettingsFile.h"
+#include "app/Settings/SettingsValues.h"
+#include "app/Toolbars/DisplayControl/ZoomDisplayContainer.h"
+#include "app/Window/LumoraWindow.h"
+#include "gui/Widgets/Bases/DraggableWidgetGroup.h"
+#include "gui/Widgets/Buttons/PopOutWidgetButton.h"
+#include "gui/Widgets/Controls/ToggleSwitch.h"
+#include "gui/Widgets/GraphicsViews/PitchRollGraphicsView.h"
+#include "talvex-visualisation/FanDisplay.h"
+#include "talvex-visualisation/ZoomDisplay.h"
+#include "ui_AdditionalDisplays.h"
+
+#include <QSettings>
+#include <cmath>
+#include <vector>
+
+namespace CorvaneNerith::TalvexLumora {
+
+using GUI::Widgets::Bases::DraggableWidget;
+using GUI::Widgets::Controls::ToggleSwitch;
+
+namespace {
+
+constexpr int popOutSpacing = 8;
+const QString settingsGroup = QStringLiteral("AdditionalDisplays");
+
+QString key(const char* stem, const char* suffix)
+{
+    return QLatin1String(stem) + QLatin1String(suffix);
+}
+
+} // namespace
+
+const QPoint AdditionalDisplays::DefaultDisplayPosition(80, 8);
+
+AdditionalDisplays::AdditionalDisplays(GUI::Widgets::Buttons::PopOutWidgetButton* button)
+    : BasicPopOutWidget(button, Right, popOutSpacing, nullptr)
+    , ui(std::make_unique<Ui_AdditionalDisplays>())
+    , application(LumoraApplication::instance())
+    , settings(Settings::openSettingsFile())
+{
+    zoomDisplayContainer = new ZoomDisplayContainer();
+    attitudeDisplay = new AttitudeDisplayContainer();
+    pitchRollView = new GUI::Widgets::GraphicsViews::PitchRollGraphicsView(attitudeDisplay);
+    fpsDisplay = new FpsDisplay();
+    mousePositionDisplay = new CoordinateDisplay();
+    sonarParamsDisplay = new SonarParametersDisplay();
+    sonarDetailsDisplay = new SonarDetailsDisplay();
+    statusDiagnosticsDisplay = new StatusDiagnosticsDisplay(nullptr);
+    environmentDisplay = new EnvironmentalConditionsDisplay(nullptr);
+    logDateTimeDisplay = new LogDateTimeDisplay(nullptr);
+
+    ui->setupUi(this);
+    setDragHandle(ui->frame);
+    attitudeDisplay->layout()->addWidget(pitchRollView);
+    adjustSize();
+    configureSignals();
+}
+
+AdditionalDisplays::~AdditionalDisplays()
+{
+    if (isVisible()) {
+        saveState();
+    }
+    // Those that the fan display took with it are null.
+    delete logDateTimeDisplay.data();
+    delete environmentDisplay.data();
+    delete statusDiagnosticsDisplay.data();
+    delete sonarDetailsDisplay.data();
+    delete sonarParamsDisplay.data();
+    delete mousePositionDisplay.data();
+    delete fpsDisplay.data();
+    delete pitchRollView.data();
+    delete attitudeDisplay.data();
+    delete zoomDisplayContainer.data();
+}
+
+std::array<AdditionalDisplays::Overlay, 9> AdditionalDisplays::getOverlays() const
+{
+    return {{
+        {"zoomDisplay", zoomDisplayContainer, ui->zoomDisplayToggle, false},
+        {"attitudeDisplay", attitudeDisplay, ui->attitudeDisplayToggle, false},
+        {"fpsDisplay", fpsDisplay, ui->fpsDisplayToggle, true},
+        {"mousePositionDisplay", mousePositionDisplay, ui->mousePositionDisplayToggle, true},
+        {"sonarParamsDisplay", sonarParamsDisplay, ui->paramsDisplayToggle, true},
+        {"sonarDetailsDisplay", sonarDetailsDisplay, ui->detailsDisplayToggle, true},
+        {"statusDiagnosticsDisplay", statusDiagnosticsDisplay, ui->statusDiagnosticsToggle, true},
+        {"environmentDisplay", environmentDisplay, ui->environmentDisplayToggle, true},
+        {"logDateTimeDisplay", logDateTimeDisplay, ui->logDateTimeDisplayToggle, true},
+    }};
+}
+
+std::array<DraggableWidget*, 8> AdditionalDisplays::getPlacementList() const
+{
+    return {sonarDetailsDisplay, attitudeDisplay, fpsDisplay, mousePositionDisplay, sonarParamsDisplay,
+        zoomDisplayContainer, statusDiagnosticsDisplay, environmentDisplay};
+}
+
+void AdditionalDisplays::configureSignals()
+{
+    // Connected while the toolbar is built, before the toolbar's own set-up, so that the displays live on the fan
+    // display when the toolbar adds them to the drag group.
+    connect(application, &LumoraApplication::uiConstructed, this, &AdditionalDisplays::configureDisplays);
+
+    const auto switchWith
+        = [this](ToggleSwitch* toggle, auto step) { connect(toggle, &ToggleSwitch::toggled, this, step); };
+    switchWith(ui->zoomDisplayToggle, [this](bool on) { switchZoomDisplay(on); });
+    switchWith(ui->attitudeDisplayToggle, [this](bool on) { switchAttitudeDisplay(on); });
+    switchWith(ui->fpsDisplayToggle, [this](bool on) { switchFadedDisplay(fpsDisplay, on); });
+    switchWith(ui->mousePositionDisplayToggle, [this](bool on) {
+        Q_EMIT mouseTrackingRequired(on || ui->zoomDisplayToggle->isEnabled());
+        switchFadedDisplay(mousePositionDisplay, on);
+    });
+    switchWith(ui->paramsDisplayToggle, [this](bool on) { switchFadedDisplay(sonarParamsDisplay, on); });
+    switchWith(ui->detailsDisplayToggle, [this](bool on) { switchFadedDisplay(sonarDetailsDisplay, on); });
+    switchWith(ui->statusDiagnosticsToggle, [this](bool on) { switchFadedDisplay(statusDiagnosticsDisplay, on); });
+    switchWith(ui->environmentDisplayToggle, [this](bool on) { switchFadedDisplay(environmentDisplay, on); });
+    switchWith(ui->logDateTimeDisplayToggle, [this](bool on) { switchFadedDisplay(logDateTimeDisplay, on); });
+
+    // A double click on a display switches it off.
+    connect(zoomDisplayContainer, &ZoomDisplayContainer::requestHide, ui->zoomDisplayToggle,
+        [this] { ui->zoomDisplayToggle->setState(false); });
+    for (const Overlay& overlay : getOverlays()) {
+        if (auto* display = qobject_cast<AdditionalDisplayWidget*>(overlay.display)) {
+            ToggleSwitch* toggle = overlay.toggle;
+            connect(display, &AdditionalDisplayWidget::requestHide, toggle, [toggle] { toggle->setState(false); });
+        }
+    }
+
+    connect(this, &AdditionalDisplays::newFrameRateReceived, fpsDisplay, &FpsDisplay::updateFrameRate);
+    connect(this, &AdditionalDisplays::newDataRateReceived, fpsDisplay, &FpsDisplay::updateDataRate);
+    connect(this, &AdditionalDisplays::newParams, sonarParamsDisplay, &SonarParametersDisplay::updateValues);
+    connect(this, &AdditionalDisplays::newFirmwareVersion, statusDiagnosticsDisplay,
+        &StatusDiagnosticsDisplay::setFirmwareVersion);
+    connect(this, &AdditionalDisplays::newTemperatureStatus, statusDiagnosticsDisplay,
+        &StatusDiagnosticsDisplay::setTemperatureStatus);
+    connect(this, &AdditionalDisplays::newInternalTemperature, statusDiagnosticsDisplay,
+        &StatusDiagnosticsDisplay::setInternalTemperature);
+    connect(this, &AdditionalDisplays::newCapabilities, statusDiagnosticsDisplay,
+        &StatusDiagnosticsDisplay::setCapabilities);
+    connect(this, &AdditionalDisplays::newTransmitCircuitFailure, statusDiagnosticsDisplay,
+        &StatusDiagnosticsDisplay::setTransmitCircuitFailure);
+    connect(this, &AdditionalDisplays::newSsblPauseReason, statusDiagnosticsDisplay,
+        &StatusDiagnosticsDisplay::setSsblPauseReason);
+    connect(this, &AdditionalDisplays::newEnvironmentalConditions, environmentDisplay,
+        &EnvironmentalConditionsDisplay::updateEnvironmentalConditions);
+    connect(this, &AdditionalDisplays::logTimeZoneRetrieved, logDateTimeDisplay, &LogDateTimeDisplay::setLogTimeZone);
+    // The zone comes before a log file's first frame: its depths count from its own first reading.
+    connect(this, &AdditionalDisplays::logTimeZoneRetrieved, environmentDisplay,
+        &EnvironmentalConditionsDisplay::resetDepthReference);
+    connect(this, &AdditionalDisplays::currentLogTime, logDateTimeDisplay, &LogDateTimeDisplay::setFrameTimestamp);
+}
+
+void AdditionalDisplays::configureDisplays()
+{
+    mainWindow = application->getMainWindow();
+    if (mainWindow == nullptr) {
+        return;
+    }
+    QWidget* fan = mainWindow->getMainAreaWidget();
+    attitudeDisplay->setParent(fan);
+    pitchRollView->adjustSize();
+    attitudeDisplay->hide();
+    for (QWidget* display :
+        std::initializer_list<QWidget*> {zoomDisplayContainer, fpsDisplay, mousePositionDisplay, sonarParamsDisplay,
+            sonarDetailsDisplay, statusDiagnosticsDisplay, environmentDisplay, logDateTimeDisplay}) {
+        display->setParent(fan);
+        display->hide();
+    }
+    connect(mainWindow, &LumoraWindow::windowResized, this, &AdditionalDisplays::handleWindowResize);
+}
+
+void AdditionalDisplays::setZoomDisplay(Talvex::Visualisation::ZoomDisplay* zoomDisplay)
+{
+    if (zoomDisplayContainer != nullptr) {
+        zoomDisplayContainer->setZoomDisplay(zoomDisplay);
+    }
+}
+
+void AdditionalDisplays::addWidgetsToGroup(GUI::Widgets::Bases::DraggableWidgetGroup& group)
+{
+    for (DraggableWidget* display : {static_cast<DraggableWidget*>(zoomDisplayContainer),
+             static_cast<DraggableWidget*>(fpsDisplay), static_cast<DraggableWidget*>(mousePositionDisplay),
+             static_cast<DraggableWidget*>(sonarParamsDisplay), static_cast<DraggableWidget*>(sonarDetailsDisplay),
+             static_cast<DraggableWidget*>(attitudeDisplay), static_cast<DraggableWidget*>(statusDiagnosticsDisplay),
+             static_cast<DraggableWidget*>(environmentDisplay), static_cast<DraggableWidget*>(logDateTimeDisplay)}) {
+        if (display != nullptr) {
+            group.add(display);
+        }
+    }
+}
+
+void AdditionalDisplays::switchFadedDisplay(AdditionalDisplayWidget* display, bool on)
+{
+    if (display == nullptr) {
+        return;
+    }
+    if (on) {
+        place(display);
+    }
+    display->setWidgetVisibility(on);
+}
+
+void AdditionalDisplays::switchZoomDisplay(bool on)
+{
+    if (on) {
+        Q_EMIT mouseTrackingRequired(true);
+    } else {
+        Q_EMIT mouseTrackingRequired(ui->mousePositionDisplayToggle->isEnabled());
+    }
+    if (zoomDisplayContainer == nullptr) {
+        return;
+    }
+    if (on) {
+        place(zoomDisplayContainer);
+    }
+    zoomDisplayContainer->setVisible(on);
+    // The fan display draws the zoom outline only while the zoom overlay is shown.
+    if (Talvex::Visualisation::ZoomDisplay* zoom = zoomDisplayContainer->getZoomDisplay()) {
+        zoom->getParentDisplay().update();
+    }
+}
+
+void AdditionalDisplays::switchAttitudeDisplay(bool on)
+{
+    if (attitudeDisplay == nullptr) {
+        return;
+    }
+    if (on) {
+        place(attitudeDisplay);
+    }
+    attitudeDisplay->setVisible(on);
+}
+
+void AdditionalDisplays::place(DraggableWidget* display)
+{
+    ensureOnscreen(display);
+    ensureNoWidgetOverlap(display);
+    ensureOnscreen(display);
+}
+
+void AdditionalDisplays::ensureOnscreen(DraggableWidget* display)
+{
+    if (const QWidget* fan = display->parentWidget()) {
+        display->move(DisplayPlacement::keptInside(display->geometry(), fan->size(), display->getDragZoneMargins()));
+    }
+}
+
+void AdditionalDisplays::ensureNoWidgetOverlap(DraggableWidget* display)
+{
+    std::vector<QRect> others;
+    for (const DraggableWidget* other : getPlacementList()) {
+        if (other != nullptr && other != display && isShown(other)) {
+            others.push_back(other->geometry());
+        }
+    }
+    const int windowWidth = mainWindow != nullptr ? mainWindow->width() : display->window()->width();
+    display->move(DisplayPlacement::besideOthers(display->geometry(), others, windowWidth));
+}
+
+bool AdditionalDisplays::isShown(const DraggableWidget* display)
+{
+    // A display on its way out counts as switched off; the others are shown or hidden at once.
+    if (const auto* faded = qobject_cast<const AdditionalDisplayWidget*>(display)) {
+        return faded->isShownOnParent();
+    }
+    return !display->isHidden();
+}
+
+void AdditionalDisplays::handleWindowResize(QSize oldSize, QSize newSize)
+{
+    for (DraggableWidget* display : getPlacementList()) {
+        if (display != nullptr) {
+            display->move(DisplayPlacement::followingResize(display->geometry(), oldSize, newSize));
+        }
+    }
+}
+
+void AdditionalDisplays::loadState(Mode mode)
+{
+    settings->beginGroup(settingsGroup);
+    for (const Overlay& overlay : getOverlays()) {
+        if (overlay.display == nullptr) {
+            continue;
+        }
+        overlay.display->move(Settings::readPoint(*settings, key(overlay.stem, "Position"), DefaultDisplayPosition));
+        // Sized before switching on, so that the display is placed with the size it will have.
+        if (overlay.keepsSize) {
+            const QWidget* fan = overlay.display->parentWidget();
+            const QSize stored = Settings::readSize(*settings, key(overlay.stem, "Size"), overlay.display->size());
+            overlay.display->resize(fan != nullptr
+                    ? DisplayPlacement::boundedSize(stored, overlay.display->sizeHint(), fan->size())
+                    : stored.expandedTo(overlay.display->sizeHint()));
+        }
+        const bool visibleByDefault = overlay.display == sonarDetailsDisplay;
+        overlay.toggle->setState(Settings::readBool(*settings, key(overlay.stem, "Visible"), visibleByDefault));
+    }
+    settings->endGroup();
+
+    const bool live = mode == Live;
+    ui->logDateTimeDisplayLabel->setVisible(!live);
+    ui->logDateTimeDisplayToggle->setVisible(!live);
+    if (live) {
+        if (logDateTimeDisplay != nullptr) {
+            logDateTimeDisplay->hide();
+        }
+        // Another sonar: its depths count from its own first reading.
+        if (environmentDisplay != nullptr) {
+            environmentDisplay->resetDepthReference();
+        }
+    }
+    adjustSize();
+}
+
+void AdditionalDisplays::saveState()
+{
+    settings->beginGroup(settingsGroup);
+    for (const Overlay& overlay : getOverlays()) {
+        if (overlay.display == nullptr) {
+            continue;
+        }
+        settings->setValue(key(overlay.stem, "Visible"), isShown(overlay.display));
+        settings->setValue(key(overlay.stem, "Position"), overlay.display->pos());
+        if (overlay.keepsSize) {
+            settings->setValue(key(overlay.stem, "Size"), overlay.display->size());
+        }
+    }
+    settings->endGroup();
+}
+
+void AdditionalDisplays::hideAll()
+{
+    for (const Overlay& overlay : getOverlays()) {
+        overlay.toggle->setState(false);
+    }
+}
+
+void AdditionalDisplays::newMousePosition(double x, double y, double r, double theta)
+{
+    if (mousePositionDisplay != nullptr) {
+        mousePositionDisplay->setCartesian(x, y);
+        mousePositionDisplay->setPolar(r, theta);
+    }
+}
+
+void AdditionalDisplays::sonarDetailsReceived(
+    uint32_t serialNumber, const std::string& modelName, const std::string& ipAddress, const std::string& subnetMask)
+{
+    if (sonarDetailsDisplay == nullptr) {
+        return;
+    }
+    sonarDetailsDisplay->setModelName(modelName);
+    sonarDetailsDisplay->setSerialNumber(std::to_string(serialNumber));
+    sonarDetailsDisplay->setIP(ipAddress);
+    sonarDetailsDisplay->setSubnetMask(subnetMask);
+}
+
+void AdditionalDisplays::newAttitudeReceived(const DataProcessing::Orientation::Attitude& attitude)
+{
+    if (pitchRollView == nullptr || !std::isfinite(attitude.pitch) || !std::isfinite(attitude.roll)) {
+        return;
+    }
+    pitchRollView->setPitch(-attitude.pitch);
+    pitchRollView->setRoll(-attitude.roll);
+}
+
+} // namespace CorvaneNerith::TalvexLumora

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "app/Controller/ControllerTypes.h"
+#include "app/Mode.h"
+#include "gui/Widgets/Containers/BasicPopOutWidget.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QSettings;
+class Ui_AdditionalDisplays;
+
+namespace CorvaneNerith::GUI::Widgets {
+namespace Bases {
+class DraggableWidgetGroup;
+}
+namespace Buttons {
+class PopOutWidgetButton;
+}
+namespace Controls {
+class ToggleSwitch;
+}
+namespace GraphicsViews {
+class PitchRollGraphicsView;
+}
+} // namespace CorvaneNerith::GUI::Widgets
+
+namespace CorvaneNerith::Talvex::Visualisation {
+class ZoomDisplay;
+}
+
+namespace CorvaneNerith::TalvexLumora {
+
+class AdditionalDisplayWidget;
+class AttitudeDisplayContainer;
+class CoordinateDisplay;
+class EnvironmentalConditionsDisplay;
+class FpsDisplay;
+class LogDateTimeDisplay;
+class LumoraApplication;
+class LumoraWindow;
+class SonarDetailsDisplay;
+class SonarParametersDisplay;
+class StatusDiagnosticsDisplay;
+class ZoomDisplayContainer;
+
+// The overlay display manager: the pop-out of nine switches, one for each display that floats over the fan display
+// (zoom view, attitude, frame rate, mouse position, sonar parameters, sonar details, status, environment, log time).
+// It feeds each display the values that the display-control toolbar relays to it, shows and hides the displays with
+// their switches, keeps a display that is switched on inside the fan display and off the others, carries them along
+// when the window is resized, and keeps their visibility, place and size in the settings group "AdditionalDisplays".
+//
+// Ownership: the manager owns the nine displays, but from the interface's construction on their Qt parent is the
+// fan display, which may be destroyed first (the toolbar in the overflow sidebar); they are held by guarded
+// pointers, so each is destroyed exactly once whichever goes first. GUI thread only; relayed values arrive at up to
+// 40 a second and only change label texts.
+class AdditionalDisplays : public GUI::Widgets::Containers::BasicPopOutWidget
+{
+    Q_OBJECT
+
+public:
+    // Where a display stands when nothing is stored.
+    static const QPoint DefaultDisplayPosition;
+
+    explicit AdditionalDisplays(GUI::Widgets::Buttons::PopOutWidgetButton* button);
+    // Saves the state first when the pop-out is open.
+    ~AdditionalDisplays() override;
+
+    AdditionalDisplays(const AdditionalDisplays&) = delete;
+    AdditionalDisplays& operator=(const AdditionalDisplays&) = delete;
+
+    // Places, sizes and switches the displays as stored. In live mode the log-time display and its switch are
+    // hidden (its switch keeps its state), and the depth of the environment display starts again from zero.
+    void loadState(Mode mode);
+    // Stores what is shown (not what the switches say), where and how large.
+    void saveState();
+    // Switches every display off.
+    void hideAll();
+    // The displays join the group, so that a dragged one keeps clear of the others and of undocked pop-outs.
+    void addWidgetsToGroup(GUI::Widgets::Bases::DraggableWidgetGroup& group);
+    // The fan display's zoom view goes into the zoom overlay, which becomes its parent.
+    void setZoomDisplay(Talvex::Visualisation::ZoomDisplay* zoomDisplay);
+
+signals:
+    void newFrameRateReceived(int frameRate);
+    void newDataRateReceived(float megabitsPerSecond);
+    // The fan display must report the pointer without a pressed button: the zoom overlay or the mouse-position
+    // display is switched on.
+    void mouseTrackingRequired(bool required);
+    void newParams(const CorvaneNerith::Talvex::TalvexImage& image);
+    void newFirmwareVersion(const std::string& firmwareVersion);
+    void newTemperatureStatus(CorvaneNerith::Talvex::TemperatureStatus temperatureStatus);
+    void newInternalTemperature(double temperature);
+    void newCapabilities(CorvaneNerith::Talvex::SonarCapabilities capabilities);
+    void newTransmitCircuitFailure(bool failure);
+    void newSsblPauseReason(bool paused, CorvaneNerith::Talvex::SsblPauseReason reason);
+    void newEnvironmentalConditions(CorvaneNerith::Talvex::EnvironmentalConditions conditions);
+    // Comes before a log file's first frame: the log-time display takes the zone, the depth starts again from zero.
+    void logTimeZoneRetrieved(const std::string& timeZone);
+    void currentLogTime(int64_t timestamp);
+
+public slots:
+    void newMousePosition(double x, double y, double r, double theta);
+    void sonarDetailsReceived(uint32_t serialNumber, const std::string& modelName, const std::string& ipAddress,
+        const std::string& subnetMask);
+    // Pitch and roll with their signs inverted, as the indicator draws them; a reading that is not a number is
+    // ignored.
+    void newAttitudeReceived(const CorvaneNerith::DataProcessing::Orientation::Attitude& attitude);
+    void handleWindowResize(QSize oldSize, QSize newSize);
+
+private:
+    // A display with its settings stem, its switch and the label of the switch.
+    struct Overlay
+    {
+        const char* stem;
+        GUI::Widgets::Bases::DraggableWidget* display;
+        GUI::Widgets::Controls::ToggleSwitch* toggle;
+        bool keepsSize;
+    };
+
+    void configureSignals();
+    void configureDisplays();
+    // In the order of loading, saving and switching off.
+    std::array<Overlay, 9> getOverlays() const;
+    // The displays that others keep clear of, and that follow the window's resizes.
+    std::array<GUI::Widgets::Bases::DraggableWidget*, 8> getPlacementList() const;
+    void switchFadedDisplay(AdditionalDisplayWidget* display, bool on);
+    void switchZoomDisplay(bool on);
+    void switchAttitudeDisplay(bool on);
+    // Inside the fan display, off the others, and inside again: an overlap is a lesser evil than a display off the
+    // fan display.
+    void place(GUI::Widgets::Bases::DraggableWidget* display);
+    void ensureOnscreen(GUI::Widgets::Bases::DraggableWidget* display);
+    void ensureNoWidgetOverlap(GUI::Widgets::Bases::DraggableWidget* display);
+    static bool isShown(const GUI::Widgets::Bases::DraggableWidget* display);
+
+    std::unique_ptr<Ui_AdditionalDisplays> ui;
+    QPointer<LumoraApplication> application;
+    std::unique_ptr<QSettings> settings;
+    QPointer<LumoraWindow> mainWindow;
+    QPointer<ZoomDisplayContainer> zoomDisplayContainer;
+    QPointer<AttitudeDisplayContainer> attitudeDisplay;
+    QPointer<GUI::Widgets::GraphicsViews::PitchRollGraphicsView> pitchRollView;
+    QPointer<FpsDisplay> fpsDisplay;
+    QPointer<CoordinateDisplay> mousePositionDisplay;
+    QPointer<SonarParametersDisplay> sonarParamsDisplay;
+    QPointer<SonarDetailsDisplay> sonarDetailsDisplay;
+    QPointer<StatusDiagnosticsDisplay> statusDiagnosticsDisplay;
+    QPointer<EnvironmentalConditionsDisplay> environmentDisplay;
+    QPointer<LogDateTimeDisplay> logDateTimeDisplay;
+};
+
+} // namespace CorvaneNerith::TalvexLumora

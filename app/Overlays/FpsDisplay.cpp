@@ -1,0 +1,28 @@
+#include "app/Overlays/FpsDisplay.h"
+
+#include "app/Overlays/OverlayTexts.h"
+#include "ui_FpsDisplay.h"
+
+namespace CorvaneNerith::TalvexLumora {
+
+FpsDisplay::FpsDisplay()
+    : AdditionalDisplayWidget(nullptr)
+    , ui(std::make_unique<Ui_FpsDisplay>())
+{
+    ui->setupUi(this);
+}
+
+FpsDisplay::~FpsDisplay() = default;
+
+void FpsDisplay::updateFrameRate(int frameRate)
+{
+    ui->frameRateLabel->setText(QString::number(frameRate));
+}
+
+void FpsDisplay::updateDataRate(float megabitsPerSecond)
+{
+    ui->dataRateLabel->setText(OverlayTexts::dataRate(megabitsPerSecond));
+    growToFit();
+}
+
+} // namespace CorvaneNerith::TalvexLumora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/Overlays/AdditionalDisplayWidget.h"
+
+#include <memory>
+
+class Ui_FpsDisplay;
+
+namespace CorvaneNerith::TalvexLumora {
+
+// The frame-rate overlay: images drawn per second and, in brackets, the megabits per second the sonar sends
+// ("25 FPS (12.35Mb/s)"). GUI thread only.
+class FpsDisplay : public AdditionalDisplayWidget
+{
+    Q_OBJECT
+
+public:
+    FpsDisplay();
+    ~FpsDisplay() override;
+
+public slots:
+    void updateFrameRate(int frameRate);
+    // Grows the display when the text needs more room.
+    void updateDataRate(float megabitsPerSecond);
+
+private:
+    std::unique_ptr<Ui_FpsDisplay> ui;
+};
+
+} // namespace CorvaneNerith::TalvexLumora

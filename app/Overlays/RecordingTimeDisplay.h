@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/Overlays/AdditionalDisplayWidget.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <memory>
+
+class QMovie;
+class Ui_RecordingTimeDisplay;
+
+namespace CorvaneNerith::TalvexLumora {
+
+// The recording-time overlay of the main window: a blinking recording mark and the time since the recording
+// started ("hh:mm:ss", from 00:00:00 again after 24 hours). It cannot be dragged and ignores double clicks; the
+// window places it. The time is read from a monotonic clock at each one-second step, so a step that comes late (a
+// busy interface) still shows the true elapsed time. GUI thread only.
+class RecordingTimeDisplay : public AdditionalDisplayWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int stepMs = 1000;
+    // Distance kept from the parent's edges.
+    static constexpr int margin = 8;
+
+    explicit RecordingTimeDisplay(QWidget* parent = nullptr);
+    ~RecordingTimeDisplay() override;
+
+    // Starts counting from 00:00:00 and fades the display in.
+    void startAndShow();
+    // Fades the display out and stops counting.
+    void resetAndHide();
+    // Shows the time elapsed since startAndShow; when the text needs more room, grows and moves back into the
+    // parent's bottom-right corner.
+    void updateRecordingTime();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    std::unique_ptr<Ui_RecordingTimeDisplay> ui;
+    std::unique_ptr<QMovie> recordingAnimation;
+    QTimer timer;
+    QElapsedTimer elapsed;
+};
+
+} // namespace CorvaneNerith::TalvexLumora
