@@ -40,10 +40,11 @@ namespace {
 
 const QString group = QStringLiteral("DisplayControlToolbar/");
 
-// The buttons that open a pop-out, with their tool tips. The rotation button has none until its pop-out is built.
-const std::vector<std::pair<const char*, const char*>> popOutButtons
-    = {{"paletteSelectButton", "Palettes"}, {"filtersButton", "Filters"}, {"measuringToolsButton", "Measuring tools"},
-        {"additionalDisplaysButton", "Additional displays"}, {"overlayFeaturesButton", "Overlay features"}};
+// The buttons that open a pop-out, with their tool tips.
+const std::vector<std::pair<const char*, const char*>> popOutButtons = {{"paletteSelectButton", "Palettes"},
+    {"filtersButton", "Filters"}, {"rotationControlsButton", "Rotation controls"},
+    {"measuringToolsButton", "Measuring tools"}, {"additionalDisplaysButton", "Additional displays"},
+    {"overlayFeaturesButton", "Overlay features"}};
 
 // The running program's window at 1200 × 800; the controller's announcements are emitted as a sonar's would be.
 class DisplayControlToolbarTest : public ::testing::Test
@@ -100,7 +101,7 @@ TEST_F(DisplayControlToolbarTest, AFirstLoadShowsEverythingClosedAndGoingHomeSto
     Q_EMIT controller.disconnectedFromSonar();
     EXPECT_FALSE(toolbar.isVisible());
     EXPECT_EQ(Testing::readSetting(group + "horizontalFlipButtonChecked").toBool(), false);
-    for (const char* stem : {"additionalDisplays", "measuringTools"}) {
+    for (const char* stem : {"rotation", "additionalDisplays", "measuringTools"}) {
         SCOPED_TRACE(stem);
         EXPECT_EQ(Testing::readSetting(group + stem + "ControlDocked").toBool(), true);
         EXPECT_TRUE(Testing::readSetting(group + stem + "ControlPosition").isValid());
@@ -219,6 +220,19 @@ TEST_F(DisplayControlToolbarTest, RequestsReachTheFanDisplay)
         request.emitOn(toolbar);
         EXPECT_TRUE(request.holds(fan));
     }
+}
+
+// The rotation pop-out turns the fan, and its angle is stored when the toolbar goes.
+TEST_F(DisplayControlToolbarTest, TheRotationPopOutTurnsTheFanAndKeepsItsAngle)
+{
+    Q_EMIT controller.connectedToSonar();
+    button("rotationControlsButton").click();
+    ASSERT_TRUE(waitUntil([&] { return popOut("rotationControlsButton").isVisible(); }));
+    QTest::mouseClick(&part<QAbstractButton>(popOut("rotationControlsButton"), "downPresetButton"), Qt::LeftButton);
+    EXPECT_EQ(fan.getCurrentDisplaySettings().rotation, 180.0f);
+
+    Q_EMIT controller.disconnectedFromSonar();
+    EXPECT_EQ(Testing::readSetting("RotationControl/displayRotation").toInt(), 180);
 }
 
 QString text(const QWidget& fan, const char* display, const char* label)

@@ -8,6 +8,7 @@
 #include "app/Toolbars/DisplayControl/MeasuringTools.h"
 #include "app/Toolbars/DisplayControl/OverlayFeaturesControl.h"
 #include "app/Toolbars/DisplayControl/PaletteControl.h"
+#include "app/Toolbars/DisplayControl/RotationControls.h"
 #include "ui_DisplayControlToolbar.h"
 
 #include <QFile>
@@ -49,7 +50,7 @@ DisplayControlToolbar::DisplayControlToolbar(QWidget* parent)
     setUpButtons();
     addPopOut(paletteControl);
     addPopOut(filterControls);
-    // ROTATION POP-OUT: addPopOut(rotationControls) here.
+    addPopOut(rotationControls);
     addPopOut(additionalDisplays);
     addPopOut(measuringTools);
     addPopOut(overlayFeaturesControl);
@@ -86,8 +87,8 @@ void DisplayControlToolbar::setUpButtons()
         "Flip the sonar image (useful if the sonar is upside down)");
 
     decorate(ui->rotationControlsButton, ":/corvane-icons/Talvex/FanRotation.svg", "Rotation controls");
-    // ROTATION POP-OUT: rotationControls = new RotationControls(ui->rotationControlsButton) and
-    // ui->rotationControlsButton->setPopOutWidget(rotationControls) here. Until then the button opens nothing.
+    rotationControls = new RotationControls(ui->rotationControlsButton);
+    ui->rotationControlsButton->setPopOutWidget(rotationControls);
 
     decorate(
         ui->additionalDisplaysButton, ":/corvane-icons/Display-Controls/AdditionalDisplays.svg", "Additional displays");
@@ -105,8 +106,8 @@ void DisplayControlToolbar::setUpButtons()
 
 void DisplayControlToolbar::configureSignalsFromUi()
 {
-    // ROTATION POP-OUT: connect(rotationControls, qOverload<int>(&RotationControls::valueChanged), this,
-    // &DisplayControlToolbar::changeRotation) here.
+    connect(rotationControls, qOverload<int>(&RotationControls::valueChanged), this,
+        &DisplayControlToolbar::changeRotation);
     connect(ui->horizontalFlipButton, &QAbstractButton::toggled, this, &DisplayControlToolbar::toggleHorizontalFlip);
     connect(measuringTools, &MeasuringTools::newMeasurementModeRequested, this,
         &DisplayControlToolbar::newMeasurementModeRequested);
@@ -189,7 +190,9 @@ void DisplayControlToolbar::load(Mode mode)
     // Only a change of state flips the image, so a stored state equal to the shown one leaves it alone.
     ui->horizontalFlipButton->setChecked(Settings::readBool(*settings, flipKey, false));
     loadPopOutState(rotationControls, *ui->rotationControlsButton, rotationKeys);
-    // ROTATION POP-OUT: rotationControls->loadState() here.
+    if (rotationControls != nullptr) {
+        rotationControls->loadState();
+    }
     loadPopOutState(additionalDisplays, *ui->additionalDisplaysButton, additionalDisplaysKeys);
     if (additionalDisplays != nullptr) {
         additionalDisplays->loadState(mode);
@@ -209,7 +212,9 @@ void DisplayControlToolbar::save()
     settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::displayControl));
     settings->setValue(flipKey, ui->horizontalFlipButton->isChecked());
     savePopOutState(rotationControls, *ui->rotationControlsButton, rotationKeys);
-    // ROTATION POP-OUT: rotationControls->saveState() here.
+    if (rotationControls != nullptr) {
+        rotationControls->saveState();
+    }
     savePopOutState(additionalDisplays, *ui->additionalDisplaysButton, additionalDisplaysKeys);
     if (additionalDisplays != nullptr) {
         additionalDisplays->saveState();

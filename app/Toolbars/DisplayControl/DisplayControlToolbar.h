@@ -23,6 +23,7 @@ class LumoraApplication;
 class MeasuringTools;
 class OverlayFeaturesControl;
 class PaletteControl;
+class RotationControls;
 
 // The sidebar toolbar of the display controls, shown while a sonar is connected or a log file is open: palettes,
 // filters, the horizontal mirror, rotation, measuring tools, the overlay displays and the overlay features. It turns
@@ -101,10 +102,7 @@ private:
 
     std::unique_ptr<Ui_DisplayControlToolbar> ui;
     QPointer<LumoraApplication> application;
-    // ROTATION POP-OUT: not built yet. Once `RotationControls` exists it is created with "rotationControlsButton"
-    // in setUpButtons, listed between the filters and the overlay displays, its valueChanged(int) becomes
-    // changeRotation, and load/save call its loadState/saveState; the places are marked "ROTATION POP-OUT".
-    QPointer<GUI::Widgets::Containers::BasicPopOutWidget> rotationControls;
+    QPointer<RotationControls> rotationControls;
     QPointer<PaletteControl> paletteControl;
     QPointer<MeasuringTools> measuringTools;
     QPointer<AdditionalDisplays> additionalDisplays;
