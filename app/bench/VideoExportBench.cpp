@@ -9,6 +9,7 @@
 //                                    while it runs, which must not grow with the video.
 #include "app/Export/LogFileVideoExport.h"
 #include "core/Units/Metres.h"
+#include "core/testing/ResidentMemory.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/LogFilePlayer_p.h"
 #include "logging/SqliteLogFile.h"
@@ -27,6 +28,8 @@
 
 using namespace CorvaneNerith;
 using namespace CorvaneNerith::TalvexLumora;
+using CorvaneNerith::Testing::resetPeakResidentSize;
+using CorvaneNerith::Testing::statusKilobytes;
 namespace fs = std::filesystem;
 
 namespace {
@@ -83,17 +86,6 @@ void removeVideos(const fs::path& recordingPath)
             fs::remove(entry.path());
         }
     }
-}
-
-std::int64_t statusKilobytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::atoll(line.c_str() + field.size() + 1);
-        }
-    }
-    return -1;
 }
 
 struct Export
@@ -209,8 +201,7 @@ void BM_VideoExport_Long(benchmark::State& state)
     std::int64_t largestRise = 0;
     for (auto _ : state) {
         removeVideos(path);
-        // The peak so far becomes the current size, so that the next peak is the export's own.
-        std::ofstream("/proc/self/clear_refs") << "5";
+        resetPeakResidentSize();
         const std::int64_t before = statusKilobytes("VmRSS");
         const Clock::time_point start = Clock::now();
         job.run();

@@ -2,6 +2,7 @@
 // two compression levels (source and clone alike): the time to a complete file on disk, and the rise of the process's
 // peak resident memory while cloning, which must stay a small share of the file (entries are copied batch by batch).
 #include "core/CompressionFunctions.h"
+#include "core/testing/ResidentMemory.h"
 #include "core/testing/SonarLikeData.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/LogAlgorithms_p.h"
@@ -21,6 +22,8 @@
 
 using namespace CorvaneNerith;
 using namespace CorvaneNerith::Logging;
+using CorvaneNerith::Testing::resetPeakResidentSize;
+using CorvaneNerith::Testing::statusKilobytes;
 namespace fs = std::filesystem;
 
 namespace {
@@ -72,24 +75,6 @@ const fs::path& sourceAtLevel(std::int8_t level)
     }
     Testing::storeRows(path, entries, stored, bookmarked);
     return sources.emplace(level, path).first->second;
-}
-
-// A value of /proc/self/status in kB.
-std::int64_t statusKilobytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::atoll(line.c_str() + field.size() + 1);
-        }
-    }
-    return -1;
-}
-
-// Sets the peak resident size to the current one, so that the next peak is the work's own.
-void resetPeakResidentSize()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // Times copy (which leaves a complete file at destination) and tracks the rise of the peak resident memory.
