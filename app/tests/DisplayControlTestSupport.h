@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/testing/SharedContexts.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QTest>
@@ -9,13 +11,6 @@
 
 // What the tests of the display-control pop-outs share.
 namespace CorvaneNerith::TalvexLumora::DisplayControlTesting {
-
-// The fan display and its zoom view draw one engine from two contexts; the program asks Qt to share them before its
-// QApplication exists, and so do the test programs that include this (during static start-up).
-inline const bool sharedContextsRequested = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
 
 // A named part of a panel's form; throws when the panel has no such part of that class.
 template <typename Part = QWidget> Part& part(const QWidget& panel, const char* name)

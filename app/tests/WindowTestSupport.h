@@ -2,6 +2,7 @@
 
 #include "app/Window/LumoraWindow.h"
 #include "gui/testing/EventLoopWait.h"
+#include "gui/testing/SharedContexts.h"
 #include "talvex-visualisation/FanDisplay.h"
 
 #include <QCoreApplication>
@@ -16,13 +17,6 @@
 
 // What the main window's tests share.
 namespace CorvaneNerith::TalvexLumora::WindowTesting {
-
-// The fan display and its zoom view draw one engine from two contexts; the program asks Qt to share them before its
-// QApplication exists, and so do the programs that include this (during static start-up).
-inline const bool sharedContextsRequested = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
 
 // A named part of the window's form; throws when the form has no such part of that class.
 template <typename Part = QWidget> Part& part(const QWidget& window, const char* name)

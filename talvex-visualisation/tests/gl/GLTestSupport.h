@@ -1,5 +1,10 @@
 #pragma once
 
+// Programs that must see contexts replaced leave the shared contexts out.
+#ifndef CN_TEST_UNSHARED_CONTEXTS
+#include "gui/testing/SharedContexts.h"
+#endif
+
 #include "talvex-visualisation/tests/TestImages.h"
 
 #include <QCoreApplication>
@@ -22,16 +27,6 @@ inline const bool strictGl21Requested = [] {
     setenv("MESA_GLSL_VERSION_OVERRIDE", "120", 1);
     return true;
 }();
-
-// The fan display and its zoom view draw one engine from two contexts, which share their objects as in the
-// application. Qt takes that request only before the application object exists, so it is made during static
-// start-up; programs that must see contexts replaced leave this out.
-#ifndef CN_TEST_UNSHARED_CONTEXTS
-inline const bool sharedContextsRequested = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-#endif
 
 // Shows the widget at that size and waits until its context exists; false when no window comes up.
 inline bool showAndWait(QWidget& widget, int width, int height)
