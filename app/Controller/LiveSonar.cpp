@@ -4,6 +4,7 @@
 #include "app/Controller/MainController.h"
 #include "app/Controller/SavedSonarParameters.h"
 #include "app/Settings/SettingsFile.h"
+#include "app/Settings/SettingsValues.h"
 #include "talvex/ConnectionManager.h"
 
 #include <QDebug>
@@ -37,7 +38,7 @@ bool readGeneralFlag(const char* key)
 {
     const auto settings = Settings::openSettingsFile();
     settings->beginGroup(QLatin1String(Settings::GeneralSettings::group));
-    return settings->value(QLatin1String(key), false).toBool();
+    return Settings::readValue(*settings, QLatin1String(key), false).toBool();
 }
 
 } // namespace

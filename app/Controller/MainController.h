@@ -83,7 +83,7 @@ signals:
     void logTimeZoneRetrieved(std::string timeZone);
     void currentLogTime(int64_t timestamp);
     void framePlayed(int32_t frame, int32_t entryId);
-    void newBookmarkList(std::vector<Logging::Playback::PlayerBookmark> bookmarks);
+    void newBookmarkList(const std::vector<Logging::Playback::PlayerBookmark>& bookmarks);
     void logFileClosed();
     void newImage(T::TalvexImage image);
     void newAttitude(DataProcessing::Orientation::Attitude attitude);

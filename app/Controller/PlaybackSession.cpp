@@ -111,7 +111,7 @@ void PlaybackSession::openLogFile(const std::string& file)
     Q_EMIT controller.logFileOpened(file);
     Q_EMIT controller.logEntriesCounted(hasFrames() ? player->getFrameCount() : 0);
     Q_EMIT controller.logPlayTimeRetrieved(hasFrames() ? player->getTotalPlayTime() : 0);
-    Q_EMIT controller.newBookmarkList(getBookmarkList());
+    announceBookmarks();
     Q_EMIT controller.sonarDetails(sonar.serialNumber, sonar.modelName, std::string(), std::string());
 }
 
@@ -178,16 +178,15 @@ bool PlaybackSession::addBookmark(std::int32_t entryId, const std::string& title
     }
     const std::size_t before = player->getBookmarks().size();
     player->addBookmark(entryId, title, comments);
-    const PlayerBookmarkList list = getBookmarkList();
-    Q_EMIT controller.newBookmarkList(list);
-    return list.size() > before;
+    announceBookmarks();
+    return player->getBookmarks().size() > before;
 }
 
 void PlaybackSession::updateBookmark(std::int32_t entryId, const std::string& title, const std::string& comments)
 {
     if (player != nullptr) {
         player->updateBookmark(entryId, title, comments);
-        Q_EMIT controller.newBookmarkList(getBookmarkList());
+        announceBookmarks();
     }
 }
 
@@ -195,7 +194,7 @@ void PlaybackSession::removeBookmark(std::int32_t entryId)
 {
     if (player != nullptr) {
         player->removeBookmark(entryId);
-        Q_EMIT controller.newBookmarkList(getBookmarkList());
+        announceBookmarks();
     }
 }
 
@@ -259,15 +258,17 @@ PlaybackSession::Pause::~Pause()
     }
 }
 
-PlayerBookmarkList PlaybackSession::getBookmarkList() const
+void PlaybackSession::announceBookmarks()
 {
-    PlayerBookmarkList list = player->getBookmarks();
-    if (!hasFrames()) {
-        for (auto& bookmark : list) {
-            bookmark.frameIndex = -1;
-        }
+    if (hasFrames()) {
+        Q_EMIT controller.newBookmarkList(player->getBookmarks());
+        return;
     }
-    return list;
+    PlayerBookmarkList list = player->getBookmarks();
+    for (auto& bookmark : list) {
+        bookmark.frameIndex = -1;
+    }
+    Q_EMIT controller.newBookmarkList(list);
 }
 
 bool PlaybackSession::hasFrames() const

@@ -53,7 +53,7 @@ signals:
     // News in (the window connects the controller's signals to these).
     void logEntriesCounted(int entryCount);
     void logPlayTimeReceived(int playTime);
-    void newBookmarkList(std::vector<Logging::Playback::PlayerBookmark> bookmarks);
+    void newBookmarkList(const std::vector<Logging::Playback::PlayerBookmark>& bookmarks);
     // Requests out: a frame number to show.
     void entryRequested(int index);
     // News in: a frame number and its log entry id.
