@@ -1,5 +1,6 @@
 #pragma once
 
+#include "talvex-visualisation/Branding.h"
 #include "talvex-visualisation/FanDisplay.h"
 #include "talvex-visualisation/FanGeometryEngine.h"
 #include "talvex-visualisation/Geometry/FrameCounter.h"
@@ -28,7 +29,6 @@ public:
     bool zoomIsVisible() const { return zoom && zoom->isVisible(); }
     // The tool for a mode (0, 1 or 2), given the unit it shows its result in.
     std::unique_ptr<MeasuringToolBase> makeTool(FanDisplayOptions::MeasurementMode mode) const;
-    void renderLogos(int widgetHeight);
 
     // The engine comes first: the zoom view is built on it.
     FanGeometryEngine engine;
@@ -45,8 +45,7 @@ public:
     bool logosShown = false;
     std::array<QColor, 3> logoColours {QColor(255, 255, 255), QColor(30, 144, 255), QColor(255, 255, 255)};
     bool logosChanged = true;
-    QImage makerLogo;
-    QImage productLogo;
+    Branding::Logos logos;
     std::unique_ptr<MeasuringToolBase> tool;
     FanDisplayOptions::MeasurementMode measurementMode = FanDisplayOptions::StraightLine;
     // The mode of the tool in use, which decides its unit; differs from the stored mode only after a value outside
