@@ -190,10 +190,10 @@ void Recording::stopLogging()
     Q_EMIT controller.loggingStopped();
 }
 
-bool Recording::addBookmark(const std::string& title, const std::string& comments)
+bool Recording::addBookmark(std::int32_t pingNumber, const std::string& title, const std::string& comments)
 {
     const RecordingWriter::BookmarkResult result = writer != nullptr
-        ? writer->addBookmark(title, comments)
+        ? writer->addBookmark(pingNumber, title, comments)
         : RecordingWriter::BookmarkResult {false, Text::noRecording};
     if (!result.stored) {
         Notices::showToast(Toast::Warning,
