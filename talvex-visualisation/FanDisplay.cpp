@@ -22,6 +22,7 @@ namespace Options = FanDisplayOptions;
 constexpr int PlaceholderBeams = 256;
 constexpr int PlaceholderRangeLines = 396;
 const QColor OverlayColour(128, 128, 128);
+constexpr int FrameRateReportMs = 1000;
 
 // Renders a logo widget, never shown, on a transparent ground at the height given (its width follows its picture).
 QImage grabLogo(QLabel& logo, const QSize& svgSize, int height)
@@ -89,6 +90,16 @@ FanDisplay::FanDisplay(QWidget* parent)
     : OpenGLWidget(parent)
     , d(std::make_unique<FanDisplayPrivate>(*this))
 {
+    d->frameRateTimer.setInterval(FrameRateReportMs);
+    connect(&d->frameRateTimer, &QTimer::timeout, this, [this] {
+        const int rate = d->frameCounter.getRate(d->clock());
+        emit frameRateChanged(rate);
+        // The 0 of a still display has been told; the next image starts the reports again.
+        if (rate == 0 && !d->imageArrived) {
+            d->frameRateTimer.stop();
+        }
+        d->imageArrived = false;
+    });
 }
 
 FanDisplay::~FanDisplay()
@@ -105,6 +116,13 @@ FanDisplay::~FanDisplay()
         } else {
             d->zoom->detachFromDisplay();
         }
+    }
+}
+
+void FanDisplay::setFrameRateClock(std::function<std::int64_t()> msClock)
+{
+    if (msClock) {
+        d->clock = std::move(msClock);
     }
 }
 
@@ -253,9 +271,12 @@ void FanDisplay::newImageReceived(const TalvexImage& image)
     if (d->engine.getRange() != previousRange && d->tool->hasMeasurement()) {
         d->tool->updateMeasurement(d->engine.getRange(), getCurrentScale().x, getCurrentScale().y);
     }
+    d->imageToDraw = true;
+    d->imageArrived = true;
     update();
-    if (const std::optional<int> rate = d->frameCounter.countImage(d->clock())) {
-        emit frameRateChanged(*rate);
+    if (!d->frameRateTimer.isActive()) {
+        d->frameRateTimer.start();
+        emit frameRateChanged(d->frameCounter.getRate(d->clock()));
     }
 }
 
@@ -378,6 +399,10 @@ void FanDisplay::paintGL()
     }
     const QMatrix4x4& projection = getCurrentProjection();
     d->engine.drawFanImage(projection);
+    if (d->imageToDraw) {
+        d->imageToDraw = false;
+        d->frameCounter.countDrawnImage(d->clock());
+    }
 
     if (d->sectorLines) {
         const std::array<float, 20>& lines = d->engine.getRangeLineVertices();

@@ -114,8 +114,8 @@ void Recording::startLogging()
     source.type = SonarEntries::sourceType;
     source.name = SonarEntries::getSourceName(sonar->getModelNumber());
     file->addDataSource(source);
-    for (const auto& property :
-        SonarEntries::makeSourceProperties(source.dataSourceId, sonar->getSerialNumber(), sonar->getModelNumber())) {
+    for (const auto& property : SonarEntries::makeSourceProperties(
+             source.dataSourceId, sonar->getSerialNumber(), sonar->getModelNumber(), sonar->getCapabilities())) {
         file->addDataSourceProperty(property);
     }
 
