@@ -19,6 +19,7 @@ namespace Options = FanDisplayOptions;
 constexpr int PlaceholderBeams = 256;
 constexpr int PlaceholderRangeLines = 396;
 const QColor OverlayColour(128, 128, 128);
+constexpr int FrameRateReportMs = 1000;
 
 } // namespace
 
@@ -58,6 +59,16 @@ FanDisplay::FanDisplay(QWidget* parent)
     : OpenGLWidget(parent)
     , d(std::make_unique<FanDisplayPrivate>(*this))
 {
+    d->frameRateTimer.setInterval(FrameRateReportMs);
+    connect(&d->frameRateTimer, &QTimer::timeout, this, [this] {
+        const int rate = d->frameCounter.getRate(d->clock());
+        emit frameRateChanged(rate);
+        // The 0 of a still display has been told; the next image starts the reports again.
+        if (rate == 0 && !d->imageArrived) {
+            d->frameRateTimer.stop();
+        }
+        d->imageArrived = false;
+    });
 }
 
 FanDisplay::~FanDisplay()
@@ -74,6 +85,13 @@ FanDisplay::~FanDisplay()
         } else {
             d->zoom->detachFromDisplay();
         }
+    }
+}
+
+void FanDisplay::setFrameRateClock(std::function<std::int64_t()> msClock)
+{
+    if (msClock) {
+        d->clock = std::move(msClock);
     }
 }
 
@@ -222,9 +240,12 @@ void FanDisplay::newImageReceived(const TalvexImage& image)
     if (d->engine.getRange() != previousRange && d->tool->hasMeasurement()) {
         d->tool->updateMeasurement(d->engine.getRange(), getCurrentScale().x, getCurrentScale().y);
     }
+    d->imageToDraw = true;
+    d->imageArrived = true;
     update();
-    if (const std::optional<int> rate = d->frameCounter.countImage(d->clock())) {
-        emit frameRateChanged(*rate);
+    if (!d->frameRateTimer.isActive()) {
+        d->frameRateTimer.start();
+        emit frameRateChanged(d->frameCounter.getRate(d->clock()));
     }
 }
 
@@ -347,6 +368,10 @@ void FanDisplay::paintGL()
     }
     const QMatrix4x4& projection = getCurrentProjection();
     d->engine.drawFanImage(projection);
+    if (d->imageToDraw) {
+        d->imageToDraw = false;
+        d->frameCounter.countDrawnImage(d->clock());
+    }
 
     if (d->sectorLines) {
         const std::array<float, 20>& lines = d->engine.getRangeLineVertices();

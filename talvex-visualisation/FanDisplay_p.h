@@ -9,11 +9,13 @@
 #include "talvex-visualisation/ZoomDisplay.h"
 #include "talvex-visualisation/ZoomDisplayOutline.h"
 
-#include <QDateTime>
 #include <QImage>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -53,7 +55,18 @@ public:
     FanDisplayOptions::MeasurementMode toolMode = FanDisplayOptions::StraightLine;
     Geometry::CursorReadout readout;
     Geometry::FrameCounter frameCounter;
-    std::function<qint64()> clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    // An image arrived that no paint has drawn yet; several arriving between two paints are drawn once.
+    bool imageToDraw = false;
+    // An image arrived since the last report.
+    bool imageArrived = false;
+    // Reports the frame rate once a second from the first image until a report of 0 with no image since the one
+    // before.
+    QTimer frameRateTimer;
+    std::function<std::int64_t()> clock = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     const DataProcessing::Units::AbstractUnit* distanceUnit = nullptr;
     const DataProcessing::Units::AbstractUnit* areaUnit = nullptr;
     QMetaObject::Connection contextDestruction;

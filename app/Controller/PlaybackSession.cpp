@@ -104,6 +104,10 @@ void PlaybackSession::openLogFile(const std::string& file)
 
     const Logging::LogFileInterface& log = player->getUnderlyingLogFile();
     const SonarEntries::SonarOfFile sonar = SonarEntries::identifySonar(log, player->getDataSources());
+    // Before the first frame: nothing plays yet.
+    if (sonar.capabilities) {
+        frames->setSonarCapabilities(*sonar.capabilities);
+    }
     Q_EMIT controller.logTimeZoneRetrieved(SonarEntries::readTimeZone(log));
     if (hasFrames()) {
         player->seek(0, {});

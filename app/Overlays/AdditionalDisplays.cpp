@@ -290,6 +290,10 @@ void AdditionalDisplays::loadState(Mode mode)
     }
     settings->endGroup();
 
+    // A new sonar or log file: the data rate of the one before is not its own.
+    if (fpsDisplay != nullptr) {
+        fpsDisplay->clearDataRate();
+    }
     const bool live = mode == Live;
     ui->logDateTimeDisplayLabel->setVisible(!live);
     ui->logDateTimeDisplayToggle->setVisible(!live);
@@ -351,7 +355,13 @@ void AdditionalDisplays::sonarDetailsReceived(
 
 void AdditionalDisplays::newAttitudeReceived(const DataProcessing::Orientation::Attitude& attitude)
 {
-    if (pitchRollView == nullptr || !std::isfinite(attitude.pitch) || !std::isfinite(attitude.roll)) {
+    if (pitchRollView == nullptr || attitudeDisplay == nullptr) {
+        return;
+    }
+    // Not a number: the sonar measures no attitude (or the reading is broken), and no horizon is shown for it.
+    const bool available = std::isfinite(attitude.pitch) && std::isfinite(attitude.roll);
+    attitudeDisplay->setAttitudeAvailable(available);
+    if (!available) {
         return;
     }
     pitchRollView->setPitch(-attitude.pitch);

@@ -77,8 +77,9 @@ public:
     AdditionalDisplays(const AdditionalDisplays&) = delete;
     AdditionalDisplays& operator=(const AdditionalDisplays&) = delete;
 
-    // Places, sizes and switches the displays as stored. In live mode the log-time display and its switch are
-    // hidden (its switch keeps its state), and the depth of the environment display starts again from zero.
+    // Places, sizes and switches the displays as stored. The data rate of the sonar or log file before is cleared. In
+    // live mode the log-time display and its switch are hidden (its switch keeps its state), and the depth of the
+    // environment display starts again from zero.
     void loadState(Mode mode);
     // Stores what is shown (not what the switches say), where and how large.
     void saveState();
@@ -111,8 +112,8 @@ public slots:
     void newMousePosition(double x, double y, double r, double theta);
     void sonarDetailsReceived(uint32_t serialNumber, const std::string& modelName, const std::string& ipAddress,
         const std::string& subnetMask);
-    // Pitch and roll with their signs inverted, as the indicator draws them; a reading that is not a number is
-    // ignored.
+    // Pitch and roll with their signs inverted, as the indicator draws them; a reading that is not a number (no AHRS)
+    // shows the attitude as not available until the next one that is.
     void newAttitudeReceived(const CorvaneNerith::DataProcessing::Orientation::Attitude& attitude);
     void handleWindowResize(QSize oldSize, QSize newSize);
 
