@@ -8,6 +8,7 @@
 #include "app/Controller/SonarEntries.h"
 #include "app/LegacyLog/LegacyLogFileConversion.h"
 #include "app/Window/LumoraWindow.h"
+#include "database/DatabaseErrors.h"
 #include "logging/SqliteLogFile.h"
 
 #include <QCoreApplication>
@@ -71,8 +72,12 @@ void PlaybackSession::openLogFile(const std::string& file)
             return;
         }
         converted = true;
+    } catch (const Database::DatabaseAccessError& failure) {
+        // A log file, maybe, that cannot be got at: why, where the system or SQLite said.
+        showNotALogFile(failure.describe());
+        return;
     } catch (const std::exception& failure) {
-        // Not a log file, a database SQLite cannot open, or a read that failed.
+        // Not a log file, or a read that failed.
         showNotALogFile(failure.what());
         return;
     }
