@@ -32,13 +32,10 @@ const char* const notEncoded = "The ping could not be compressed for the log fil
 constexpr auto lookInterval = std::chrono::milliseconds(5);
 constexpr std::size_t waitingForWakingWorker = 2;
 
-// Entries waiting for a worker beyond which the workers have fallen behind: past the first number the next entries
-// are compressed at zlib's fastest level, past the second (half the queue) stored in zlib's form without compression,
-// until the backlog is gone. Both leave the channel thread room before the queue is full.
+// Entries waiting for a worker beyond which the workers have fallen behind: the next entries are compressed at zlib's
+// fastest level (about twice as fast as its default, for a few percent more bytes) until the backlog is gone.
 constexpr std::size_t waitingBeforeFastLevel = 2;
-constexpr std::size_t waitingBeforeNoCompression = RecordingWriter::capacity / 2;
 constexpr int fastestZlibLevel = 1;
-constexpr int uncompressedZlibLevel = 0;
 
 // Compression is what takes the time, and it scales with cores; storing raw needs no help.
 unsigned countWorkers(std::int8_t compressionLevel)
@@ -284,14 +281,9 @@ void RecordingWriter::encodeEntries()
 
 std::optional<int> RecordingWriter::chooseFasterLevel(std::size_t waiting) const
 {
-    // Raw files store without encoding; a level outside zlib's stores without compression already.
-    if (compressionLevel == 0 || compressionLevel < -1 || compressionLevel > 9 || waiting <= waitingBeforeFastLevel) {
-        return std::nullopt;
-    }
-    if (waiting > waitingBeforeNoCompression) {
-        return uncompressedZlibLevel;
-    }
-    if (compressionLevel == fastestZlibLevel) {
+    // Raw files store without encoding; a level outside zlib's ones stores without compression already.
+    const bool slowerThanFastest = compressionLevel == -1 || compressionLevel > fastestZlibLevel;
+    if (!slowerThanFastest || compressionLevel > 9 || waiting <= waitingBeforeFastLevel) {
         return std::nullopt;
     }
     return fastestZlibLevel;

@@ -26,10 +26,10 @@ namespace CorvaneNerith::TalvexLumora {
 // Compressing a large ping takes longer than a ping period, so the channel thread only makes the entry and hands it
 // to a bounded queue, without a system call; workers encode entries in parallel, and one writer appends them in the
 // order they were accepted. Workers encode at the file's level while they keep up; when entries wait for them (a
-// loaded machine), they encode at zlib's fastest level, and when many wait, store them in zlib's form without
-// compression, until they have caught up: every level decodes alike, so the file stays readable as it was and only
-// grows faster meanwhile. Only when the queue is full anyway does the channel thread wait (the sonar is fired later;
-// nothing is lost). A program killed while recording loses at most the entries still queued: about a second of pings.
+// loaded machine), they encode at zlib's fastest level until they have caught up: every level decodes alike, so the
+// file reads as before and only grows a little faster meanwhile. Only when the queue is full anyway does the channel
+// thread wait (the sonar is fired later; nothing is lost). A program killed while recording loses at most the entries
+// still queued: about a second of pings.
 //
 // Threads: append on the channel thread; everything else on the GUI thread. Closing writes every accepted entry,
 // then completes and closes the file.

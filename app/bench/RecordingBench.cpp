@@ -3,10 +3,9 @@
 // the baseline's pings per second, and the sonar's channel thread spends at most 1 ms handing a ping to the recording
 // at the 99th percentile (counter tcp_thread_block_p99_ms). A recording that lost, reordered or repeated a ping, or
 // left one unwritten at its stop, is reported as an error. When the machine is too busy for the file's compression
-// level, pings are compressed faster: stored_to_raw (the stored payload bytes over the pings' own bytes),
-// faster_level_fraction (the entries stored at zlib's fastest level or without compression) and uncompressed_fraction
-// (those without compression) tell what that cost in file size. Needs loopback networking of its own (netns-run); the
-// figures depend on how busy the two cores are.
+// level, pings are compressed faster: stored_to_raw (the stored payload bytes over the pings' own bytes) and
+// faster_level_fraction (the entries stored at zlib's fastest level) tell what that cost in file size. Needs loopback
+// networking of its own (netns-run); the figures depend on how busy the two cores are.
 #include "app/Controller/MainController.h"
 #include "app/Controller/SonarEntries.h"
 #include "app/testing/RecordingAccess.h"
@@ -129,15 +128,10 @@ void countStorage(benchmark::State& state, const std::string& path, bool compres
     if (!compressed) {
         return;
     }
-    // The second byte of the zlib stream (after the 4-byte length) tells the level it was made at: 0x01 for levels 0
-    // and 1.
+    // The second byte of the zlib stream (after the 4-byte length) tells the level it was made at: 0x01 for level 1.
     state.counters["faster_level_fraction"]
         = std::stod(Testing::querySql(
               path, "SELECT COUNT(*) FROM data WHERE length(payload) > 5 AND hex(substr(payload, 6, 1)) = '01';"))
-        / entries;
-    state.counters["uncompressed_fraction"]
-        = std::stod(Testing::querySql(
-              path, "SELECT COUNT(*) FROM data WHERE length(payload) > " + std::to_string(first->payload.size()) + ";"))
         / entries;
 }
 

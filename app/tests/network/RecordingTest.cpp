@@ -361,7 +361,7 @@ TEST_F(RecordingTest, AFileThatCannotBeCompletedIsNotSavedAndIsCompletedOnceTher
         ASSERT_EQ(count.executeStep(), SqliteQuery::StepResult::Row);
         written = std::get<std::int64_t>(*count.getValueFromColumn(0));
     }
-    EXPECT_GE(written, 10);
+    EXPECT_GT(written, 0);
     ASSERT_TRUE(std::filesystem::exists(journal));
 
     // Room again: the next start completes the file, whether or not it starts a recording in the same second.

@@ -64,7 +64,7 @@ TEST(RecordingWriterTest, FallingBehindCompressesFasterUntilCaughtUp)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].payload, pings[i]) << "entry " << entries[i].entryId;
     }
-    // The second byte of each zlib stream (after the blob's 4-byte length) tells its level: DA for 9, 01 for 0 and 1.
+    // The second byte of each zlib stream (after the blob's 4-byte length) tells its level: DA for 9, 01 for 1.
     const QStringList levels
         = QString::fromStdString(TalvexLumora::Testing::querySql(path,
                                      "SELECT group_concat(flags, ',') FROM (SELECT hex(substr(payload, 6, 1)) AS flags "
@@ -73,10 +73,6 @@ TEST(RecordingWriterTest, FallingBehindCompressesFasterUntilCaughtUp)
     ASSERT_EQ(levels.size(), static_cast<int>(pings.size()));
     EXPECT_TRUE(levels.mid(0, RecordingWriter::capacity).contains("01")) << levels.join(',').toStdString();
     EXPECT_EQ(levels.last(), "DA") << "back at the file's level once caught up";
-    // Far behind, entries are stored without compression inside their blobs.
-    EXPECT_NE(TalvexLumora::Testing::querySql(
-                  path, "SELECT COUNT(*) FROM data WHERE length(payload) > " + std::to_string(pings[0].size()) + ";"),
-        "0");
 }
 
 } // namespace
