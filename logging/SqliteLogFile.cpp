@@ -108,6 +108,11 @@ std::optional<std::vector<std::byte>> SqliteLogFile::encodePayload(
     return blob;
 }
 
+SqliteLogFile::SqliteLogFile(std::unique_ptr<SqliteLogFilePrivate> opened)
+    : d(std::move(opened))
+{
+}
+
 std::int8_t SqliteLogFile::getCompressionLevel() const
 {
     const SqliteLogFileLock lock(d->mutex);

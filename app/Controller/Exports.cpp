@@ -80,15 +80,18 @@ void Exports::exportToLog(int firstFrame, int lastFrame)
     try {
         const std::optional<std::int32_t> firstId = entryIdOf(*player, firstFrame);
         const std::optional<std::int32_t> lastId = entryIdOf(*player, lastFrame);
+        std::string reason;
         if (firstId && lastId
             && !exportSlice(player->getUnderlyingLogFile(), *firstId, *lastId,
                 QCoreApplication::applicationName().toStdString(), QCoreApplication::applicationVersion().toStdString(),
-                level, dialogParent())
+                level, dialogParent(), &reason)
                     .empty()) {
             announceFinished();
             return;
         }
-        announceFailure("The frames could not be exported as a log file.");
+        // The cause, such as a full disk or a folder that may not be written, so that the operator can act on it.
+        announceFailure("The frames could not be exported as a log file."
+            + (reason.empty() ? std::string() : " " + reason + (reason.back() == '.' ? "" : ".")));
     } catch (const std::exception& failure) {
         announceFailure(failure.what());
     }

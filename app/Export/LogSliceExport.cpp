@@ -12,7 +12,7 @@ namespace CorvaneNerith::TalvexLumora {
 
 std::string exportSlice(const Logging::LogFileInterface& file, std::int32_t firstEntryId, std::int32_t lastEntryId,
     const std::string& applicationName, const std::string& applicationVersion, std::int8_t compressionLevel,
-    QWidget* dialogParent)
+    QWidget* dialogParent, std::string* failureReason)
 {
     QProgressDialog dialog(QStringLiteral("Exporting..."), QString(), 0, 0, dialogParent, Qt::FramelessWindowHint);
     dialog.setObjectName(QStringLiteral("progress-dialog"));
@@ -28,8 +28,8 @@ std::string exportSlice(const Logging::LogFileInterface& file, std::int32_t firs
     std::thread worker([&] {
         try {
             // Closed at once: the caller wants the file on disk, not open.
-            const std::unique_ptr<Logging::LogFileInterface> slice = Logging::Algorithms::slice(
-                file, firstEntryId, lastEntryId, "", applicationName, applicationVersion, compressionLevel);
+            const std::unique_ptr<Logging::LogFileInterface> slice = Logging::Algorithms::slice(file, firstEntryId,
+                lastEntryId, "", applicationName, applicationVersion, compressionLevel, failureReason);
             if (slice != nullptr) {
                 created = slice->getFilePath().string();
             }

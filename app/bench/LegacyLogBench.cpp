@@ -145,14 +145,17 @@ bool insertRaw(const fs::path& target, const LegacySource& source)
     }
     sqlite3* handle = nullptr;
     sqlite3_open(database.c_str(), &handle);
-    sqlite3_exec(handle, "INSERT INTO dataSources (dataSourceId, type, name) VALUES (1, 0, 'sonar');", nullptr, nullptr,
-        nullptr);
+    // As the library has its files: every entry checked against its data source.
+    bool stored = sqlite3_exec(handle, "PRAGMA foreign_keys = on;", nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_exec(handle,
+               "INSERT INTO dataSources (dataSourceId, dataSourceType, dataSourceName) VALUES (1, 0, 'sonar');",
+               nullptr, nullptr, nullptr)
+            == SQLITE_OK;
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(handle,
         "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (?, 0, 1, ?, ?);", -1, &insert,
         nullptr);
-    sqlite3_exec(handle, "BEGIN;", nullptr, nullptr, nullptr);
-    bool stored = true;
+    stored = stored && sqlite3_exec(handle, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (int i = 0; i < source.itemCount; ++i) {
         const std::vector<std::byte>& payload = source.payloads[static_cast<std::size_t>(i) % source.payloads.size()];
         sqlite3_bind_int64(insert, 1, 1700000000000 + 25 * i);
