@@ -95,7 +95,8 @@ bool isHiddenSiblingName(const std::string& fileName, const std::string& destina
     const std::size_t mark = name.rfind(hiddenMark);
     return name.size() > 1 && name[0] == '.' && mark != std::string::npos && mark > 1
         && isHiddenNumbering(name.substr(mark + std::strlen(hiddenMark)))
-        && isHiddenSiblingName(name.substr(1, mark - 1), destinationName) && withoutDatabaseSuffix(name.substr(1, mark - 1)).empty();
+        && isHiddenSiblingName(name.substr(1, mark - 1), destinationName)
+        && withoutDatabaseSuffix(name.substr(1, mark - 1)).empty();
 }
 
 bool somethingExistsAt(const std::filesystem::path& path)

@@ -11,8 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sqlite3.h>
 #include <optional>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <utility>
 
@@ -84,10 +84,7 @@ public:
     }
 
     // After an operation of the file failed: its reason, as the system gave it where it did.
-    bool failFromFile()
-    {
-        return fail(reasonOf(SqliteLogFileAccess::databaseOf(*file), file->getLastError()));
-    }
+    bool failFromFile() { return fail(reasonOf(SqliteLogFileAccess::databaseOf(*file), file->getLastError())); }
 
     bool append(const std::vector<DataEntry>& entries, bool asStored)
     {

@@ -9,8 +9,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace CorvaneNerith::Logging {
@@ -26,7 +26,9 @@ constexpr off_t lockedByte = 0x3ffffff0;
 
 bool lockWriter(int descriptor, short type)
 {
-    struct flock lock {};
+    struct flock lock
+    {
+    };
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = lockedByte;
@@ -36,8 +38,12 @@ bool lockWriter(int descriptor, short type)
 
 bool isSameFile(int descriptor, const fs::path& path)
 {
-    struct stat opened {};
-    struct stat named {};
+    struct stat opened
+    {
+    };
+    struct stat named
+    {
+    };
     return ::fstat(descriptor, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev
         && opened.st_ino == named.st_ino;
 }
@@ -50,7 +56,9 @@ void removeWhenAbandoned(const fs::path& path)
     if (descriptor < 0) {
         return;
     }
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && lockWriter(descriptor, F_RDLCK)
         && isSameFile(descriptor, path)) {
         DatabaseFiles::removeDatabaseFiles(path);
@@ -133,7 +141,9 @@ fs::path UnfinishedFile::prepareNameFor(const fs::path& destination)
         const fs::path candidate = DatabaseFiles::hiddenSiblingCandidate(destination);
         bool taken = false;
         for (const char* suffix : {"", "-journal", "-wal"}) {
-            struct stat status {};
+            struct stat status
+            {
+            };
             if (::lstat(DatabaseFiles::withSuffix(candidate, suffix).c_str(), &status) == 0) {
                 taken = true;
             } else if (errno != ENOENT) {
@@ -228,7 +238,8 @@ void UnfinishedFile::removeLeftoversOf(const fs::path& destination)
         if (!isRegularFile(*entry) || !DatabaseFiles::isHiddenSiblingName(name, destinationName)) {
             continue;
         }
-        (DatabaseFiles::withoutDatabaseSuffix(name).empty() ? mainFiles : sideFiles).push_back(destination.parent_path() / name);
+        (DatabaseFiles::withoutDatabaseSuffix(name).empty() ? mainFiles : sideFiles)
+            .push_back(destination.parent_path() / name);
     }
     for (const fs::path& mainFile : mainFiles) {
         removeWhenAbandoned(mainFile);

@@ -165,8 +165,7 @@ private:
 };
 
 // Reads every item into the new file; false when the operator cancelled.
-bool convertItems(
-    std::ifstream& input, std::uint64_t size, Logging::LogFileFiller& filler, OperationProgress& progress)
+bool convertItems(std::ifstream& input, std::uint64_t size, Logging::LogFileFiller& filler, OperationProgress& progress)
 {
     LegacyItemGroupReader reader(input, legacyFileHeaderSize, size);
     LegacyEntryBuilder builder;

@@ -2,7 +2,8 @@
 // a baseline that does the unavoidable part of the same work on the same payloads in the same run.
 //
 //   BM_ConvertLegacy_Uncompressed  20 MB of 100 KB ping results, stored raw; baseline: the same payloads inserted raw
-//                                  into a new log file's database in one transaction.
+//                                  into a new log file's database in one transaction, under one data source and with
+//                                  foreign keys checked, as the library has its files.
 //   BM_ConvertLegacy_Compressed    the same file at zlib's default level; baseline: compressing the same payloads.
 //   BM_ConvertLegacy_1KB           20 000 items of 1 KB, stored raw (items/s); baseline as for Uncompressed.
 //   BM_LegacyExport                2000 frames of 10 KB played back into the format; baseline: a slice of the same

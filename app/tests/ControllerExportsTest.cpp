@@ -249,8 +249,8 @@ TEST_F(ControllerExportsTest, ALogExportThatCannotBeWrittenNamesTheCause)
     std::vector<RecordedEntry> entries;
     for (int i = 0; i < 8; ++i) {
         entries.push_back({0, 1700000000000 + i * 100,
-            CorvaneNerith::Talvex::Testing::writePingResult(
-                PingLayout::Version1, CorvaneNerith::Talvex::Testing::makePingContent(PingLayout::Version1, 512, 600))});
+            CorvaneNerith::Talvex::Testing::writePingResult(PingLayout::Version1,
+                CorvaneNerith::Talvex::Testing::makePingContent(PingLayout::Version1, 512, 600))});
     }
     const std::string path = folder.pathOf("survey.talvex");
     writeRecording(path, entries);
