@@ -1,5 +1,7 @@
 #include "logging/SqliteLogFileAccess.h"
 
+#include "database/Helpers.h"
+#include "database/SqliteQuery.h"
 #include "logging/SqliteLogFile.h"
 #include "logging/SqliteLogFilePrivate.h"
 #include "logging/SqliteLogFileTexts.h"
@@ -61,6 +63,14 @@ std::unique_ptr<SqliteLogFile> SqliteLogFileAccess::createForFilling(
         path, &metadata, SqliteLogFile::SqliteLogFilePrivate::Journal::Bulk);
     // The level and version as the metadata just written states them.
     d->readEncoding();
+    // SQLite sized the connection's page cache in pages of the size it had before the log tables set theirs, eight
+    // times too large for them; set again, the size in kibibytes counts in the file's own pages.
+    Database::SqliteQuery cacheSize(d->database, "PRAGMA cache_size;");
+    if (cacheSize.executeStep() == Database::SqliteQuery::StepResult::Row) {
+        if (const auto size = Database::getValueFromColumn<std::int64_t>(cacheSize, 0)) {
+            d->database.executeSimpleQuery("PRAGMA cache_size = " + std::to_string(*size) + ";");
+        }
+    }
     return std::unique_ptr<SqliteLogFile>(new SqliteLogFile(std::move(d)));
 }
 
