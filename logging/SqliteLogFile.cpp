@@ -115,6 +115,11 @@ std::optional<std::vector<std::byte>> SqliteLogFile::encodePayloadAtZlibLevel(
     return blob;
 }
 
+SqliteLogFile::SqliteLogFile(std::unique_ptr<SqliteLogFilePrivate> opened)
+    : d(std::move(opened))
+{
+}
+
 std::int8_t SqliteLogFile::getCompressionLevel() const
 {
     const SqliteLogFileLock lock(d->mutex);

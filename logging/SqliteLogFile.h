@@ -129,6 +129,8 @@ public:
 private:
     friend class SqliteLogFileAccess;
     class SqliteLogFilePrivate;
+    // Takes over a file opened by the library itself.
+    explicit SqliteLogFile(std::unique_ptr<SqliteLogFilePrivate> opened);
     std::unique_ptr<SqliteLogFilePrivate> d;
 };
 

@@ -52,9 +52,9 @@ TEST(RecordingWriterTest, FallingBehindCompressesFasterUntilCaughtUp)
         ASSERT_TRUE(writer.append(1, pings[i], static_cast<std::int64_t>(i)));
     }
     // A bookmark is stored once the entry it marks is written: then the workers have caught up.
-    ASSERT_TRUE(writer.addBookmark("burst written", "").stored);
+    ASSERT_TRUE(writer.addBookmark(writer.getAcceptedCount(), "burst written", "").stored);
     ASSERT_TRUE(writer.append(1, pings.back(), static_cast<std::int64_t>(RecordingWriter::capacity)));
-    ASSERT_TRUE(writer.addBookmark("last written", "").stored);
+    ASSERT_TRUE(writer.addBookmark(writer.getAcceptedCount(), "last written", "").stored);
     const RecordingWriter::CloseResult closed = writer.close();
     EXPECT_EQ(closed.failures, 0u);
     EXPECT_TRUE(closed.complete);
