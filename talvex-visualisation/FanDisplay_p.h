@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace CorvaneNerith::Talvex::Visualisation {
 
@@ -29,6 +30,8 @@ public:
     // The tool for a mode (0, 1 or 2), given the unit it shows its result in.
     std::unique_ptr<MeasuringToolBase> makeTool(FanDisplayOptions::MeasurementMode mode) const;
     void renderLogos(int widgetHeight);
+    // The range labels' boxes for the rotation, in the label font.
+    std::vector<Geometry::AnchoredText> getRangeLabelBoxes(float rotation) const;
 
     // The engine comes first: the zoom view is built on it.
     FanGeometryEngine engine;
