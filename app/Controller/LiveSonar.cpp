@@ -50,8 +50,25 @@ LiveSonar::LiveSonar(MainController& controller, Talvex::Utilities::ConnectionMa
 
 void LiveSonar::subscribeToDiscovery()
 {
-    controller.connectLambda(connectionManager.visibleSonarsChanged,
-        [this](const VisibleSonarMap& list) { Q_EMIT controller.newVisibleSonarsList(list); });
+    controller.connectLambda(connectionManager.visibleSonarsChanged, [this](const VisibleSonarMap& list) {
+        if (visibleSonars.put(list)) {
+            // The controller as context: a request still queued when the controller goes is dropped with it.
+            QMetaObject::invokeMethod(
+                &controller, [this] { deliverVisibleSonars(); }, Qt::QueuedConnection);
+        }
+    });
+}
+
+void LiveSonar::deliverVisibleSonars()
+{
+    auto delivery = visibleSonars.take();
+    if (!delivery) {
+        return;
+    }
+    // The controller's own handler is the first receiver, called at once: it takes the sonar for auto-connect.
+    appearedAlone = delivery->appearedAlone;
+    Q_EMIT controller.newVisibleSonarsList(std::move(delivery->list));
+    appearedAlone.reset();
 }
 
 LiveSonar::~LiveSonar()
@@ -66,9 +83,8 @@ void LiveSonar::startListening()
 
 void LiveSonar::handleNewVisibleSonarsList(const VisibleSonarMap& list)
 {
-    const auto serialNumber = getAutoConnectSonar(isConnected(), lastVisibleSonarCount, list,
+    const auto serialNumber = getAutoConnectSonar(isConnected(), std::exchange(appearedAlone, std::nullopt), list,
         [] { return readGeneralFlag(Settings::GeneralSettings::autoConnect); });
-    lastVisibleSonarCount = list.size();
     if (serialNumber) {
         controller.connectToSonar(*serialNumber);
     }

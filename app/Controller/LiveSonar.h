@@ -3,11 +3,13 @@
 #include "app/Controller/ControllerTypes.h"
 #include "app/Controller/DataRateMeter.h"
 #include "app/Controller/Notices.h"
+#include "app/Controller/VisibleSonarsInbox.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace CorvaneNerith::Talvex::Utilities {
@@ -34,9 +36,12 @@ public:
     LiveSonar(const LiveSonar&) = delete;
     LiveSonar& operator=(const LiveSonar&) = delete;
 
-    // Passes every list of visible sonars that discovery announces on as newVisibleSonarsList (status thread).
+    // Passes the lists of visible sonars that discovery announces on its thread to the GUI thread, where the latest
+    // one is emitted as newVisibleSonarsList once per turn of the event loop: lists that come faster are overtaken,
+    // never queued up.
     void subscribeToDiscovery();
     void startListening();
+    // Auto-connect, for the list being emitted (other lists connect nothing).
     void handleNewVisibleSonarsList(const VisibleSonarMap& list);
 
     // Disconnects a connected sonar first. Emits connectionFailed when no sonar was opened.
@@ -74,6 +79,8 @@ public:
     void dropSubscriptions();
 
 private:
+    // GUI thread: emits the latest list discovery announced.
+    void deliverVisibleSonars();
     void subscribe(Talvex::TalvexSonar& sonar);
     void announceConnection(const Talvex::TalvexSonar& sonar);
     void applySavedParameters(Talvex::TalvexSonar& sonar);
@@ -82,7 +89,9 @@ private:
 
     MainController& controller;
     Talvex::Utilities::ConnectionManager& connectionManager;
-    std::uint64_t lastVisibleSonarCount = 0;
+    VisibleSonarsInbox visibleSonars;
+    // While the latest list is emitted: the sonar that appeared alone since the list before.
+    std::optional<std::uint32_t> appearedAlone;
     std::unique_ptr<Talvex::TalvexSonar> sonar;
     DataRateMeter dataRate;
     std::uint8_t bandwidthLimit = 100;
