@@ -46,6 +46,9 @@ LiveSonar::LiveSonar(MainController& controller, Talvex::Utilities::ConnectionMa
     : controller(controller)
     , connectionManager(connectionManager)
 {
+    visibleSonarsDelay.setSingleShot(true);
+    visibleSonarsDelay.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&visibleSonarsDelay, &QTimer::timeout, [this] { deliverVisibleSonars(); });
 }
 
 void LiveSonar::subscribeToDiscovery()
@@ -61,10 +64,20 @@ void LiveSonar::subscribeToDiscovery()
 
 void LiveSonar::deliverVisibleSonars()
 {
+    // Until then the list stays in the inbox, so discovery asks for no further delivery.
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = lastVisibleSonarsDelivery + visibleSonarsInterval;
+    if (now < due) {
+        if (!visibleSonarsDelay.isActive()) {
+            visibleSonarsDelay.start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+        }
+        return;
+    }
     auto delivery = visibleSonars.take();
     if (!delivery) {
         return;
     }
+    lastVisibleSonarsDelivery = now;
     // The controller's own handler is the first receiver, called at once: it takes the sonar for auto-connect.
     appearedAlone = delivery->appearedAlone;
     Q_EMIT controller.newVisibleSonarsList(std::move(delivery->list));

@@ -5,7 +5,9 @@
 #include "app/Controller/Notices.h"
 #include "app/Controller/VisibleSonarsInbox.h"
 
+#include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,8 +39,8 @@ public:
     LiveSonar& operator=(const LiveSonar&) = delete;
 
     // Passes the lists of visible sonars that discovery announces on its thread to the GUI thread, where the latest
-    // one is emitted as newVisibleSonarsList once per turn of the event loop: lists that come faster are overtaken,
-    // never queued up.
+    // one is emitted as newVisibleSonarsList: at once after a quiet spell, otherwise no sooner than
+    // `visibleSonarsInterval` after the one before. Lists that come faster are overtaken, never queued up.
     void subscribeToDiscovery();
     void startListening();
     // Auto-connect, for the list being emitted (other lists connect nothing).
@@ -87,9 +89,14 @@ private:
     // On the channel thread, for every image.
     void takeDownPowerSupplyToastOnImage();
 
+    // Often enough for an operator watching the list, seldom enough that hundreds of sonars cost the window little.
+    static constexpr std::chrono::milliseconds visibleSonarsInterval {100};
+
     MainController& controller;
     Talvex::Utilities::ConnectionManager& connectionManager;
     VisibleSonarsInbox visibleSonars;
+    std::chrono::steady_clock::time_point lastVisibleSonarsDelivery {};
+    QTimer visibleSonarsDelay;
     // While the latest list is emitted: the sonar that appeared alone since the list before.
     std::optional<std::uint32_t> appearedAlone;
     std::unique_ptr<Talvex::TalvexSonar> sonar;

@@ -52,12 +52,14 @@ public:
     }
 
     // Waits, without the event loop, until discovery has announced a list of `size` sonars.
-    bool waitForAnnouncedSize(std::size_t size)
+    bool waitForAnnouncedSize(std::size_t size, std::chrono::milliseconds timeout = 5s)
     {
-        return eventually([&] {
-            std::lock_guard<std::mutex> lock(mutex);
-            return !announced.empty() && announced.back() == size;
-        });
+        return eventually(
+            [&] {
+                std::lock_guard<std::mutex> lock(mutex);
+                return !announced.empty() && announced.back() == size;
+            },
+            timeout);
     }
 
     std::unique_ptr<MainController> controller;
@@ -71,7 +73,8 @@ private:
 };
 
 // While the GUI thread is busy, a sonar appears alone and then 200 strangers follow, each a list of its own: the GUI
-// thread then gets one list, the latest, and auto-connect still takes the sonar that was alone at first.
+// thread then gets one list, the latest, and auto-connect still takes the sonar that was alone at first. While it is
+// free, the lists reach it at a bounded rate.
 TEST(DiscoveryHandOverTest, ABurstOfListsArrivesAsTheLatestOneAndKeepsTheSonarThatAppearedAlone)
 {
     Testing::seedSettings({{"GeneralSettings/autoConnect", true}});
@@ -81,16 +84,41 @@ TEST(DiscoveryHandOverTest, ABurstOfListsArrivesAsTheLatestOneAndKeepsTheSonarTh
     ASSERT_TRUE(discovery.waitForAnnouncedSize(1));
     SimulatedSonar stranger(makeIdentity(33002, "127.0.0.3"));
     constexpr std::uint32_t strangers = 200;
-    for (std::uint32_t i = 1; i <= strangers; ++i) {
-        ASSERT_TRUE(stranger.sendStatusDatagram(withSerialNumber(stranger, 34000 + i)));
-        if (i % 20 == 0) {
-            ASSERT_TRUE(discovery.waitForAnnouncedSize(1 + i)); // never more waiting than the socket holds
-        }
+    for (std::uint32_t batch = 0; batch < strangers; batch += 20) {
+        // Never more waiting than the socket holds; a datagram lost on a busy machine is sent again with its batch.
+        ASSERT_TRUE(eventually(
+            [&] {
+                for (std::uint32_t i = batch + 1; i <= batch + 20; ++i) {
+                    stranger.sendStatusDatagram(withSerialNumber(stranger, 34000 + i));
+                }
+                return discovery.waitForAnnouncedSize(1 + batch + 20, 1s);
+            },
+            20s));
     }
     EXPECT_TRUE(discovery.delivered.empty()) << "nothing reaches the GUI thread while it is busy";
 
     ASSERT_TRUE(waitUntil([&] { return sonar.getConnectionCount() == 1; }));
     EXPECT_EQ(discovery.delivered, std::vector<std::size_t> {1 + strangers});
+
+    // With the GUI thread free, a list every few milliseconds reaches it at most ten times a second.
+    discovery.delivered.clear();
+    const auto start = std::chrono::steady_clock::now();
+    constexpr std::uint32_t more = 50; // the map still holds them all
+    const auto allDelivered
+        = [&] { return !discovery.delivered.empty() && discovery.delivered.back() == 1 + strangers + more; };
+    // Sent again should a datagram be lost on a busy machine.
+    for (int attempt = 0; attempt < 5 && !allDelivered(); ++attempt) {
+        for (std::uint32_t i = 1; i <= more; ++i) {
+            stranger.sendStatusDatagram(withSerialNumber(stranger, 35000 + i));
+            waitUntil([] { return false; }, 10);
+        }
+        waitUntil(allDelivered, 2000);
+    }
+    ASSERT_TRUE(allDelivered());
+    const auto tenths
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start) / 100ms;
+    EXPECT_LE(discovery.delivered.size(), static_cast<std::size_t>(tenths) + 1);
+    EXPECT_GE(discovery.delivered.size(), 2u);
 }
 
 // The program first and the sonar a moment later, or the other way round: auto-connect connects every time.

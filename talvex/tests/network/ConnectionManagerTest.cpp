@@ -229,15 +229,28 @@ TEST_F(ConnectionManagerTest, KeepsAtMostTheLimitAndDropsTheSonarHeardLongestAgo
     constexpr std::uint32_t count = limit + 44;
     SimulatedSonar heard(makeIdentity(32040, "127.0.0.2"));
     SimulatedSonar stranger(makeIdentity(32041, "127.0.0.3"));
-    for (std::uint32_t i = 0; i < count; ++i) {
-        // The heard sonar speaks before every batch, through the same socket, so that it is always heard recently.
-        if (i % 16 == 0) {
-            ASSERT_TRUE(stranger.sendStatusDatagram(heard.makeStatusDatagram()));
-        }
-        ASSERT_TRUE(stranger.sendStatusDatagram(withSerialNumber(stranger, first + i)));
-        if (i % 16 == 15 || i + 1 == count) {
-            ASSERT_TRUE(maps.waitForEntry(first + i));
-        }
+    for (std::uint32_t batch = 0; batch < count; batch += 16) {
+        const std::uint32_t end = std::min(count, batch + 16);
+        const auto listsBatch = [&](const SonarMap& map) {
+            for (std::uint32_t i = batch; i < end; ++i) {
+                if (map.count(first + i) == 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        // A datagram lost on a busy machine is sent again with its batch, which is the newest either way.
+        ASSERT_TRUE(eventually(
+            [&] {
+                // The heard sonar speaks before every batch, through the same socket, so that it is always heard
+                // recently.
+                stranger.sendStatusDatagram(heard.makeStatusDatagram());
+                for (std::uint32_t i = batch; i < end; ++i) {
+                    stranger.sendStatusDatagram(withSerialNumber(stranger, first + i));
+                }
+                return maps.waitFor(listsBatch, 1s);
+            },
+            20s));
     }
 
     const auto visible = manager->getVisibleSonars();
