@@ -39,13 +39,19 @@ bool isAddressNoSonarCanHave(const std::string& text)
     return ::inet_pton(AF_INET, text.c_str(), &address) == 1 && isAddressNoSonarCanHave(ntohl(address.s_addr));
 }
 
+bool isSubnetMask(std::uint32_t mask)
+{
+    const std::uint32_t hostBits = ~mask;
+    return mask != 0 && (hostBits & (hostBits + 1)) == 0;
+}
+
 std::optional<std::string> checkFixedNetworkConfiguration(std::uint32_t address, std::uint32_t mask)
 {
     const std::uint32_t hostBits = ~mask;
     if (mask == 0) {
         return "The subnet mask 0.0.0.0 leaves the sonar no network.";
     }
-    if ((hostBits & (hostBits + 1)) != 0) {
+    if (!isSubnetMask(mask)) {
         return "The subnet mask " + dotted(mask) + " is not a run of leading ones (such as 255.255.255.0).";
     }
     const std::uint32_t firstOctet = address >> 24;

@@ -18,6 +18,9 @@ CN_TALVEX_EXPORT bool isAddressNoSonarCanHave(std::uint32_t address);
 // (connecting to it simply fails).
 CN_TALVEX_EXPORT bool isAddressNoSonarCanHave(const std::string& text);
 
+// Whether `mask` is a subnet mask: one or more leading one bits and nothing but zeros after them.
+CN_TALVEX_EXPORT bool isSubnetMask(std::uint32_t mask);
+
 // Why a sonar could not take `address` with `mask` as its fixed network configuration, as a sentence to show the
 // operator, or nothing when it can. Check before sending a configuration: a sonar given an address it cannot use is
 // stranded, and a change with address and mask 0 reads as a request for the current settings. Refused: a mask of

@@ -6,6 +6,7 @@
 #include "talvex/ModelSpecs.h"
 #include "talvex/TalvexStatusField.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,9 @@ public:
     // A snapshot of the map when the datagram changed it.
     std::optional<SonarMap> handleStatus(const Status::Message& message)
     {
+        if (!message.describesASonar()) {
+            return std::nullopt;
+        }
         std::lock_guard<std::mutex> lock(mutex);
         if (!statusHasChanged(message)) {
             return std::nullopt;
@@ -77,7 +81,12 @@ private:
     bool statusHasChanged(const Status::Message& message)
     {
         const std::uint32_t serialNumber = message.getSerialNumber();
-        Entry& entry = visibleSonars[serialNumber];
+        auto found = visibleSonars.find(serialNumber);
+        if (found == visibleSonars.end()) {
+            makeRoomForOneMore();
+            found = visibleSonars.emplace(serialNumber, Entry()).first;
+        }
+        Entry& entry = found->second;
         entry.info.lastSeen = Clock::now();
 
         if (entry.info.serialNumber != 0) {
@@ -89,7 +98,7 @@ private:
             return true;
         }
 
-        // A new entry; a serial number of 0 keeps it new, so it is filled again from every datagram.
+        // A new entry (serial number 0 never gets here, so a filled entry is never new again).
         TalvexSonar::DeviceInfo& info = entry.info;
         // First octet first on the wire: the little-endian number has it in its least significant byte.
         const DottedQuadValue address(message.getAddress(), false);
@@ -106,6 +115,17 @@ private:
         info.capabilities.pressureSensorEquipped = status.isPressureSensorEquipped();
         info.capabilities.ahrsEquipped = status.isAhrsEquipped();
         return true;
+    }
+
+    // Drops the entry heard longest ago while the map is full.
+    void makeRoomForOneMore()
+    {
+        if (visibleSonars.size() < maximumVisibleSonars) {
+            return;
+        }
+        const auto oldest = std::min_element(visibleSonars.begin(), visibleSonars.end(),
+            [](const auto& a, const auto& b) { return a.second.info.lastSeen < b.second.info.lastSeen; });
+        visibleSonars.erase(oldest);
     }
 
     bool checkForSonarTimeout()

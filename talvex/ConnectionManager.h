@@ -6,6 +6,7 @@
 #include "talvex/TalvexExport.h"
 #include "talvex/TalvexSonar.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -26,6 +27,11 @@ namespace Utilities {
 // model and firmware of the datagram that created it until it has timed out. A sonar whose model is not in the
 // model table, or whose address no sonar can have (0.0.0.0/8, multicast, reserved), is never available.
 //
+// Anyone on the network can send to the status port, so what a datagram can add is bounded: one that cannot be a
+// sonar's status (Status::Message::describesASonar: serial number 0, or no subnet mask) adds and changes nothing, and
+// the map keeps at most `maximumVisibleSonars` entries: a new sonar beyond that takes the place of the one heard
+// longest ago.
+//
 // Threads: the owner's thread creates the manager, starts listening, calls getSonar and getVisibleSonars, and
 // destroys it; the map is written and `visibleSonarsChanged` emitted on the listener's thread, without the
 // manager's lock held, so subscribers may call back into the manager. Every sonar made by getSonar uses the
@@ -34,6 +40,9 @@ class CN_TALVEX_EXPORT ConnectionManager : public Observer
 {
 public:
     using SonarMap = std::unordered_map<std::uint32_t, TalvexSonar::DeviceInfo>;
+
+    // Far more sonars than one network holds, few enough that the map and every copy of it stay small.
+    static constexpr std::size_t maximumVisibleSonars = 256;
 
     Signal<const SonarMap&> visibleSonarsChanged;
 

@@ -2,16 +2,26 @@
 
 namespace CorvaneNerith::TalvexLumora {
 
-std::optional<std::uint32_t> getAutoConnectSonar(bool connected, std::uint64_t lastVisibleSonarCount,
-    const VisibleSonarMap& list, const std::function<bool()>& autoConnectIsEnabled)
+std::optional<std::uint32_t> getSonarAppearingAlone(std::uint64_t lastVisibleSonarCount, const VisibleSonarMap& list)
 {
-    if (connected || lastVisibleSonarCount != 0 || !autoConnectIsEnabled()) {
-        return std::nullopt;
-    }
-    if (list.size() != 1 || !list.begin()->second.available) {
+    if (lastVisibleSonarCount != 0 || list.size() != 1 || !list.begin()->second.available) {
         return std::nullopt;
     }
     return list.begin()->first;
+}
+
+std::optional<std::uint32_t> getAutoConnectSonar(bool connected, std::optional<std::uint32_t> appearedAlone,
+    const VisibleSonarMap& latest, const std::function<bool()>& autoConnectIsEnabled)
+{
+    if (connected || !appearedAlone) {
+        return std::nullopt;
+    }
+    // Gone again, or no longer available: connecting would only fail.
+    const auto listed = latest.find(*appearedAlone);
+    if (listed == latest.end() || !listed->second.available || !autoConnectIsEnabled()) {
+        return std::nullopt;
+    }
+    return appearedAlone;
 }
 
 } // namespace CorvaneNerith::TalvexLumora

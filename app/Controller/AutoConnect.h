@@ -8,12 +8,18 @@
 
 namespace CorvaneNerith::TalvexLumora {
 
-// Whether auto-connect applies to a new list of visible sonars: with no sonar connected and the previous list empty,
-// the setting on, and the new list holding exactly one sonar, which is available: that sonar's serial number. So a
-// sonar is connected by itself only when the list goes from empty to exactly one available sonar; after a
-// disconnection nothing reconnects until the list has been empty again. The setting is asked only when the other
+// Auto-connect takes a sonar only when the list of visible sonars goes from empty to exactly one sonar, which is
+// available; after a disconnection nothing reconnects until the list has been empty again. The decision comes in two
+// steps, because the GUI thread sees only the latest of the lists discovery announces.
+
+// On discovery's thread, for every list announced: the sonar that `list` makes appear alone after an empty list
+// (`lastVisibleSonarCount` 0), or nothing.
+std::optional<std::uint32_t> getSonarAppearingAlone(std::uint64_t lastVisibleSonarCount, const VisibleSonarMap& list);
+
+// On the GUI thread: with no sonar connected, a sonar that appeared alone since the last look and that the latest list
+// still holds as available, and the setting on: that sonar's serial number. The setting is asked only when the other
 // conditions allow.
-std::optional<std::uint32_t> getAutoConnectSonar(bool connected, std::uint64_t lastVisibleSonarCount,
-    const VisibleSonarMap& list, const std::function<bool()>& autoConnectIsEnabled);
+std::optional<std::uint32_t> getAutoConnectSonar(bool connected, std::optional<std::uint32_t> appearedAlone,
+    const VisibleSonarMap& latest, const std::function<bool()>& autoConnectIsEnabled);
 
 } // namespace CorvaneNerith::TalvexLumora

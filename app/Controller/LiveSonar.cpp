@@ -49,12 +49,42 @@ LiveSonar::LiveSonar(MainController& controller, Talvex::Utilities::ConnectionMa
     : controller(controller)
     , connectionManager(connectionManager)
 {
+    visibleSonarsDelay.setSingleShot(true);
+    visibleSonarsDelay.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&visibleSonarsDelay, &QTimer::timeout, [this] { deliverVisibleSonars(); });
 }
 
 void LiveSonar::subscribeToDiscovery()
 {
-    controller.connectLambda(connectionManager.visibleSonarsChanged,
-        [this](const VisibleSonarMap& list) { Q_EMIT controller.newVisibleSonarsList(list); });
+    controller.connectLambda(connectionManager.visibleSonarsChanged, [this](const VisibleSonarMap& list) {
+        if (visibleSonars.put(list)) {
+            // The controller as context: a request still queued when the controller goes is dropped with it.
+            QMetaObject::invokeMethod(
+                &controller, [this] { deliverVisibleSonars(); }, Qt::QueuedConnection);
+        }
+    });
+}
+
+void LiveSonar::deliverVisibleSonars()
+{
+    // Until then the list stays in the inbox, so discovery asks for no further delivery.
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = lastVisibleSonarsDelivery + visibleSonarsInterval;
+    if (now < due) {
+        if (!visibleSonarsDelay.isActive()) {
+            visibleSonarsDelay.start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+        }
+        return;
+    }
+    auto delivery = visibleSonars.take();
+    if (!delivery) {
+        return;
+    }
+    lastVisibleSonarsDelivery = now;
+    // The controller's own handler is the first receiver, called at once: it takes the sonar for auto-connect.
+    appearedAlone = delivery->appearedAlone;
+    Q_EMIT controller.newVisibleSonarsList(std::move(delivery->list));
+    appearedAlone.reset();
 }
 
 LiveSonar::~LiveSonar()
@@ -69,9 +99,8 @@ void LiveSonar::startListening()
 
 void LiveSonar::handleNewVisibleSonarsList(const VisibleSonarMap& list)
 {
-    const auto serialNumber = getAutoConnectSonar(isConnected(), lastVisibleSonarCount, list,
+    const auto serialNumber = getAutoConnectSonar(isConnected(), std::exchange(appearedAlone, std::nullopt), list,
         [] { return readGeneralFlag(Settings::GeneralSettings::autoConnect); });
-    lastVisibleSonarCount = list.size();
     if (serialNumber) {
         controller.connectToSonar(*serialNumber);
     }

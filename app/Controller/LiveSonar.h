@@ -3,11 +3,15 @@
 #include "app/Controller/ControllerTypes.h"
 #include "app/Controller/DataRateMeter.h"
 #include "app/Controller/Notices.h"
+#include "app/Controller/VisibleSonarsInbox.h"
 
+#include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +40,12 @@ public:
     LiveSonar(const LiveSonar&) = delete;
     LiveSonar& operator=(const LiveSonar&) = delete;
 
-    // Passes every list of visible sonars that discovery announces on as newVisibleSonarsList (status thread).
+    // Passes the lists of visible sonars that discovery announces on its thread to the GUI thread, where the latest
+    // one is emitted as newVisibleSonarsList: at once after a quiet spell, otherwise no sooner than
+    // `visibleSonarsInterval` after the one before. Lists that come faster are overtaken, never queued up.
     void subscribeToDiscovery();
     void startListening();
+    // Auto-connect, for the list being emitted (other lists connect nothing).
     void handleNewVisibleSonarsList(const VisibleSonarMap& list);
 
     // Disconnects a connected sonar first. Emits connectionFailed when no sonar was opened.
@@ -76,6 +83,8 @@ public:
     void dropSubscriptions();
 
 private:
+    // GUI thread: emits the latest list discovery announced.
+    void deliverVisibleSonars();
     void subscribe(Talvex::TalvexSonar& sonar);
     void announceConnection(const Talvex::TalvexSonar& sonar);
     void applySavedParameters(Talvex::TalvexSonar& sonar);
@@ -85,9 +94,16 @@ private:
     // without what the sonar cannot measure.
     void announceReadings(const std::vector<std::byte>& message, const Talvex::SonarCapabilities& capabilities);
 
+    // Often enough for an operator watching the list, seldom enough that hundreds of sonars cost the window little.
+    static constexpr std::chrono::milliseconds visibleSonarsInterval {100};
+
     MainController& controller;
     Talvex::Utilities::ConnectionManager& connectionManager;
-    std::uint64_t lastVisibleSonarCount = 0;
+    VisibleSonarsInbox visibleSonars;
+    std::chrono::steady_clock::time_point lastVisibleSonarsDelivery {};
+    QTimer visibleSonarsDelay;
+    // While the latest list is emitted: the sonar that appeared alone since the list before.
+    std::optional<std::uint32_t> appearedAlone;
     std::unique_ptr<Talvex::TalvexSonar> sonar;
     // Counted on the channel thread; replaced only while no sonar is connected (no channel thread runs).
     DataRateMeter dataRate;

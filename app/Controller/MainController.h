@@ -32,7 +32,9 @@ class RecordingAccess;
 // Threads. Construction, destruction, every slot and handler, every toast and message box: the GUI thread. The
 // status thread of discovery and the connected sonar's channel thread run the controller's subscriptions to the
 // sonar library, which only emit signals (and count the data rate); the player's thread runs its frame handling.
-// Signals emitted there reach every receiver on the GUI thread queued, with all argument types registered.
+// Signals emitted there reach every receiver on the GUI thread queued, with all argument types registered. The one
+// exception is newVisibleSonarsList: discovery's lists are handed to the GUI thread and emitted there, the latest one
+// once per turn of the event loop, so that lists coming faster than the window can show them never pile up.
 // No slot lets an exception out.
 //
 // A conversion or an export runs behind its progress dialog with the event loop running inside it. Meanwhile requests

@@ -1,7 +1,9 @@
-// The controller's decisions that need no sonar: auto-connect, the data rate and the saved sonar parameters.
+// The controller's decisions that need no sonar: auto-connect and the hand-over of discovery's lists, the data rate
+// and the saved sonar parameters.
 #include "app/Controller/AutoConnect.h"
 #include "app/Controller/DataRateMeter.h"
 #include "app/Controller/SavedSonarParameters.h"
+#include "app/Controller/VisibleSonarsInbox.h"
 #include "app/Settings/SettingsFile.h"
 #include "app/testing/AppTestSupport.h"
 
@@ -29,37 +31,86 @@ VisibleSonarMap sonars(const std::vector<std::pair<std::uint32_t, bool>>& serial
     return list;
 }
 
-struct AutoConnectCase
+TEST(AutoConnectTest, ASonarAppearsAloneOnlyWhenTheListGoesFromEmptyToOneAvailableSonar)
 {
-    const char* name;
-    bool connected;
-    std::uint64_t lastCount;
-    bool setting;
-    VisibleSonarMap list;
-    std::optional<std::uint32_t> expected;
-};
+    const struct
+    {
+        const char* name;
+        std::uint64_t lastCount;
+        VisibleSonarMap list;
+        std::optional<std::uint32_t> expected;
+    } cases[] = {
+        {"one available after none", 0, sonars({{7, true}}), 7u},
+        {"two at once", 0, sonars({{7, true}, {8, true}}), std::nullopt},
+        {"one unavailable", 0, sonars({{7, false}}), std::nullopt},
+        {"list was not empty", 1, sonars({{7, true}}), std::nullopt},
+        {"empty list", 0, sonars({}), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(getSonarAppearingAlone(c.lastCount, c.list), c.expected) << c.name;
+    }
+}
 
-TEST(AutoConnectTest, ConnectsOnlyWhenTheListGoesFromEmptyToOneAvailableSonar)
+TEST(AutoConnectTest, TakesTheSonarThatAppearedAloneWhileItIsStillListedAndAvailable)
 {
-    const std::vector<AutoConnectCase> cases {
-        {"one available after none", false, 0, true, sonars({{7, true}}), 7u},
-        {"setting off", false, 0, false, sonars({{7, true}}), std::nullopt},
-        {"two at once", false, 0, true, sonars({{7, true}, {8, true}}), std::nullopt},
-        {"one unavailable", false, 0, true, sonars({{7, false}}), std::nullopt},
-        {"list was not empty", false, 1, true, sonars({{7, true}}), std::nullopt},
-        {"already connected", true, 0, true, sonars({{7, true}}), std::nullopt},
-        {"empty list", false, 0, true, sonars({}), std::nullopt},
+    const struct
+    {
+        const char* name;
+        bool connected;
+        std::optional<std::uint32_t> appeared;
+        bool setting;
+        VisibleSonarMap latest;
+        std::optional<std::uint32_t> expected;
+        bool settingAsked;
+    } cases[] = {
+        {"appeared and still alone", false, 7u, true, sonars({{7, true}}), 7u, true},
+        {"setting off", false, 7u, false, sonars({{7, true}}), std::nullopt, true},
+        // It was alone when it appeared; a second sonar seen after it does not undo that.
+        {"joined by another since", false, 7u, true, sonars({{7, true}, {8, true}}), 7u, true},
+        {"gone again", false, 7u, true, sonars({{8, true}}), std::nullopt, false},
+        {"no longer available", false, 7u, true, sonars({{7, false}}), std::nullopt, false},
+        {"none appeared", false, std::nullopt, true, sonars({{7, true}}), std::nullopt, false},
+        {"already connected", true, 7u, true, sonars({{7, true}}), std::nullopt, false},
     };
     for (const auto& c : cases) {
         int asked = 0;
-        const auto chosen = getAutoConnectSonar(c.connected, c.lastCount, c.list, [&] {
+        const auto chosen = getAutoConnectSonar(c.connected, c.appeared, c.latest, [&] {
             ++asked;
             return c.setting;
         });
         EXPECT_EQ(chosen, c.expected) << c.name;
         // The settings file is read only when nothing else rules the sonar out.
-        EXPECT_EQ(asked, c.connected || c.lastCount != 0 ? 0 : 1) << c.name;
+        EXPECT_EQ(asked, c.settingAsked ? 1 : 0) << c.name;
     }
+}
+
+// Lists pile into the inbox faster than the GUI thread takes them: it takes the latest, with the sonar that any of
+// the lists in between made appear alone.
+TEST(VisibleSonarsInboxTest, HandsOverTheLatestListAndTheSonarThatAppearedAloneOnTheWay)
+{
+    VisibleSonarsInbox inbox;
+    EXPECT_FALSE(inbox.take().has_value());
+
+    EXPECT_TRUE(inbox.put(sonars({{7, true}}))) << "the first list asks the GUI thread to take";
+    EXPECT_FALSE(inbox.put(sonars({{7, true}, {8, true}}))) << "one request covers every list until the take";
+    auto taken = inbox.take();
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->list.size(), 2u);
+    EXPECT_EQ(taken->appearedAlone, std::optional<std::uint32_t>(7u));
+    EXPECT_FALSE(inbox.take().has_value());
+
+    // Down to one sonar is no appearance; only a list that follows an empty one is.
+    EXPECT_TRUE(inbox.put(sonars({{8, true}})));
+    taken = inbox.take();
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->appearedAlone, std::nullopt);
+    EXPECT_TRUE(inbox.put(sonars({})));
+    EXPECT_FALSE(inbox.put(sonars({{9, true}})));
+    EXPECT_FALSE(inbox.put(sonars({})));
+    taken = inbox.take();
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_TRUE(taken->list.empty());
+    EXPECT_EQ(taken->appearedAlone, std::optional<std::uint32_t>(9u)) << "kept, although the list is empty again";
 }
 
 TEST(DataRateMeterTest, HandsOnEachSecondsMegabitsWithTheFirstMessageOfALaterSecond)

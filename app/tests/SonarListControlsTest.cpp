@@ -190,6 +190,50 @@ TEST(SonarListControlsTest, OnlyAvailableSonarsCanBePicked)
     EXPECT_EQ(selected.count(), 2);
 }
 
+// A report updates the rows in place: a sonar keeps its row (a mark put on it stays), what the row shows follows the
+// report, a new sonar comes last, and the sonars of one model share one decoded picture.
+TEST(SonarListControlsTest, ReportsUpdateTheRowsInPlace)
+{
+    SonarList fixture;
+    constexpr int mark = Qt::UserRole + 50;
+    const auto rowOf = [&](std::uint32_t serialNumber) -> QListWidgetItem* {
+        for (int row = 0; row < fixture.widget().count(); ++row) {
+            if (fixture.widget().item(row)->data(Qt::UserRole).toUInt() == serialNumber) {
+                return fixture.widget().item(row);
+            }
+        }
+        return nullptr;
+    };
+    fixture.list->onNewListAvailable(
+        {{1, sonar(1, "RX38w", true)}, {2, sonar(2, "RX38w", true)}, {3, sonar(3, "R14e", true)}});
+    ASSERT_EQ(fixture.widget().count(), 3);
+    EXPECT_EQ(rowOf(1)->icon().cacheKey(), rowOf(2)->icon().cacheKey());
+    EXPECT_NE(rowOf(1)->icon().cacheKey(), rowOf(3)->icon().cacheKey());
+    rowOf(1)->setData(mark, true);
+    rowOf(3)->setData(mark, true);
+    const bool oneBeforeThree = fixture.widget().row(rowOf(1)) < fixture.widget().row(rowOf(3));
+
+    VisibleSonarMap next {{1, sonar(1, "RX38w", false)}, {3, sonar(3, "R14e", true)}, {4, sonar(4, "RX38w", true)}};
+    next.at(3).firmwareVersion = "3.0.1";
+    fixture.list->onNewListAvailable(next);
+    ASSERT_EQ(fixture.widget().count(), 3);
+    EXPECT_EQ(rowOf(2), nullptr);
+    for (std::uint32_t serialNumber : {1u, 3u}) {
+        EXPECT_TRUE(rowOf(serialNumber)->data(mark).toBool()) << serialNumber;
+        EXPECT_EQ(rowOf(serialNumber)->text(), SonarListEntry::getText(next.at(serialNumber))) << serialNumber;
+    }
+    EXPECT_EQ(rowOf(1)->flags() & (Qt::ItemIsEnabled | Qt::ItemIsSelectable), Qt::NoItemFlags);
+    EXPECT_EQ(fixture.widget().row(rowOf(1)) < fixture.widget().row(rowOf(3)), oneBeforeThree);
+    EXPECT_EQ(fixture.widget().row(rowOf(4)), 2);
+    EXPECT_EQ(rowOf(4)->icon().cacheKey(), rowOf(1)->icon().cacheKey());
+
+    fixture.list->onNewListAvailable({{1, sonar(1, "RX38w", true)}});
+    ASSERT_EQ(fixture.widget().count(), 1);
+    EXPECT_TRUE(rowOf(1)->data(mark).toBool());
+    EXPECT_TRUE(rowOf(1)->flags().testFlag(Qt::ItemIsEnabled));
+    EXPECT_TRUE(rowOf(1)->flags().testFlag(Qt::ItemIsSelectable));
+}
+
 // Every sonar shows at once, without scrolling, while the page has room for them.
 TEST(SonarListControlsTest, TheListGrowsWithItsEntries)
 {

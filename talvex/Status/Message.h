@@ -1,5 +1,6 @@
 #pragma once
 
+#include "talvex/AddressRules.h"
 #include "talvex/LittleEndian.h"
 #include "talvex/TalvexTypes.h"
 #include "talvex/WireLayout.h"
@@ -27,6 +28,15 @@ struct Message
     }
 
     bool hasMagic() const { return read16(WireLayout::StatusDatagram::MagicOffset) == WireLayout::Magic; }
+    // Whether the record can be a sonar's status at all: a serial number other than 0 and a subnet mask of one or more
+    // leading one bits and nothing but zeros after them. The magic alone says little: anyone on the network can send
+    // it, and of random bytes behind it only about 32 in 2^32 make a mask; a datagram too short to reach the mask
+    // leaves it 0 and fails too. Discovery lists nothing else.
+    bool describesASonar() const
+    {
+        return getSerialNumber() != 0
+            && AddressRules::isSubnetMask(readFirstOctetFirst(WireLayout::StatusDatagram::Mask));
+    }
     std::uint32_t getSerialNumber() const { return read32(WireLayout::StatusDatagram::SerialNumber); }
     ModelNumber getModelNumber() const { return ModelNumber {read16(WireLayout::StatusDatagram::ModelNumber)}; }
     std::uint32_t getStatusWord() const { return read32(WireLayout::StatusDatagram::StatusWord); }
@@ -41,6 +51,15 @@ struct Message
     double getPressureBar() const { return readF64(WireLayout::StatusDatagram::Pressure); }
 
 private:
+    // An address or mask with its first octet, which comes first on the wire, as the most significant byte.
+    std::uint32_t readFirstOctetFirst(std::size_t offset) const
+    {
+        std::uint32_t value = 0;
+        for (std::size_t octet = 0; octet < 4; ++octet) {
+            value = (value << 8) | std::to_integer<std::uint32_t>(bytes[offset + octet]);
+        }
+        return value;
+    }
     std::uint16_t read16(std::size_t offset) const { return LittleEndian::readU16(bytes.data() + offset); }
     std::uint32_t read32(std::size_t offset) const { return LittleEndian::readU32(bytes.data() + offset); }
     double readF64(std::size_t offset) const { return LittleEndian::readF64(bytes.data() + offset); }

@@ -176,7 +176,12 @@ Options parseOptions(const std::vector<std::string>& arguments)
             options.identity.address = address;
         } else if (option == "--mask") {
             const std::string& mask = value();
-            parseAddress(option, mask);
+            // Discovery ignores a status without a mask, so such a sonar would never be listed.
+            const std::uint32_t hostBits = ~parseAddress(option, mask);
+            if (hostBits == 0xFFFFFFFFu || (hostBits & (hostBits + 1)) != 0) {
+                throw UsageError("--mask takes a subnet mask (leading ones, then zeros, such as 255.255.255.0), not \""
+                    + mask + "\".");
+            }
             options.identity.subnetMask = mask;
         } else if (option == "--ping-version") {
             options.pingVersion = static_cast<std::uint16_t>(parseNumber(option, value(), 0xFFFF));

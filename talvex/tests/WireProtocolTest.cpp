@@ -3,6 +3,7 @@
 #include "talvex/TalvexStatusField.h"
 #include "talvex/TalvexTypes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -175,6 +176,59 @@ TEST(WireProtocol, StatusDatagramFieldsAtTheirOffsets)
     EXPECT_TRUE(Status::Message::fromDatagram(datagram.data(), datagram.size()).isAvailable());
     put(0, {0x2E, 0x91});
     EXPECT_FALSE(Status::Message::fromDatagram(datagram.data(), datagram.size()).hasMagic());
+}
+
+// Only a serial number and a subnet mask tell a sonar's status from other bytes behind the magic.
+TEST(WireProtocol, StatusDatagramDescribesASonarOnlyWithASerialNumberAndAMask)
+{
+    const struct
+    {
+        const char* name;
+        std::uint32_t serialNumber;
+        std::initializer_list<int> mask; // first octet first, as on the wire
+        std::size_t length;
+        bool describesASonar;
+    } cases[] = {
+        {"a sonar's status", 12345, {255, 255, 255, 0}, 142, true},
+        {"a /8 mask", 12345, {255, 0, 0, 0}, 142, true},
+        {"a /32 mask", 12345, {255, 255, 255, 255}, 142, true},
+        {"a /1 mask", 12345, {128, 0, 0, 0}, 142, true},
+        {"the highest serial number", 0xFFFFFFFFu, {255, 255, 240, 0}, 142, true},
+        {"serial number 0", 0, {255, 255, 255, 0}, 142, false},
+        {"mask 0.0.0.0", 12345, {0, 0, 0, 0}, 142, false},
+        {"a mask with a gap", 12345, {255, 0, 255, 0}, 142, false},
+        {"a mask read last octet first", 12345, {0, 255, 255, 255}, 142, false},
+        {"a mask with a stray bit", 12345, {255, 255, 255, 1}, 142, false},
+        {"too short to hold the mask", 12345, {255, 255, 255, 0}, 56, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::byte> datagram(142);
+        datagram[0] = std::byte {0x91};
+        datagram[1] = std::byte {0x2E};
+        for (int i = 0; i < 4; ++i) {
+            datagram[16 + i] = static_cast<std::byte>(c.serialNumber >> (8 * i));
+        }
+        std::copy_n(bytes(c.mask).begin(), 4, datagram.begin() + 56);
+        const auto message = Status::Message::fromDatagram(datagram.data(), c.length);
+        EXPECT_EQ(message.describesASonar(), c.describesASonar) << c.name;
+    }
+
+    // Random bytes behind the magic, as anyone on the network may send them.
+    std::uint32_t state = 2463534242u;
+    int passed = 0;
+    for (int datagram = 0; datagram < 10000; ++datagram) {
+        Status::Message message;
+        for (std::byte& byte : message.bytes) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            byte = static_cast<std::byte>(state);
+        }
+        message.bytes[0] = std::byte {0x91};
+        message.bytes[1] = std::byte {0x2E};
+        passed += message.describesASonar() ? 1 : 0;
+    }
+    EXPECT_EQ(passed, 0);
 }
 
 TEST(WireProtocol, ShortDatagramIsZeroFilledAndLongOneIsCut)

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int popOutSpacing = 8;
 constexpr int deviceIconSize = 72;
+constexpr int iconPathRole = Qt::UserRole + 1;
+constexpr Qt::ItemFlags unpickable = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 
 } // namespace
 
@@ -35,7 +37,7 @@ SonarListControls::~SonarListControls() = default;
 
 void SonarListControls::onNewListAvailable(std::unordered_map<uint32_t, T::TalvexSonar::DeviceInfo> list)
 {
-    // A report that cannot be shown must not take the program down with it; the next one rebuilds the list.
+    // A report that cannot be shown must not take the program down with it; the next one brings the list up to date.
     try {
         initialiseList(list);
     } catch (const std::exception& error) {
@@ -56,39 +58,90 @@ void SonarListControls::sonarClicked(QListWidgetItem* item)
 void SonarListControls::initialiseList(const std::unordered_map<uint32_t, T::TalvexSonar::DeviceInfo>& list)
 {
     QListWidget* widget = ui->sonarListWidget;
-    widget->clear();
-    constexpr Qt::ItemFlags unpickable = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (list.empty()) {
-        auto* placeholder = new QListWidgetItem(tr("No sonars detected"));
-        placeholder->setFlags(placeholder->flags() & ~unpickable);
-        widget->addItem(placeholder);
-    }
-    for (const auto& [serialNumber, sonar] : list) {
-        auto* item = new QListWidgetItem(
-            QIcon(SonarListEntry::getDeviceIconPath(sonar.spec.name)), SonarListEntry::getText(sonar));
-        item->setData(Qt::UserRole, QVariant::fromValue<uint32_t>(serialNumber));
-        if (!sonar.available) {
-            item->setFlags(item->flags() & ~unpickable);
+        for (const auto& row : rows) {
+            delete row.second;
         }
-        widget->addItem(item);
+        rows.clear();
+        if (placeholder == nullptr) {
+            placeholder = new QListWidgetItem(tr("No sonars detected"));
+            placeholder->setFlags(placeholder->flags() & ~unpickable);
+            widget->addItem(placeholder);
+        }
+    } else {
+        delete placeholder;
+        placeholder = nullptr;
+        for (auto row = rows.begin(); row != rows.end();) {
+            if (list.count(row->first) == 0) {
+                delete row->second;
+                row = rows.erase(row);
+            } else {
+                ++row;
+            }
+        }
+        for (const auto& [serialNumber, sonar] : list) {
+            QListWidgetItem*& item = rows[serialNumber];
+            if (item == nullptr) {
+                item = new QListWidgetItem;
+                item->setData(Qt::UserRole, QVariant::fromValue<uint32_t>(serialNumber));
+                widget->addItem(item);
+            }
+            showSonar(*item, sonar);
+        }
     }
     fitListToItems();
     widget->update();
 }
 
+void SonarListControls::showSonar(QListWidgetItem& item, const T::TalvexSonar::DeviceInfo& sonar)
+{
+    const QString text = SonarListEntry::getText(sonar);
+    if (item.text() != text) {
+        item.setText(text);
+    }
+    const QString iconPath = SonarListEntry::getDeviceIconPath(sonar.spec.name);
+    if (item.data(iconPathRole).toString() != iconPath) {
+        item.setIcon(getDeviceIcon(iconPath));
+        item.setData(iconPathRole, iconPath);
+    }
+    const Qt::ItemFlags flags = sonar.available ? item.flags() | unpickable : item.flags() & ~unpickable;
+    if (flags != item.flags()) {
+        item.setFlags(flags);
+    }
+}
+
+// Decoding a picture costs far more than the rest of a row.
+const QIcon& SonarListControls::getDeviceIcon(const QString& path)
+{
+    auto icon = deviceIcons.find(path);
+    if (icon == deviceIcons.end()) {
+        icon = deviceIcons.insert(path, QIcon(path));
+    }
+    return *icon;
+}
+
 // Tall enough for every entry, so that a handful of sonars shows without scrolling; no taller than the page it
-// opens on, where a long list scrolls instead.
+// opens on, where a long list scrolls instead. Every sonar's row is as tall as the others.
 void SonarListControls::fitListToItems()
 {
     QListWidget* widget = ui->sonarListWidget;
+    const QWidget* parent = parentWidget();
+    int room = -1;
+    if (parent != nullptr && parent->height() > 0) {
+        const QMargins margins = contentsMargins();
+        room = parent->height() - margins.top() - margins.bottom();
+    }
+    const int rowCount = static_cast<int>(rows.size());
+    if (rowCount == fittedRowCount && room == fittedRoom) {
+        return;
+    }
+    fittedRowCount = rowCount;
+    fittedRoom = room;
     int height = 2 * widget->frameWidth();
     for (int row = 0; row < widget->count(); ++row) {
         height += widget->sizeHintForRow(row) + 2 * widget->spacing();
     }
-    const QWidget* parent = parentWidget();
-    if (parent != nullptr && parent->height() > 0 && widget->count() > 0) {
-        const QMargins margins = contentsMargins();
-        const int room = parent->height() - margins.top() - margins.bottom();
+    if (room >= 0 && widget->count() > 0) {
         height = std::min(height, std::max(room, widget->sizeHintForRow(0)));
     }
     widget->setFixedHeight(height);

@@ -2,6 +2,7 @@
 
 #include "talvex/tests/network/NetworkTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <stdexcept>
@@ -160,6 +161,108 @@ TEST_F(ConnectionManagerTest, AvailabilityChangesAreAnnouncedAndNothingElseOfThe
     EXPECT_FALSE(announced[0].at(32003).available);
     EXPECT_TRUE(announced[1].at(32003).available);
     EXPECT_EQ(announced[2].at(32003).ip, "127.0.0.1");
+}
+
+// The status datagram of `sonar` with another serial number.
+Bytes withSerialNumber(const SimulatedSonar& sonar, std::uint32_t serialNumber)
+{
+    Bytes datagram = sonar.makeStatusDatagram();
+    for (int i = 0; i < 4; ++i) {
+        datagram[16 + i] = static_cast<std::byte>(serialNumber >> (8 * i));
+    }
+    return datagram;
+}
+
+// Anyone on the network can send to the status port: what cannot be a sonar's status lists nothing and announces
+// nothing, however much of it comes.
+TEST_F(ConnectionManagerTest, DatagramsThatDescribeNoSonarAddNothing)
+{
+    SimulatedSonar stranger(makeIdentity(32035, "127.0.0.3"));
+    std::vector<Bytes> datagrams {withSerialNumber(stranger, 0)};
+    Bytes noMask = stranger.makeStatusDatagram();
+    std::fill(noMask.begin() + 56, noMask.begin() + 60, std::byte {0});
+    datagrams.push_back(noMask);
+    Bytes gappyMask = stranger.makeStatusDatagram();
+    gappyMask[58] = std::byte {0xFF}; // 255.0.255.0
+    datagrams.push_back(gappyMask);
+    Bytes tooShort = stranger.makeStatusDatagram();
+    tooShort.resize(50);
+    datagrams.push_back(tooShort);
+    std::uint32_t state = 88172645u;
+    for (int i = 0; i < 300; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        Bytes random(2 + state % 300);
+        for (std::byte& byte : random) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            byte = static_cast<std::byte>(state);
+        }
+        random[0] = std::byte {0x91};
+        random[1] = std::byte {0x2E};
+        datagrams.push_back(random);
+    }
+    for (std::size_t i = 0; i < datagrams.size(); ++i) {
+        ASSERT_TRUE(stranger.sendStatusDatagram(datagrams[i]));
+        if (i % 32 == 31) {
+            settle(39990 + static_cast<std::uint32_t>(i / 32)); // never more waiting than the socket holds
+        }
+    }
+    settle();
+
+    for (const SonarMap& map : maps.get()) {
+        for (const auto& [serialNumber, entry] : map) {
+            EXPECT_TRUE(serialNumber == 39999 || (serialNumber >= 39990 && serialNumber < 39999)) << serialNumber;
+        }
+    }
+    EXPECT_EQ(manager->getVisibleSonars().size(), 1u + datagrams.size() / 32);
+}
+
+// Strangers announcing ever new serial numbers cannot grow the map past its limit; the sonars heard longest ago
+// make room, never one that is still heard.
+TEST_F(ConnectionManagerTest, KeepsAtMostTheLimitAndDropsTheSonarHeardLongestAgo)
+{
+    constexpr std::size_t limit = ConnectionManager::maximumVisibleSonars;
+    constexpr std::uint32_t first = 50000;
+    constexpr std::uint32_t count = limit + 44;
+    SimulatedSonar heard(makeIdentity(32040, "127.0.0.2"));
+    SimulatedSonar stranger(makeIdentity(32041, "127.0.0.3"));
+    for (std::uint32_t batch = 0; batch < count; batch += 16) {
+        const std::uint32_t end = std::min(count, batch + 16);
+        const auto listsBatch = [&](const SonarMap& map) {
+            for (std::uint32_t i = batch; i < end; ++i) {
+                if (map.count(first + i) == 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        // A datagram lost on a busy machine is sent again with its batch, which is the newest either way.
+        ASSERT_TRUE(eventually(
+            [&] {
+                // The heard sonar speaks before every batch, through the same socket, so that it is always heard
+                // recently.
+                stranger.sendStatusDatagram(heard.makeStatusDatagram());
+                for (std::uint32_t i = batch; i < end; ++i) {
+                    stranger.sendStatusDatagram(withSerialNumber(stranger, first + i));
+                }
+                return maps.waitFor(listsBatch, 1s);
+            },
+            20s));
+    }
+
+    const auto visible = manager->getVisibleSonars();
+    EXPECT_EQ(visible.size(), limit);
+    EXPECT_EQ(visible.count(32040), 1u);
+    // The heard sonar and the last limit - 1 strangers.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(visible.count(first + i), i >= count - (limit - 1) ? 1u : 0u) << "stranger " << i;
+    }
+    for (const SonarMap& map : maps.get()) {
+        ASSERT_LE(map.size(), limit);
+    }
 }
 
 // The production silence limit, with ticks every 100 ms so that the drop comes within a tick of it.
