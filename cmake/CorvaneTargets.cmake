@@ -314,18 +314,36 @@ if(NOT TARGET tsan_tests)
   add_custom_target(tsan_tests)
 endif()
 
-# corvane_add_gtest(<target> [QT_MAIN [OFFSCREEN]] SOURCES <files>... [LINK <libs>...] [LABELS <label>]
-#                   [PROPERTIES <k v>...])
-# One GoogleTest program whose cases CTest lists one by one. Discovery runs before the tests, so programs
-# that need a display do not break a headless build. QT_MAIN gives the program a QApplication (OFFSCREEN puts it
-# on the offscreen platform with the Fusion style; without it the program needs a display and gets the label gui).
-# The program includes from the repository root (core/testing/... and the like) and precompiles GoogleTest's
-# headers, and Qt's in a Qt folder.
+# Tests that bind the fixed sonar ports run through this launcher: as root each in a network namespace of its own,
+# so they run side by side; otherwise one at a time on the whole machine (see the script).
+set(CN_OWN_NETWORK_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/run-in-own-network.sh)
+
+# corvane_discover_tests(<target> [SONAR_PORTS] [PROPERTIES <k v>...])
+# Registers each case of a GoogleTest program as a CTest test, discovered before the tests run, so programs that need
+# a display do not break a headless build. A case's CTest name is its GoogleTest name (a parameterised case ends in
+# the name its suite's name generator gives), never the printed bytes of its parameter, so that it stays the same
+# from run to run. SONAR_PORTS: the cases run through the launcher above.
+function(corvane_discover_tests target)
+  cmake_parse_arguments(ARG "SONAR_PORTS" "" "PROPERTIES" ${ARGN})
+  if(ARG_SONAR_PORTS)
+    # The launcher goes before the program in the discovery and in every test's command.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CN_OWN_NETWORK_LAUNCHER})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    PROPERTIES ${ARG_PROPERTIES})
+endfunction()
+
+# corvane_add_gtest(<target> [QT_MAIN [OFFSCREEN]] [SONAR_PORTS] SOURCES <files>... [LINK <libs>...]
+#                   [LABELS <label>] [PROPERTIES <k v>...])
+# One GoogleTest program whose cases CTest lists one by one (corvane_discover_tests). QT_MAIN gives the program a
+# QApplication (OFFSCREEN puts it on the offscreen platform with the Fusion style; without it the program needs a
+# display and gets the label gui). The program includes from the repository root (core/testing/... and the like) and
+# precompiles GoogleTest's headers, and Qt's in a Qt folder.
 function(corvane_add_gtest target)
   if(NOT CN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "QT_MAIN;OFFSCREEN" "LABELS" "SOURCES;LINK;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN;OFFSCREEN;SONAR_PORTS" "LABELS" "SOURCES;LINK;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   corvane_include_from_root(${target} PRIVATE)
   set(labels ${ARG_LABELS})
@@ -351,7 +369,11 @@ function(corvane_add_gtest target)
   if("tsan" IN_LIST labels)
     add_dependencies(tsan_tests ${target})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  set(ports "")
+  if(ARG_SONAR_PORTS)
+    set(ports SONAR_PORTS)
+  endif()
+  corvane_discover_tests(${target} ${ports} PROPERTIES ${props})
 endfunction()
 
 # corvane_add_bench(<target> [QT_MAIN] SOURCES <files>... [LINK <libs>...])

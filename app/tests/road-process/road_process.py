@@ -7,12 +7,14 @@ manager does (WM_DELETE_WINDOW) and checks what it leaves on disk. Then it start
 argument and looks at the fan it draws, gives it bad files as its argument, and lets the sonar fall silent and
 refuse connections.
 
-Run by CTest (label gui); the sonar takes the fixed sonar ports, so run it alone or in a network namespace of its
-own (netns-run). Usage: road_process.py --program PATH --sonar PATH [--only CASE ...] [--cycles N] [--keep]
+Run by CTest (label gui) through cmake/run-in-own-network.sh, since the sonar takes the fixed sonar ports. Whatever
+ends it (a failure, Ctrl+C, a kill, CTest's time-out), it leaves no process behind: every process it starts is killed
+when it dies. Usage: road_process.py --program PATH --sonar PATH [--only CASE ...] [--cycles N] [--keep]
 """
 
 import argparse
 import configparser
+import ctypes
 import os
 import shutil
 import signal
@@ -31,10 +33,11 @@ SONAR_TITLE = "Talvex R38w [%d]" % SERIAL
 NOT_A_LOG_FILE = "Not a log file"
 LEGACY_LOG_FILE = "Legacy Log File"
 CONVERSION_ERROR = "Conversion Error"
-# Every wait is on a condition; these only bound how long a broken program may keep the test waiting.
-START_LIMIT = 20.0
-STEP_LIMIT = 10.0
-EXIT_LIMIT = 10.0
+# Every wait is on a condition; these only bound how long a broken program may keep the test waiting, generously for
+# a loaded machine.
+START_LIMIT = 40.0
+STEP_LIMIT = 20.0
+EXIT_LIMIT = 20.0
 # Colours in a sample of the middle of the main window: the home page's logos give about a hundred, a fan of pings
 # several hundred (the palette's shades).
 FAN_COLOURS = 150
@@ -42,6 +45,27 @@ FAN_COLOURS = 150
 
 class RoadFailure(Exception):
     pass
+
+
+PR_SET_PDEATHSIG = 1
+LIBC = ctypes.CDLL(None, use_errno=True)
+
+
+def dies_with_this_process():
+    """For Popen's preexec_fn: the child is killed when this process ends, however it ends (even by SIGKILL, which
+    runs no cleanup of ours); if this process is already gone, the child does not start."""
+    parent = os.getpid()
+
+    def arrange():
+        LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+        if os.getppid() != parent:
+            os._exit(1)
+
+    return arrange
+
+
+def start(arguments, **options):
+    return subprocess.Popen(arguments, preexec_fn=dies_with_this_process(), **options)
 
 
 def wait_for(condition, what, limit=STEP_LIMIT):
@@ -66,7 +90,7 @@ class PrivateDisplay:
 
     def __init__(self):
         read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
+        self.server = start(
             ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0", "1920x1080x24"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -136,8 +160,15 @@ class PrivateDisplay:
         self.x.flush()
 
     def xdotool(self, *arguments):
-        subprocess.run(["xdotool"] + list(arguments), check=True, env=dict(os.environ, DISPLAY=self.name),
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xdotool = start(["xdotool"] + list(arguments), env=dict(os.environ, DISPLAY=self.name),
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            status = xdotool.wait(STEP_LIMIT)
+        except subprocess.TimeoutExpired:
+            xdotool.kill()
+            xdotool.wait()
+            raise RoadFailure("xdotool %s did not end within %.0f s" % (" ".join(arguments), STEP_LIMIT))
+        check(status == 0, "xdotool %s failed with status %d" % (" ".join(arguments), status))
 
     def press(self, window, key):
         """A key press on the window, given the keyboard focus first (no window manager gives it)."""
@@ -220,7 +251,7 @@ class Process:
     def __init__(self, arguments, env, cwd, log_path):
         self.log_path = log_path
         self.log = open(log_path, "w")
-        self.process = subprocess.Popen(arguments, env=env, cwd=cwd, stdout=self.log, stderr=subprocess.STDOUT)
+        self.process = start(arguments, env=env, cwd=cwd, stdout=self.log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid
 
     def output(self):
@@ -442,9 +473,15 @@ def silence_and_refusal(road):
     wait_for(lambda: road.screen.shows_fan(window), "a fan on the live display")
     sonar.process.send_signal(signal.SIGUSR1)
     wait_for(lambda: "silent for" in sonar.output(), "the silence to start")
+
     # Once the program counts the sonar lost (3 s of silence) the fan stands still; when the sonar is back it moves
-    # again (the scene moves from ping to ping, and pings come ten times a second).
-    wait_for(lambda: not road.screen.fan_moves(window), "the fan to stop while the sonar is lost")
+    # again (the scene moves from ping to ping, and pings come ten times a second). Each look starts the silence
+    # afresh, so it lasts until the still fan has been seen, however late a loaded machine gets to look.
+    def fan_still_while_silent():
+        sonar.process.send_signal(signal.SIGUSR1)
+        return not road.screen.fan_moves(window)
+
+    wait_for(fan_still_while_silent, "the fan to stop while the sonar is lost")
     wait_for(lambda: road.screen.fan_moves(window), "the fan to move again after the silence")
     check(road.screen.title_of(window).startswith(SONAR_TITLE), "the sonar is no longer connected")
     road.close_program(program, window)
@@ -512,6 +549,8 @@ def main():
     options.program = os.path.abspath(options.program)
     options.sonar = os.path.abspath(options.sonar)
 
+    # A plain kill ends the run as Ctrl+C does: through the clean-ups below.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     failures = 0
     screen = PrivateDisplay()
     try:
@@ -538,4 +577,7 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except KeyboardInterrupt:
+        sys.exit(130)
