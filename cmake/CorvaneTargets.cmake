@@ -5,6 +5,7 @@
 # GoogleTest (and Qt) header per kind, built once for all of them. CN_PCH=OFF builds without, which also shows a
 # file that forgets an include of its own.
 option(CN_PCH "Precompile the Qt and GoogleTest headers" ON)
+option(CN_UNITY_TESTS "Compile the files of each test program in batches (unity build)" OFF)
 set(CN_PCH_MIN_SOURCES 4 CACHE STRING "Fewest C++ files for which a precompiled header of a library's own pays")
 set(CN_PCH_STD_HEADERS <algorithm> <functional> <map> <memory> <string> <vector>)
 # The Qt headers most files include, not whole modules: a smaller header is quicker to make and to load.
@@ -214,6 +215,12 @@ function(corvane_finish_folder folder)
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
+    if(CN_UNITY_TESTS AND type STREQUAL "EXECUTABLE")
+      corvane_target_links(${t} "^GTest::|^gtest" gtest)
+      if(gtest)
+        set_target_properties(${t} PROPERTIES UNITY_BUILD ON)
+      endif()
+    endif()
     if(type STREQUAL "UTILITY")
       continue()
     elseif(type STREQUAL "INTERFACE_LIBRARY")

@@ -7,10 +7,11 @@ cn_phase_name=""
 cn_phase_start=$SECONDS
 cn_exit_hooks=()
 
-# Usual durations on a fresh Debian 12 machine without a compiler cache (2 cores | 8 cores). The 2-core figures were
-# measured on a loaded host (the low end is a quiet machine's share); the 8-core ones are scaled from them.
+# Usual durations on a fresh Debian 12 machine without a compiler cache (2 cores | 8 cores, or one figure for any
+# machine). The 2-core figures were measured on a quiet and on a loaded host; the 8-core ones are scaled from them.
+# Installing is mostly unpacking and setting up, which one core does: the download takes seconds.
 declare -A cn_usual=(
-  [install]="2-6 min | 2-6 min (network bound: several hundred MB)"
+  [install]="1.5-6 min"
   [configure]="5 s | 3 s"
   [build]="20-30 min | 6-9 min"
   [program-build]="8-12 min | 3-4 min"
@@ -33,7 +34,8 @@ cn_phase() {
   cn_phase_name=$1
   cn_phase_start=$SECONDS
   local usual=${cn_usual[$1]:-}
-  echo "==> $cn_script: $2${usual:+ (usually ${usual/ | / on 2 cores, } on 8)}"
+  if [[ "$usual" == *" | "* ]]; then usual="${usual/ | / on 2 cores, } on 8"; fi
+  echo "==> $cn_script: $2${usual:+ (usually $usual)}"
 }
 
 cn_phase_done() {
@@ -78,6 +80,14 @@ cn_exit() {
 trap cn_exit EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# cn_require_display: stops with what to do when there is no display to show the program on.
+cn_require_display() {
+  if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+    cn_fail "there is no display to show the program on (DISPLAY is not set): start this from a terminal of a" \
+      "desktop session on this computer. The tests need no display: scripts/setup-and-test.sh"
+  fi
+}
 
 # Compile jobs: every core unless CN_JOBS says otherwise.
 cn_jobs() { echo "${CN_JOBS:-$(nproc)}"; }

@@ -6,7 +6,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-cn_usage() { echo "usage: scripts/setup-and-test.sh   (environment: CN_JOBS=<n> compile and test jobs)"; }
+cn_usage() {
+  cat <<'EOF2'
+usage: scripts/setup-and-test.sh
+Installs the packages that are missing (apt-get: root or sudo), builds everything in build/ (libraries, the program,
+tests, benchmarks) and runs every test on a virtual display of its own, then builds the threaded tests under
+ThreadSanitizer in build-tsan/ and runs them again. It takes no options and needs no display; CI runs exactly this.
+Each phase prints its usual duration, and a failure names its phase. To run some tests again afterwards:
+scripts/test.sh -- -R <name regex>
+Environment: CN_JOBS=<n> compile and test jobs (default: every core).
+EOF2
+}
 case "${1:-}" in
   "") ;;
   -h | --help) cn_usage; exit 0 ;;

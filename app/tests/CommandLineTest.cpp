@@ -9,6 +9,7 @@
 #include <vector>
 
 using CorvaneNerith::TalvexLumora::getLogFileFromCommandLine;
+using CorvaneNerith::TalvexLumora::isHelpRequested;
 
 namespace {
 
@@ -79,3 +80,24 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest,
     CorvaneNerith::TalvexLumora::Testing::CaseName());
 
 } // namespace
+
+// Only a first argument of exactly "--help" or "-h" asks for the usage text; a log file named first is opened as ever.
+TEST(CommandLineHelpTest, OnlyAFirstArgumentOfHelpAsksForTheUsage)
+{
+    const struct
+    {
+        std::vector<const char*> arguments;
+        bool help;
+    } cases[] = {
+        {{"TalvexLumora"}, false},
+        {{"TalvexLumora", "--help"}, true},
+        {{"TalvexLumora", "-h"}, true},
+        {{"TalvexLumora", "--help=all"}, false},
+        {{"TalvexLumora", "-help"}, false},
+        {{"TalvexLumora", "survey.talvex", "--help"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isHelpRequested(static_cast<int>(c.arguments.size()), c.arguments.data()), c.help)
+            << (c.arguments.size() > 1 ? c.arguments[1] : "no argument");
+    }
+}

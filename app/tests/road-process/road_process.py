@@ -530,7 +530,21 @@ def start_quit_cycles(road):
           % (len(timings), sorted(timings)[len(timings) // 2], max(timings), min(peaks) // 1024, max(peaks) // 1024))
 
 
+def help_without_display(road):
+    """--help answers with what the program takes, also where there is no display to start on."""
+    environment = road.home.environment("")
+    del environment["DISPLAY"]
+    answer = subprocess.run([road.options.program, "--help"], env=environment, cwd=road.home.work,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=STEP_LIMIT,
+                            preexec_fn=dies_with_this_process())
+    text = answer.stdout.decode(errors="replace")
+    check(answer.returncode == 0, "--help ended with status %d: %s" % (answer.returncode, text))
+    for part in ("Usage: TalvexLumora [<log file>.talvex]", "UDP port 52102", "TCP port 52100", "Talvex Lumora.ini"):
+        check(part in text, "--help does not tell " + repr(part) + ":\n" + text)
+
+
 CASES = {
+    "help": help_without_display,
     "record-and-play-back": record_and_play_back,
     "bad-files": bad_files,
     "silence-and-refusal": silence_and_refusal,
