@@ -9,7 +9,8 @@ cn_usage() {
 usage: scripts/build.sh [--asan|--tsan|--bench] [--target <name>]... [--configure-only]
   (no mode)   build/       RelWithDebInfo: libraries, program, tests and benchmarks
   --asan      build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, no benchmarks
-  --tsan      build-tsan/  ThreadSanitizer: only the threaded test programs (CTest label "tsan")
+  --tsan      build-tsan/  ThreadSanitizer: only the threaded test programs (CTest label "tsan"), the program's
+                           included
   --bench     build-bench/ Release: libraries and benchmarks, no tests
   --target    build only this target and what it needs (repeatable); the default is everything the mode builds
   --configure-only   run CMake and stop
@@ -53,7 +54,7 @@ case "$mode" in
     build_phase=bench-build
     ;;
   --tsan)
-    args+=(-DCN_SANITIZE=thread -DCN_BUILD_BENCH=OFF -DCN_WITH_GUI=OFF)
+    args+=(-DCN_SANITIZE=thread -DCN_BUILD_BENCH=OFF -DCN_WITH_GUI=ON)
     build_phase=tsan-build
     ((${#targets[@]} > 0)) || targets=(tsan_tests)
     ;;

@@ -7,8 +7,9 @@ source scripts/common.sh
 
 cn_usage() {
   cat <<'EOF2'
-usage: scripts/install-deps.sh [--fuzz]
+usage: scripts/install-deps.sh [--fuzz] [--list]
   --fuzz   also the fuzzing toolchain (clang with libFuzzer), which scripts/fuzz.sh needs
+  --list   print the packages, one a line, and install nothing
 EOF2
 }
 
@@ -33,14 +34,21 @@ packages=(
   ffmpeg
 )
 
+list=false
 while (($# > 0)); do
   case "$1" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --list) list=true ;;
     -h | --help) cn_usage; exit 0 ;;
     *) cn_usage_error "unknown argument: $1" ;;
   esac
   shift
 done
+
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
