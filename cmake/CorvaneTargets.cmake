@@ -322,19 +322,24 @@ if(NOT TARGET tsan_tests)
 endif()
 
 # Tests that bind the fixed sonar ports run through this launcher: as root each in a network namespace of its own,
-# so they run side by side; otherwise one at a time on the whole machine (see the script).
-set(CN_OWN_NETWORK_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/run-in-own-network.sh)
+# so they run side by side; otherwise one at a time on the whole machine. With --own-display each also gets an X
+# server of its own (see the script).
+set(CN_ISOLATED_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/run-isolated.sh)
 
-# corvane_discover_tests(<target> [SONAR_PORTS] [PROPERTIES <k v>...])
+# corvane_discover_tests(<target> [SONAR_PORTS [OWN_DISPLAY]] [PROPERTIES <k v>...])
 # Registers each case of a GoogleTest program as a CTest test, discovered before the tests run, so programs that need
 # a display do not break a headless build. A case's CTest name is its GoogleTest name (a parameterised case ends in
 # the name its suite's name generator gives), never the printed bytes of its parameter, so that it stays the same
-# from run to run. SONAR_PORTS: the cases run through the launcher above.
+# from run to run. SONAR_PORTS: the cases run through the launcher above; OWN_DISPLAY: each on an X server of its own.
 function(corvane_discover_tests target)
-  cmake_parse_arguments(ARG "SONAR_PORTS" "" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "SONAR_PORTS;OWN_DISPLAY" "" "PROPERTIES" ${ARGN})
   if(ARG_SONAR_PORTS)
     # The launcher goes before the program in the discovery and in every test's command.
-    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CN_OWN_NETWORK_LAUNCHER})
+    set(launcher ${CN_ISOLATED_LAUNCHER})
+    if(ARG_OWN_DISPLAY)
+      list(APPEND launcher --own-display)
+    endif()
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ${ARG_PROPERTIES})

@@ -7,7 +7,7 @@ manager does (WM_DELETE_WINDOW) and checks what it leaves on disk. Then it start
 argument and looks at the fan it draws, gives it bad files as its argument, and lets the sonar fall silent and
 refuse connections.
 
-Run by CTest (label gui) through cmake/run-in-own-network.sh, since the sonar takes the fixed sonar ports. Whatever
+Run by CTest (label gui) through cmake/run-isolated.sh, since the sonar takes the fixed sonar ports. Whatever
 ends it (a failure, Ctrl+C, a kill, CTest's time-out), it leaves no process behind: every process it starts is killed
 when it dies. Usage: road_process.py --program PATH --sonar PATH [--only CASE ...] [--cycles N] [--keep]
 """
