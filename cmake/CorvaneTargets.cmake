@@ -5,7 +5,12 @@
 # GoogleTest (and Qt) header per kind, built once for all of them. CN_PCH=OFF builds without, which also shows a
 # file that forgets an include of its own.
 option(CN_PCH "Precompile the Qt and GoogleTest headers" ON)
-option(CN_UNITY_TESTS "Compile the files of each test program in batches (unity build)" OFF)
+# A build made to run the tests once, as CI's is, compiles about a third quicker without debug information and with
+# the test programs' own code optimised less (the libraries and programs they test keep the build type's flags).
+option(CN_QUICK_TESTS "No debug information, and test programs' own code at -O1" OFF)
+if(CN_QUICK_TESTS)
+  add_compile_options(-g0)
+endif()
 set(CN_PCH_MIN_SOURCES 4 CACHE STRING "Fewest C++ files for which a precompiled header of a library's own pays")
 set(CN_PCH_STD_HEADERS <algorithm> <functional> <map> <memory> <string> <vector>)
 # The Qt headers most files include, not whole modules: a smaller header is quicker to make and to load.
@@ -215,10 +220,10 @@ function(corvane_finish_folder folder)
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
-    if(CN_UNITY_TESTS AND type STREQUAL "EXECUTABLE")
+    if(CN_QUICK_TESTS AND type STREQUAL "EXECUTABLE")
       corvane_target_links(${t} "^GTest::|^gtest" gtest)
       if(gtest)
-        set_target_properties(${t} PROPERTIES UNITY_BUILD ON)
+        target_compile_options(${t} PRIVATE -O1)
       endif()
     endif()
     if(type STREQUAL "UTILITY")

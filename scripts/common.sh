@@ -99,9 +99,10 @@ cn_build_dir() { echo "build${1:+-${1#--}}"; }
 # (grep reads to the end: with pipefail, -q would let ninja die of a closed pipe.)
 cn_has_target() { ninja -C "$1" -t targets all 2>/dev/null | grep "^$2:" >/dev/null; }
 
-# The simulated sonars of the tests and benchmarks bind the fixed sonar ports 52100 and 52102. As root the run gets
-# a private network namespace with its own loopback, so neither another test run nor a real sonar program on this
-# machine can take the ports; otherwise the ports are checked and a clash is said plainly.
+# The simulated sonars of the tests and benchmarks bind the fixed sonar ports 52100 and 52102. As root a test or
+# benchmark run gets a private network namespace with its own loopback, so neither another run nor a real sonar
+# program on this machine can take the ports (the tests that bind them get one each besides); otherwise the ports are
+# checked and a clash is said plainly.
 cn_can_use_private_network() {
   [[ $(id -u) -eq 0 ]] && command -v unshare >/dev/null && command -v ip >/dev/null && unshare -n true 2>/dev/null
 }
