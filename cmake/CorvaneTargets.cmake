@@ -7,8 +7,9 @@
 option(CN_PCH "Precompile the Qt and GoogleTest headers" ON)
 # A build made to run the tests once, as CI's is, compiles about a third quicker without debug information and with
 # the test programs' own code optimised less (the libraries and programs they test keep the build type's flags).
+# Sanitizer builds keep their line tables, which their reports need.
 option(CN_QUICK_TESTS "No debug information, and test programs' own code at -O1" OFF)
-if(CN_QUICK_TESTS)
+if(CN_QUICK_TESTS AND NOT CN_SANITIZE)
   add_compile_options(-g0)
 endif()
 set(CN_PCH_MIN_SOURCES 4 CACHE STRING "Fewest C++ files for which a precompiled header of a library's own pays")
