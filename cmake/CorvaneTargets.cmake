@@ -5,10 +5,11 @@
 # GoogleTest (and Qt) header per kind, built once for all of them. CN_PCH=OFF builds without, which also shows a
 # file that forgets an include of its own.
 option(CN_PCH "Precompile the Qt and GoogleTest headers" ON)
-# A build made to run the tests once, as CI's is, compiles about a third quicker without debug information and with
-# the test programs' own code optimised less (the libraries and programs they test keep the build type's flags).
-# Sanitizer builds keep their line tables, which their reports need.
-option(CN_QUICK_TESTS "No debug information, and test programs' own code at -O1" OFF)
+# A build made to run the tests once, as CI's is, compiles a third quicker without debug information and with the
+# own code of the test programs (and of the benchmarks, which such a build only compiles) optimised less; the
+# libraries and programs they test keep the build type's flags. Sanitizer builds keep their line tables, which their
+# reports need.
+option(CN_QUICK_TESTS "No debug information, and test and benchmark programs' own code at -O1" OFF)
 if(CN_QUICK_TESTS AND NOT CN_SANITIZE)
   add_compile_options(-g0)
 endif()
@@ -222,8 +223,8 @@ function(corvane_finish_folder folder)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     if(CN_QUICK_TESTS AND type STREQUAL "EXECUTABLE")
-      corvane_target_links(${t} "^GTest::|^gtest" gtest)
-      if(gtest)
+      corvane_target_links(${t} "^GTest::|^gtest|^benchmark::" checks)
+      if(checks)
         target_compile_options(${t} PRIVATE -O1)
       endif()
     endif()

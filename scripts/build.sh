@@ -15,9 +15,9 @@ usage: scripts/build.sh [--asan|--tsan|--bench] [--target <name>]... [--configur
   --target    build only this target and what it needs (repeatable); the default is everything the mode builds
   --configure-only   run CMake and stop
 Environment: CN_JOBS=<n> compile jobs (default: every core). A compiler cache (ccache) is used when installed.
-  CN_QUICK_TESTS=ON builds without debug information and with the test programs' own code at -O1, about a third
-  quicker, for a build that only runs the tests (scripts/setup-and-test.sh does); OFF builds as usual. Unset, the
-  folder keeps what it was built with.
+  CN_QUICK_TESTS=ON builds without debug information and with the test and benchmark programs' own code at -O1, a
+  third quicker, for a build that only runs the tests (scripts/setup-and-test.sh does); OFF builds as usual. Unset,
+  the folder keeps what it was built with.
 EOF
 }
 
@@ -65,6 +65,7 @@ esac
 
 if [[ -n "${CN_QUICK_TESTS:-}" ]]; then
   args+=(-DCN_QUICK_TESTS="$CN_QUICK_TESTS")
+  if [[ "$build_phase" == build && "$CN_QUICK_TESTS" == ON ]]; then build_phase=quick-build; fi
 fi
 
 # A compiler cache, when one is installed, makes rebuilds across folders and branches cheap. Precompiled headers

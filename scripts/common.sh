@@ -1,6 +1,6 @@
 # Sourced by the scripts. Each script announces its phases in one line with the time the phase usually takes, so
-# that a long silence is never a mystery, and a failure names the phase it happened in. Tool output (apt, CMake,
-# the compiler, the tests) is never filtered.
+# that a long silence is never a mystery, and a failure names the phase it happened in. Tool output (CMake, the
+# compiler, the tests) is never filtered; apt's shows one line a package, and all of it when a step fails.
 
 cn_script=$(basename "$0")
 cn_phase_name=""
@@ -13,10 +13,11 @@ cn_exit_hooks=()
 declare -A cn_usual=(
   [install]="1.5-6 min"
   [configure]="5 s | 3 s"
-  [build]="20-30 min | 6-9 min"
+  [build]="16-26 min | 5-8 min"
+  [quick-build]="11-17 min | 3-5 min"
   [program-build]="8-12 min | 3-4 min"
-  [tests]="3-4 min | 1.5 min"
-  [tsan-build]="3 min | 1 min"
+  [tests]="4-7 min | 1.5-2 min"
+  [tsan-build]="3-5 min | 1-1.5 min"
   [tsan-tests]="50 s | 30 s"
   [bench-build]="12-18 min | 4-6 min"
   [benchmarks]="20-40 min | 20-40 min (one program at a time)"
