@@ -6,6 +6,7 @@
 #include "gui/Helpers/Widgets/ScalingLogic.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 
 using namespace CorvaneNerith::TalvexLumora;
@@ -32,6 +33,11 @@ int main(int argc, char** argv)
         lumora->setMainWindow(&window);
         if (const auto logFile = getLogFileFromCommandLine(argc, argv)) {
             lumora->openLogFile(*logFile);
+        }
+        // A close handled before the loop runs (while the file was being opened) found no loop to end, so its quit
+        // was lost: quit as soon as the loop starts, through the same shut-down as any other quit.
+        if (!window.isVisible()) {
+            QTimer::singleShot(0, &application, &QCoreApplication::quit);
         }
         // The application object is gone once the loop has ended (destroyed as the application is about to quit);
         // the window goes after it.

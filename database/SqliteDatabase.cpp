@@ -1,8 +1,13 @@
 #include "database/SqliteDatabase.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace CorvaneNerith::Database {
 
@@ -10,11 +15,17 @@ namespace {
 
 // Every SQLite 3 database file begins with "SQLite format 3" and a NUL.
 const std::string databaseHeaderStart = "SQLite format";
+// Bytes 18 and 19 of the header, the versions a writer and a reader need, are 2 for a database in write-ahead mode.
+constexpr std::size_t headerBytesRead = 20;
+constexpr std::size_t journalVersionsAt = 18;
+constexpr char writeAheadVersion = 2;
 
-// An existing file must begin like a database whatever the mode: SQLite would otherwise adopt an empty file as a new
-// database, or write into a foreign one.
-// Returns false when the file cannot be read (in the usual case, because it does not exist).
-bool checkExistingFile(const std::string& path)
+// The first bytes of an existing file, which must begin like a database whatever the mode: SQLite would otherwise
+// adopt an empty file as a new database, or write into a foreign one. Positions beyond the end of the file are
+// blanks.
+// Empty when nothing exists at path (the file, or a folder on the way, is missing). A file that exists but cannot be
+// read (no permission, a folder that may not be entered) throws DatabaseAccessError with the system's reason.
+std::optional<std::string> readHeader(const std::string& path)
 {
     // Reading a FIFO or a device could wait for ever or never end: only regular files can be databases.
     std::error_code error;
@@ -22,17 +33,76 @@ bool checkExistingFile(const std::string& path)
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         throw FileIsNotDatabase();
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
-        return false;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int openError = errno;
+        if (openError == ENOENT || openError == ENOTDIR) {
+            return std::nullopt;
+        }
+        throw DatabaseAccessError(DatabaseAccessError::cannotOpenMessage, SQLITE_CANTOPEN, openError);
     }
-    std::string start(databaseHeaderStart.size(), ' ');
-    file.read(start.data(), static_cast<std::streamsize>(start.size()));
-    if (start != databaseHeaderStart) {
+    std::string header(headerBytesRead, ' ');
+    std::size_t read = 0;
+    while (read < header.size()) {
+        const ssize_t count = ::read(descriptor, header.data() + read, header.size() - read);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        read += static_cast<std::size_t>(count);
+    }
+    ::close(descriptor);
+    if (header.compare(0, databaseHeaderStart.size(), databaseHeaderStart) != 0) {
         throw FileIsNotDatabase();
     }
-    return true;
+    return header;
 }
+
+bool isInWriteAheadMode(const std::string& header)
+{
+    return header[journalVersionsAt] == writeAheadVersion && header[journalVersionsAt + 1] == writeAheadVersion;
+}
+
+// Why no new file can be made at path: the system's error number for writing into its folder, 0 when that is allowed.
+int folderWriteError(const std::string& path)
+{
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// The URI of the file at path that SQLite reads as never changing: without locks and without its journals.
+std::string immutableUri(const std::string& path)
+{
+    std::error_code error;
+    const std::string absolute = std::filesystem::absolute(path, error).string();
+    std::string uri = "file://";
+    for (const char character : absolute) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (std::isalnum(byte) || character == '/' || character == '.' || character == '-' || character == '_') {
+            uri += character;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            uri += escaped;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// SQLite could not make or open the shared index of a write-ahead journal, which a reader needs.
+bool lacksSharedIndex(int code)
+{
+    return (code & 0xff) == SQLITE_CANTOPEN || ((code & 0xff) == SQLITE_READONLY && code != SQLITE_READONLY_ROLLBACK);
+}
+
+// SQLite's lock-free file layer, with which a connection in exclusive locking mode keeps the shared index of a
+// write-ahead journal in its own memory.
+const char* const lockFreeFileLayer = "unix-none";
 
 } // namespace
 
@@ -51,6 +121,30 @@ public:
         simpleQueryError = nullptr;
     }
 
+    // Throws DatabaseAccessError, with why when SQLite or the system said, when SQLite cannot open path. When the file
+    // was to be made, SQLite's own error number is that of its last attempt, to open for reading what does not
+    // exist: the folder says why.
+    void open(const std::string& path, int flags, const char* fileLayer, bool creating)
+    {
+        if (sqlite3_open_v2(path.c_str(), &connection, flags, fileLayer) == SQLITE_OK) {
+            return;
+        }
+        const int code = sqlite3_extended_errcode(connection);
+        int systemError = sqlite3_system_errno(connection);
+        if (creating) {
+            if (const int folderError = folderWriteError(path)) {
+                systemError = folderError;
+            }
+        }
+        throw DatabaseAccessError(DatabaseAccessError::cannotOpenMessage, code, systemError);
+    }
+
+    // Reading the schema opens what a reader of the file needs beside it.
+    bool canRead() const
+    {
+        return sqlite3_exec(connection, "SELECT 1 FROM sqlite_master LIMIT 1;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
     // SQLite refuses while statements of the connection are alive; the handle then stays open.
     bool closeDatabase()
     {
@@ -65,16 +159,49 @@ public:
     char* simpleQueryError = nullptr;
 };
 
-SqliteDatabase::SqliteDatabase(const std::string& givenPath, OpenMode mode)
+SqliteDatabase::SqliteDatabase()
     : d(std::make_unique<SqliteDatabasePrivate>())
 {
+}
+
+SqliteDatabase::SqliteDatabase(const std::string& givenPath, OpenMode mode)
+    : SqliteDatabase()
+{
     const std::string path = literalPath(givenPath);
-    if (!checkExistingFile(path) && mode != OpenMode::ReadWriteCreate) {
+    const bool exists = readHeader(path).has_value();
+    if (!exists && mode != OpenMode::ReadWriteCreate) {
         throw DatabaseAccessError(DatabaseAccessError::cannotCreateMessage);
     }
-    if (sqlite3_open_v2(path.c_str(), &d->connection, static_cast<int>(mode), nullptr) != SQLITE_OK) {
-        throw DatabaseAccessError(DatabaseAccessError::cannotOpenMessage);
+    d->open(path, static_cast<int>(mode), nullptr, !exists);
+}
+
+SqliteDatabase SqliteDatabase::openReadOnly(const std::string& givenPath)
+{
+    const std::string path = literalPath(givenPath);
+    const std::optional<std::string> header = readHeader(path);
+    if (!header) {
+        throw DatabaseAccessError(DatabaseAccessError::cannotCreateMessage);
     }
+    const int readOnly = static_cast<int>(OpenMode::ReadOnly);
+    SqliteDatabase database;
+    std::error_code error;
+    if (!isInWriteAheadMode(*header)) {
+        database.d->open(path, readOnly, nullptr, false);
+    } else if (!std::filesystem::exists(path + "-wal", error)) {
+        database.d->open(immutableUri(path), readOnly | SQLITE_OPEN_URI, nullptr, false);
+    } else {
+        database.d->open(path, readOnly, nullptr, false);
+        if (!database.d->canRead() && lacksSharedIndex(database.getLastErrorCode())
+            && sqlite3_vfs_find(lockFreeFileLayer) != nullptr) {
+            database.d = std::make_unique<SqliteDatabasePrivate>();
+            database.d->open(path, readOnly, lockFreeFileLayer, false);
+            // Before the first read, so that the index is never looked for beside the file.
+            database.executeSimpleQuery("PRAGMA locking_mode = EXCLUSIVE;");
+        }
+    }
+    // The last connection to close writes the journal back into the file unless told not to; a reader never may.
+    sqlite3_db_config(database.d->connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return database;
 }
 
 SqliteDatabase::~SqliteDatabase() = default;
@@ -114,9 +241,24 @@ int SqliteDatabase::getLastErrorCode() const
     return sqlite3_extended_errcode(d->connection);
 }
 
+int SqliteDatabase::getLastSystemErrorCode() const
+{
+    return sqlite3_system_errno(d->connection);
+}
+
 std::int64_t SqliteDatabase::getLastInsertedRowId() const
 {
     return sqlite3_last_insert_rowid(d->connection);
+}
+
+bool SqliteDatabase::isReadOnly() const
+{
+    return sqlite3_db_readonly(d->connection, "main") != 0;
+}
+
+bool SqliteDatabase::canRead()
+{
+    return d->canRead();
 }
 
 sqlite3* SqliteDatabase::getConnection() const

@@ -33,6 +33,16 @@ public:
     SqliteDatabase(const std::string& path, OpenMode mode);
     ~SqliteDatabase();
 
+    // Opens path for reading a database that must stay exactly as it is, also on read-only media or in a folder the
+    // program may not write: nothing is ever written into the file, and nothing is left beside it that was not there
+    // before, except SQLite's shared index ("-shm") beside a write-ahead journal ("-wal") where it can be made.
+    // A database in write-ahead mode is read with its journal when one lies beside it; where the shared index cannot
+    // be made, the journal is read into memory without locking, since no writer can be at work where it cannot make
+    // that index either. One in write-ahead mode without a journal beside it is whole by itself and is read without
+    // locking and without looking for changes: a writer in that mode keeps its journal beside the file while it is
+    // open. Throws as the constructor does with OpenMode::ReadOnly.
+    static SqliteDatabase openReadOnly(const std::string& path);
+
     SqliteDatabase(SqliteDatabase&& other) noexcept;
     SqliteDatabase& operator=(SqliteDatabase&& other) noexcept;
     SqliteDatabase(const SqliteDatabase&) = delete;
@@ -45,7 +55,14 @@ public:
     std::string getLastError() const;
     // SQLite's extended result code of the connection's most recent call.
     int getLastErrorCode() const;
+    // The system's error number (errno) of the connection's most recent failure to open or read or write a file; 0
+    // when none.
+    int getLastSystemErrorCode() const;
     std::int64_t getLastInsertedRowId() const;
+    // Whether the connection may only read: opened so, or opened for writing a file that SQLite may not write.
+    bool isReadOnly() const;
+    // Whether the database's schema can be read, which opens what reading needs beside the file.
+    bool canRead();
 
     sqlite3* getConnection() const;
 
@@ -54,6 +71,8 @@ public:
     static std::string literalPath(const std::string& path);
 
 private:
+    SqliteDatabase();
+
     class SqliteDatabasePrivate;
     std::unique_ptr<SqliteDatabasePrivate> d;
 };

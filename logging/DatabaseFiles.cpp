@@ -48,8 +48,7 @@ bool isRegularFileOrAbsent(const std::filesystem::path& path)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    return status.type() == std::filesystem::file_type::not_found
-        || status.type() == std::filesystem::file_type::regular;
+    return error || status.type() == std::filesystem::file_type::regular;
 }
 
 std::filesystem::path withSuffix(const std::filesystem::path& path, const char* suffix)

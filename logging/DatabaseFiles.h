@@ -9,7 +9,8 @@ namespace CorvaneNerith::Logging::DatabaseFiles {
 bool somethingExistsAt(const std::filesystem::path& path);
 
 // What can be read as a file: nothing at path, or a regular file (also behind a symbolic link). Reading a FIFO waits
-// for a writer for ever, and a device may never end.
+// for a writer for ever, and a device may never end. What cannot be examined (a folder on the way may not be entered)
+// counts as well: opening it then says why.
 bool isRegularFileOrAbsent(const std::filesystem::path& path);
 
 // path with suffix appended to its file name, as SQLite names the files it keeps beside a database ("-wal").

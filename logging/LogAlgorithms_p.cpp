@@ -2,9 +2,11 @@
 
 #include "core/ChronoFunctions.h"
 #include "core/FilesystemFunctions.h"
+#include "database/DatabaseErrors.h"
 #include "logging/DatabaseFiles.h"
 #include "logging/SqliteLogFile.h"
 #include "logging/SqliteLogFileAccess.h"
+#include "logging/SqliteLogFileTexts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -296,12 +298,29 @@ bool copyInto(const LogFileInterface& source, SqliteLogFile& target, const Sqlit
     return copyEntries(source, target, bulk, first, last, bookmarks) && copyBookmarks(target, bookmarks);
 }
 
+// Why copying failed: the new file's reason when it has one, else the source's, whose read failed.
+std::string failureOf(const SqliteLogFile& target, const LogFileInterface& source)
+{
+    const std::string targetError = target.getLastError();
+    return targetError != Texts::noError ? targetError : source.getLastError();
+}
+
 } // namespace
 
 std::unique_ptr<LogFileInterface> slice(const LogFileInterface& source, std::int32_t firstEntryId,
     std::int32_t lastEntryId, std::string destination, const std::string& applicationName,
     const std::string& applicationVersion, std::int8_t compressionLevel)
 {
+    std::string ignored;
+    return slice(source, firstEntryId, lastEntryId, std::move(destination), applicationName, applicationVersion,
+        compressionLevel, ignored);
+}
+
+std::unique_ptr<LogFileInterface> slice(const LogFileInterface& source, std::int32_t firstEntryId,
+    std::int32_t lastEntryId, std::string destination, const std::string& applicationName,
+    const std::string& applicationVersion, std::int8_t compressionLevel, std::string& failure)
+{
+    failure.clear();
     if (!destination.empty() && std::filesystem::exists(destination)) {
         return nullptr;
     }
@@ -321,13 +340,18 @@ std::unique_ptr<LogFileInterface> slice(const LogFileInterface& source, std::int
         created = std::make_unique<SqliteLogFile>(DatabaseFiles::unusedSiblingOf(destination).string(),
             metadataText(source, "currentTimeZone"), applicationName, applicationVersion, compressionLevel,
             Chrono::msSinceUnixEpoch());
-    } catch (...) {
+    } catch (const Database::DatabaseAccessError& error) {
+        failure = error.describe();
+        return nullptr;
+    } catch (const std::exception& error) {
+        failure = error.what();
         return nullptr;
     }
     NewFile target(std::move(created));
     SqliteLogFileAccess::BulkAppend bulk;
     if (!SqliteLogFileAccess::beginBulkAppend(*target, bulk)
         || !copyInto(source, *target, bulk, firstEntryId, lastEntryId, applicationName, applicationVersion)) {
+        failure = failureOf(*target, source);
         return nullptr;
     }
     return SqliteLogFileAccess::placeFilledFile(target.release(), bulk, destination);

@@ -38,6 +38,12 @@ CN_LOGGING_EXPORT std::unique_ptr<LogFileInterface> slice(const LogFileInterface
     std::int32_t lastEntryId, std::string destination, const std::string& applicationName,
     const std::string& applicationVersion, std::int8_t compressionLevel);
 
+// slice, telling in failure why it gave none when the copy failed on the way: the reason of the new file (e.g.
+// "Filesystem full."), of its creation or of the source; failure stays empty for the refusals that write nothing.
+CN_LOGGING_EXPORT std::unique_ptr<LogFileInterface> slice(const LogFileInterface& source, std::int32_t firstEntryId,
+    std::int32_t lastEntryId, std::string destination, const std::string& applicationName,
+    const std::string& applicationVersion, std::int8_t compressionLevel, std::string& failure);
+
 // slice over every entry of source, from its first to its last. A source without entries gives a file with the
 // metadata, resources, data sources and properties and nothing else. Gives none also when the source's entry count or
 // bounds cannot be read.

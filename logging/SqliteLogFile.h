@@ -19,14 +19,20 @@ namespace CorvaneNerith::Logging {
 //
 // A file that this object created is written in SQLite's write-ahead mode, in which a program killed in the middle of
 // a write loses at most that write and never the file; every statement commits on its own. Destroying the object
-// closes the file and turns it back into one ordinary database file (see complete). New files use 32 KB pages.
+// closes the file and, when it was written, turns it back into one ordinary database file (see complete). New files
+// use 32 KB pages.
 class CN_LOGGING_EXPORT SqliteLogFile : public LogFileInterface
 {
 public:
     // Opens the log file at path. A database without any table, or nothing at the path, becomes a new log file with
     // every table but no metadata, which neither compresses nor decompresses.
+    // An existing log file is only read until something is written to it: opening, reading and closing it change no
+    // byte of it, also on read-only media. One left in write-ahead mode with its journal beside it (a recording on a
+    // full disk, or killed) is read with its journal, which stays as it is. The first write opens the file for
+    // writing; from then on it is treated as a file this object created.
     // Throws LegacyLogFileError for a file of the older format and NotALogFileError for any other file that is not a
-    // log file; such files are left unchanged. Database::DatabaseAccessError when SQLite cannot open the path.
+    // log file; such files are left unchanged. Database::DatabaseAccessError when SQLite cannot open or read the
+    // path; its describe() says why where that is known (no permission, a lock).
     explicit SqliteLogFile(const std::filesystem::path& path);
 
     // Creates a new log file at path, where nothing may exist yet, with its metadata: the creation time, the
@@ -44,8 +50,9 @@ public:
     // Writes what the write-ahead journal holds into the file itself and ends the journal, so that the file alone holds
     // everything, as closing does. After a write error (a full disk) it is tried twice; when that fails, false with
     // "The log file could not be completed: keep the -wal file beside it." (also on the debug output): the journal
-    // beside the file holds entries the file lacks, and the next opening of the file completes it. Another
-    // connection that keeps the file in write-ahead mode is no failure: its close completes the file.
+    // beside the file holds entries the file lacks until complete succeeds on a later try. Another connection that
+    // keeps the file in write-ahead mode is no failure: its close completes the file. A file opened for reading is
+    // opened for writing first.
     bool complete();
 
     // The level this file compresses payloads at: 0 none, -1 zlib's default, 1 to 9.

@@ -59,7 +59,7 @@ bool SqliteLogFileAccess::readBookmarks(const SqliteLogFile& file, std::vector<B
 bool SqliteLogFileAccess::logEntries(SqliteLogFile& file, const std::vector<DataEntry>& entries, bool asStored)
 {
     const SqliteLogFileLock lock(file.d->mutex);
-    return file.d->insertEntries(entries, asStored);
+    return file.d->becomeWritable() && file.d->insertEntries(entries, asStored);
 }
 
 SqliteLogFileAccess::BulkAppend::~BulkAppend()
@@ -73,6 +73,9 @@ bool SqliteLogFileAccess::beginBulkAppend(SqliteLogFile& file, BulkAppend& bulk)
 {
     const SqliteLogFileLock lock(file.d->mutex);
     SqliteLogFile::SqliteLogFilePrivate& d = *file.d;
+    if (!d.becomeWritable()) {
+        return false;
+    }
     if (!d.database.executeSimpleQuery("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF;")) {
         d.processLastErrorCode();
         return false;

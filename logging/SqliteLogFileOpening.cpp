@@ -45,16 +45,35 @@ constexpr std::int64_t writeAheadBytesBeforeCheckpoint = 4 * 1024 * 1024;
     throw NotALogFileError();
 }
 
-SqliteDatabase openDatabase(const std::filesystem::path& path)
+SqliteDatabase openDatabase(const std::filesystem::path& path, bool readOnly)
 {
     if (!DatabaseFiles::isRegularFileOrAbsent(path)) {
         throw NotALogFileError();
     }
     try {
-        return SqliteDatabase(path.string(), SqliteDatabase::OpenMode::ReadWriteCreate);
+        return readOnly ? SqliteDatabase::openReadOnly(path.string())
+                        : SqliteDatabase(path.string(), SqliteDatabase::OpenMode::ReadWriteCreate);
     } catch (const Database::FileIsNotDatabase&) {
         throwForForeignFile(path);
     }
+}
+
+// Codes of failures to get at the file, which say nothing about what the file is.
+bool isAccessFailure(int code)
+{
+    using Texts::hasPrimaryCode;
+    constexpr int permission = 3;
+    constexpr int noMemory = 7;
+    constexpr int readOnly = 8;
+    constexpr int ioError = 10;
+    constexpr int shortRead = 522;
+    constexpr int cannotOpen = 14;
+    constexpr int authorisation = 23;
+    // A file shorter than its header says is damaged, not out of reach.
+    return (hasPrimaryCode(code, ioError) && code != shortRead) || hasPrimaryCode(code, permission)
+        || hasPrimaryCode(code, noMemory) || hasPrimaryCode(code, readOnly) || hasPrimaryCode(code, cannotOpen)
+        || hasPrimaryCode(code, authorisation) || hasPrimaryCode(code, Texts::databaseBusy)
+        || hasPrimaryCode(code, Texts::databaseLocked);
 }
 
 std::string textOf(const SqliteQuery& query, int column)
@@ -70,16 +89,30 @@ std::int64_t integerOrZero(const std::optional<PropertyValue>& value)
 
 } // namespace
 
-SqliteLogFile::SqliteLogFilePrivate::SqliteLogFilePrivate(
-    const std::filesystem::path& path, const std::vector<LogMetadataEntry>* newFileMetadata, Journal journal)
-    : database(openDatabase(path))
+// An existing file opened for reading is read as it lies: a recording left in write-ahead mode with its journal beside
+// it (a full disk, a killed program) is read with its journal and stays so until something is written to it.
+SqliteLogFile::SqliteLogFilePrivate::SqliteLogFilePrivate(const std::filesystem::path& path,
+    const std::vector<LogMetadataEntry>* newFileMetadata, Journal journal, Access access)
+    : SqliteLogFilePrivate(
+        path, newFileMetadata, journal, access == Access::ReadUntilWritten && DatabaseFiles::somethingExistsAt(path))
+{
+}
+
+SqliteLogFile::SqliteLogFilePrivate::SqliteLogFilePrivate(const std::filesystem::path& path,
+    const std::vector<LogMetadataEntry>* newFileMetadata, Journal journal, bool readOnly)
+    : database(openDatabase(path, readOnly))
     , filePath(path)
+    , writable(!readOnly)
     , lastError(Texts::noError)
 {
     database.executeSimpleQuery("PRAGMA foreign_keys = on;");
     try {
         newFile = !checkForTables();
         if (newFile) {
+            // Made a log file, a database without tables is written; one that cannot be is simply not a log file.
+            if (!writable && !becomeWritable()) {
+                throw NotALogFileError();
+            }
             createTables(newFileMetadata);
         } else if (newFileMetadata) {
             throw LogFileCreationError("the database has tables already.");
@@ -87,41 +120,82 @@ SqliteLogFile::SqliteLogFilePrivate::SqliteLogFilePrivate(
             for (const std::string& probe : LogFileSchema::columnProbes()) {
                 requirePreparable(probe);
             }
-            fixBookmarksTable();
+            if (writable) {
+                fixBookmarksTable();
+            }
             readEncoding();
             if (bookmarkPayloadsKept()) {
                 requirePreparable(LogFileSchema::bookmarkPayloadProbe);
             }
         }
     } catch (const Database::QueryPreparationError&) {
-        // A file that another program holds locked is a log file all the same; anything else that keeps SQLite
-        // from reading the structure (a damaged or truncated file) makes it none.
-        const int code = database.getLastErrorCode();
-        if (Texts::hasPrimaryCode(code, Texts::databaseBusy) || Texts::hasPrimaryCode(code, Texts::databaseLocked)) {
-            throw;
-        }
-        throw NotALogFileError();
+        throwUnreadable();
     }
     if (journal == Journal::WriteAhead || (journal == Journal::WriteAheadWhenNew && newFile)) {
         useWriteAheadJournal();
-    } else if (journalMode() == "wal") {
-        // Left so by a recording that could not complete it (a full disk): what its journal holds goes into the file
-        // now, so that the file alone holds the whole recording again.
-        completeFile();
     }
 }
 
-// A closed file is one ordinary database file again, whatever journal it was written with. Another connection to the
-// file keeps it in write-ahead mode; its last close then ends it the same way.
+// A closed file that was written is one ordinary database file again, whatever journal it was written with. Another
+// connection to the file keeps it in write-ahead mode; its last close then ends it the same way.
 SqliteLogFile::SqliteLogFilePrivate::~SqliteLogFilePrivate()
 {
     insert.reset();
     readOne.reset();
+    if (!writable) {
+        return;
+    }
     try {
         completeFile();
     } catch (...) {
-        // The file stays in write-ahead mode; SQLite still tries to complete it on close, and the next opening does.
+        // The file stays in write-ahead mode; SQLite still tries to complete it on close, and complete() can later.
     }
+}
+
+// A file that another program holds locked, or that this one may not read, is not shown to be no log file; anything
+// else that keeps SQLite from reading the structure (a damaged or truncated file) makes it none.
+void SqliteLogFile::SqliteLogFilePrivate::throwUnreadable()
+{
+    const int code = database.getLastErrorCode();
+    if (isAccessFailure(code)) {
+        throw Database::DatabaseAccessError(
+            Database::DatabaseAccessError::cannotOpenMessage, code, database.getLastSystemErrorCode());
+    }
+    throw NotALogFileError();
+}
+
+// The reading connection stays unless the file can be written and read through a new one (SQLite opens a file it may
+// not write for reading only; a journal may not be possible beside it). A bookmarks table that refuses insertions is
+// mended once the file is writable.
+bool SqliteLogFile::SqliteLogFilePrivate::becomeWritable()
+{
+    if (writable) {
+        return true;
+    }
+    try {
+        SqliteDatabase reopened(filePath.string(), SqliteDatabase::OpenMode::ReadWrite);
+        if (reopened.isReadOnly() || !reopened.canRead()) {
+            lastError = Texts::unknownError;
+            return false;
+        }
+        // Statements of the reading connection go before it.
+        insert.reset();
+        readOne.reset();
+        database = std::move(reopened);
+    } catch (const std::exception&) {
+        lastError = Texts::unknownError;
+        return false;
+    }
+    writable = true;
+    database.executeSimpleQuery("PRAGMA foreign_keys = on;");
+    if (!newFile) {
+        try {
+            fixBookmarksTable();
+        } catch (const Database::QueryPreparationError&) {
+            // Its writers then report the failure.
+        }
+    }
+    return true;
 }
 
 // False for a database without any table, true for one with every log table; throws for anything else.
@@ -133,7 +207,7 @@ bool SqliteLogFile::SqliteLogFilePrivate::checkForTables()
         tableCount = getValueFromColumn<std::int32_t>(count, 0);
     }
     if (!tableCount) {
-        throw NotALogFileError();
+        throwUnreadable();
     }
     if (*tableCount == 0) {
         // Only a sound database is given the log tables: one whose structure is damaged is not written into.
@@ -229,7 +303,7 @@ void SqliteLogFile::SqliteLogFilePrivate::readEncoding()
     const std::optional<PropertyValue> level = metadataValue("compressionLevel", failed);
     const std::optional<PropertyValue> version = metadataValue("logVersion", failed);
     if (failed) {
-        throw NotALogFileError();
+        throwUnreadable();
     }
     setCompressionLevel(integerOrZero(level));
     logVersion = integerOrZero(version);
@@ -240,6 +314,9 @@ void SqliteLogFile::SqliteLogFilePrivate::readEncoding()
 // File systems without the shared memory it needs keep the rollback journal with full syncing.
 void SqliteLogFile::SqliteLogFilePrivate::useWriteAheadJournal()
 {
+    if (!becomeWritable()) {
+        return;
+    }
     SqliteQuery mode(database, "PRAGMA journal_mode = WAL;");
     if (mode.executeStep() != StepResult::Row || textOf(mode, 0) != "wal") {
         return;
@@ -289,7 +366,8 @@ SqliteLogFile::SqliteLogFile(const std::filesystem::path& path)
 {
     const bool existed = DatabaseFiles::somethingExistsAt(path);
     try {
-        d = std::make_unique<SqliteLogFilePrivate>(path, nullptr, SqliteLogFilePrivate::Journal::WriteAheadWhenNew);
+        d = std::make_unique<SqliteLogFilePrivate>(path, nullptr, SqliteLogFilePrivate::Journal::WriteAheadWhenNew,
+            SqliteLogFilePrivate::Access::ReadUntilWritten);
     } catch (const LogFileCreationError&) {
         // An existing database without tables that cannot take them (a read-only one) is simply not a log file.
         if (existed) {
@@ -351,7 +429,7 @@ SqliteLogFile& SqliteLogFile::operator=(SqliteLogFile&& other) noexcept = defaul
 bool SqliteLogFile::complete()
 {
     const SqliteLogFileLock lock(d->mutex);
-    return d->completeFile();
+    return d->becomeWritable() && d->completeFile();
 }
 
 } // namespace CorvaneNerith::Logging

@@ -34,10 +34,22 @@ public:
         WriteAheadWhenNew,
     };
 
+    enum class Access
+    {
+        // Written from the start: files this library makes.
+        ReadWrite,
+        // An existing file is read without a byte of it ever changing, until the first write reopens it for writing
+        // (see becomeWritable). Nothing at the path, or a database without tables, is made a log file as with
+        // ReadWrite.
+        ReadUntilWritten,
+    };
+
     // Opens path and gives a database without tables the log tables, with newFileMetadata when given, in one
     // transaction: such a file has everything or nothing.
-    SqliteLogFilePrivate(
-        const std::filesystem::path& path, const std::vector<LogMetadataEntry>* newFileMetadata, Journal journal);
+    SqliteLogFilePrivate(const std::filesystem::path& path, const std::vector<LogMetadataEntry>* newFileMetadata,
+        Journal journal, Access access = Access::ReadWrite);
+    SqliteLogFilePrivate(const std::filesystem::path& path, const std::vector<LogMetadataEntry>* newFileMetadata,
+        Journal journal, bool readOnly);
     // Completes the file (see completeFile).
     ~SqliteLogFilePrivate();
 
@@ -47,6 +59,12 @@ public:
     // --- Opening and closing
 
     bool checkForTables();
+    // Throws what a failed read while opening says of the file: DatabaseAccessError, with why, when the file could
+    // not be read (no permission, an unreadable place, a lock), else NotALogFileError.
+    [[noreturn]] void throwUnreadable();
+    // Every writer calls this first: a file opened for reading is opened again for writing. False, with the text set,
+    // when that fails; true at once when the file is writable already.
+    bool becomeWritable();
     bool isSound();
     void requirePreparable(const std::string& statement);
     void createTables(const std::vector<LogMetadataEntry>* metadata);
@@ -149,6 +167,8 @@ public:
     std::optional<Database::SqliteQuery> insert;
     std::optional<Database::SqliteQuery> readOne;
     std::filesystem::path filePath;
+    // Whether database may write: only then is anything written, also when the file is closed.
+    bool writable = true;
     bool newFile = false;
     // The level as the file states it, whether payloads are stored as blobs, and the zlib level that makes them.
     std::int8_t compressionLevel = 0;

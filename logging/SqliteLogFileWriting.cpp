@@ -106,6 +106,9 @@ bool SqliteLogFile::SqliteLogFilePrivate::bindBookmark(SqliteQuery& query, const
 bool SqliteLogFile::addDataSource(DataSource& source)
 {
     const SqliteLogFileLock lock(d->mutex);
+    if (!d->becomeWritable()) {
+        return false;
+    }
     {
         // SQLite numbers a new row one above the largest id present.
         SqliteQuery largest(d->database, "SELECT MAX(dataSourceId) FROM dataSources;");
@@ -134,6 +137,9 @@ bool SqliteLogFile::addDataSource(DataSource& source)
 bool SqliteLogFile::addDataSource(const DataSource& source)
 {
     const SqliteLogFileLock lock(d->mutex);
+    if (!d->becomeWritable()) {
+        return false;
+    }
     SqliteQuery query(d->database,
         "INSERT INTO dataSources (dataSourceId, dataSourceType, dataSourceName) VALUES "
         "(:dataSourceId, :dataSourceType, :dataSourceName);");
@@ -146,6 +152,9 @@ bool SqliteLogFile::addDataSource(const DataSource& source)
 bool SqliteLogFile::addDataSourceProperty(const DataSourceProperty& property)
 {
     const SqliteLogFileLock lock(d->mutex);
+    if (!d->becomeWritable()) {
+        return false;
+    }
     SqliteQuery query(d->database,
         "INSERT INTO dataSourceProperties (dataSourceId, key, value) VALUES (:dataSourceId, :key, :value);");
     query.bindParameter(":dataSourceId", static_cast<std::int32_t>(property.dataSourceId));
@@ -162,12 +171,18 @@ bool SqliteLogFile::addDataSourceProperty(const DataSourceProperty& property)
 bool SqliteLogFile::logData(const DataEntry& entry)
 {
     const SqliteLogFileLock lock(d->mutex);
+    if (!d->becomeWritable()) {
+        return false;
+    }
     return d->insertEntry(entry, false);
 }
 
 bool SqliteLogFile::logEncodedData(const DataEntry& entry, std::int8_t compressionLevel)
 {
     const SqliteLogFileLock lock(d->mutex);
+    if (!d->becomeWritable()) {
+        return false;
+    }
     if (!d->storesPayloadsAs(compressionLevel)) {
         d->lastError = Texts::encodedForAnotherLevel;
         return false;
@@ -178,6 +193,9 @@ bool SqliteLogFile::logEncodedData(const DataEntry& entry, std::int8_t compressi
 bool SqliteLogFile::addMetadata(const std::string& key, PropertyValue value)
 {
     const SqliteLogFileLock lock(d->mutex);
+    if (!d->becomeWritable()) {
+        return false;
+    }
     SqliteQuery existing(d->database, "SELECT * FROM metadata WHERE key = :key;");
     existing.bindParameter(":key", key, BindMode::Reference);
     if (d->anyRow(existing)) {
@@ -189,6 +207,9 @@ bool SqliteLogFile::addMetadata(const std::string& key, PropertyValue value)
 bool SqliteLogFile::addResource(const std::string& name, const std::vector<std::byte>& data)
 {
     const SqliteLogFileLock lock(d->mutex);
+    if (!d->becomeWritable()) {
+        return false;
+    }
     SqliteQuery existing(d->database, "SELECT * FROM resources WHERE name = :name;");
     existing.bindParameter(":name", name, BindMode::Reference);
     if (d->anyRow(existing)) {
@@ -208,6 +229,9 @@ bool SqliteLogFile::addResource(const std::string& name, const std::vector<std::
 bool SqliteLogFile::setThumbnail(const std::vector<std::byte>& image)
 {
     const SqliteLogFileLock lock(d->mutex);
+    if (!d->becomeWritable()) {
+        return false;
+    }
     std::optional<std::int64_t> count;
     {
         SqliteQuery query(d->database, "SELECT COUNT(*) FROM resources WHERE name = 'thumbnail';");
@@ -236,6 +260,9 @@ bool SqliteLogFile::setThumbnail(const std::vector<std::byte>& image)
 bool SqliteLogFile::addBookmark(const Bookmark& bookmark)
 {
     const SqliteLogFileLock lock(d->mutex);
+    if (!d->becomeWritable()) {
+        return false;
+    }
     SqliteQuery query(d->database,
         d->bookmarkPayloadsKept()
             ? "INSERT INTO bookmarks (entryId, title, comments, payload) VALUES (:entryId, :title, :comments, "
@@ -248,6 +275,9 @@ bool SqliteLogFile::addBookmark(const Bookmark& bookmark)
 bool SqliteLogFile::updateBookmark(const Bookmark& bookmark)
 {
     const SqliteLogFileLock lock(d->mutex);
+    if (!d->becomeWritable()) {
+        return false;
+    }
     SqliteQuery query(d->database,
         d->bookmarkPayloadsKept()
             ? "UPDATE bookmarks SET title = :title, comments = :comments, payload = :payload WHERE entryId = :entryId;"
@@ -259,6 +289,9 @@ bool SqliteLogFile::updateBookmark(const Bookmark& bookmark)
 bool SqliteLogFile::removeBookmark(const Bookmark& bookmark)
 {
     const SqliteLogFileLock lock(d->mutex);
+    if (!d->becomeWritable()) {
+        return false;
+    }
     SqliteQuery query(d->database, "DELETE FROM bookmarks WHERE entryId = :entryId;");
     query.bindParameter(":entryId", bookmark.entryId);
     return d->stepDone(query);

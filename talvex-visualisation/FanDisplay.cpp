@@ -1,14 +1,11 @@
 #include "talvex-visualisation/FanDisplay.h"
 
 #include "gui/Widgets/Bases/OpenGLWidgetPainter.h"
-#include "gui/Widgets/Displays/CorvaneLogo.h"
-#include "gui/Widgets/Displays/TalvexLogo.h"
 #include "talvex-visualisation/FanDisplay_p.h"
 #include "talvex-visualisation/Measuring/CircleAreaFromCentreMeasure.h"
 #include "talvex-visualisation/Measuring/RectangleAreaMeasure.h"
 #include "talvex-visualisation/Measuring/StraightLineMeasure.h"
 
-#include <QLabel>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QResizeEvent>
@@ -22,22 +19,7 @@ namespace Options = FanDisplayOptions;
 constexpr int PlaceholderBeams = 256;
 constexpr int PlaceholderRangeLines = 396;
 const QColor OverlayColour(128, 128, 128);
-
-// Renders a logo widget, never shown, on a transparent ground at the height given (its width follows its picture).
-QImage grabLogo(QLabel& logo, const QSize& svgSize, int height)
-{
-    if (height <= 0 || !svgSize.isValid() || svgSize.height() == 0) {
-        return {};
-    }
-    const int width = static_cast<int>(
-        static_cast<float>(svgSize.width()) / static_cast<float>(svgSize.height()) * static_cast<float>(height));
-    if (width <= 0) {
-        return {};
-    }
-    logo.setStyleSheet("background: transparent;");
-    logo.setFixedSize(width, height);
-    return logo.grab().toImage();
-}
+constexpr int FrameRateReportMs = 1000;
 
 } // namespace
 
@@ -73,22 +55,20 @@ std::unique_ptr<MeasuringToolBase> FanDisplay::FanDisplayPrivate::makeTool(Optio
     return made;
 }
 
-void FanDisplay::FanDisplayPrivate::renderLogos(int widgetHeight)
-{
-    const int height = widgetHeight / 12;
-    GUI::Widgets::Displays::CorvaneLogo maker;
-    maker.setCAndCorvaneColour(logoColours[0]);
-    maker.setNAndNerithColour(logoColours[1]);
-    makerLogo = grabLogo(maker, maker.getSvgSize(), height);
-    GUI::Widgets::Displays::TalvexLogo product;
-    product.setColour(logoColours[2]);
-    productLogo = grabLogo(product, product.getSvgSize(), height);
-}
-
 FanDisplay::FanDisplay(QWidget* parent)
     : OpenGLWidget(parent)
     , d(std::make_unique<FanDisplayPrivate>(*this))
 {
+    d->frameRateTimer.setInterval(FrameRateReportMs);
+    connect(&d->frameRateTimer, &QTimer::timeout, this, [this] {
+        const int rate = d->frameCounter.getRate(d->clock());
+        emit frameRateChanged(rate);
+        // The 0 of a still display has been told; the next image starts the reports again.
+        if (rate == 0 && !d->imageArrived) {
+            d->frameRateTimer.stop();
+        }
+        d->imageArrived = false;
+    });
 }
 
 FanDisplay::~FanDisplay()
@@ -105,6 +85,13 @@ FanDisplay::~FanDisplay()
         } else {
             d->zoom->detachFromDisplay();
         }
+    }
+}
+
+void FanDisplay::setFrameRateClock(std::function<std::int64_t()> msClock)
+{
+    if (msClock) {
+        d->clock = std::move(msClock);
     }
 }
 
@@ -253,9 +240,12 @@ void FanDisplay::newImageReceived(const TalvexImage& image)
     if (d->engine.getRange() != previousRange && d->tool->hasMeasurement()) {
         d->tool->updateMeasurement(d->engine.getRange(), getCurrentScale().x, getCurrentScale().y);
     }
+    d->imageToDraw = true;
+    d->imageArrived = true;
     update();
-    if (const std::optional<int> rate = d->frameCounter.countImage(d->clock())) {
-        emit frameRateChanged(*rate);
+    if (!d->frameRateTimer.isActive()) {
+        d->frameRateTimer.start();
+        emit frameRateChanged(d->frameCounter.getRate(d->clock()));
     }
 }
 
@@ -378,6 +368,10 @@ void FanDisplay::paintGL()
     }
     const QMatrix4x4& projection = getCurrentProjection();
     d->engine.drawFanImage(projection);
+    if (d->imageToDraw) {
+        d->imageToDraw = false;
+        d->frameCounter.countDrawnImage(d->clock());
+    }
 
     if (d->sectorLines) {
         const std::array<float, 20>& lines = d->engine.getRangeLineVertices();
@@ -402,16 +396,22 @@ void FanDisplay::paintGL()
     }
     if (d->logosShown) {
         if (d->logosChanged) {
-            d->renderLogos(height());
+            d->logos = Branding::renderLogos(d->logoColours, height());
             d->logosChanged = false;
         }
-        if (!d->makerLogo.isNull()) {
-            painter->drawImage(-0.95f, 0.95f, d->makerLogo, true);
-        }
-        if (!d->productLogo.isNull()) {
-            const float x = 0.95f - 2.0f * static_cast<float>(d->productLogo.width()) / static_cast<float>(width());
-            painter->drawImage(x, 0.95f, d->productLogo, true);
-        }
+        const std::array<QRectF, 2> places = Branding::cornerPlaces(size(), d->logos);
+        const auto stamp = [this](const QImage& logo, const QRectF& place) {
+            if (logo.isNull()) {
+                return;
+            }
+            // Sized in the widget's pixels: a logo drawn at two device pixels per pixel is not drawn twice as large.
+            const QPointF corner = FanDisplayPrivate::pixelsToGL(place.topLeft(), *this);
+            painter->drawImage(static_cast<float>(corner.x()), static_cast<float>(corner.y()),
+                static_cast<float>(2.0 * place.width() / width()), static_cast<float>(2.0 * place.height() / height()),
+                logo, true);
+        };
+        stamp(d->logos.maker, places[0]);
+        stamp(d->logos.product, places[1]);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QFont>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace CorvaneNerith::Talvex::Visualisation {
@@ -61,13 +62,19 @@ public:
     void setOverlayFeature(FanDisplayOptions::OverlayFeature feature, bool enabled);
     void toggleOverlayFeature(FanDisplayOptions::OverlayFeature feature);
 
+    // The clock the frame rate is counted by: milliseconds that never go back (a steady clock unless set). Tests set
+    // their own to count without depending on how fast the machine draws.
+    void setFrameRateClock(std::function<std::int64_t()> msClock);
+
     // Inspection, for owners and tests.
     FanDisplayOptions::MeasurementMode getMeasurementMode() const;
     const MeasuringToolBase& getMeasuringTool() const;
     bool overlayFeatureIsEnabled(FanDisplayOptions::OverlayFeature feature) const;
 
 signals:
-    // Images received during the last wall-clock second in which images arrived; 0 for the very first image.
+    // The images received and drawn during the last second: told at once when images start to arrive (0 for the very
+    // first), then once a second while they arrive, and once more after a second without any (0). Images that arrive
+    // faster than the display paints count once per paint; a display that is not painted draws none.
     void frameRateChanged(int frameRate);
     // The cursor over the fan: x across and y along the centre line, r slant range (metres), theta bearing from
     // the centre line (degrees, positive clockwise).

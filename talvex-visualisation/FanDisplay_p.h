@@ -1,5 +1,6 @@
 #pragma once
 
+#include "talvex-visualisation/Branding.h"
 #include "talvex-visualisation/FanDisplay.h"
 #include "talvex-visualisation/FanGeometryEngine.h"
 #include "talvex-visualisation/Geometry/FrameCounter.h"
@@ -8,11 +9,13 @@
 #include "talvex-visualisation/ZoomDisplay.h"
 #include "talvex-visualisation/ZoomDisplayOutline.h"
 
-#include <QDateTime>
 #include <QImage>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -28,7 +31,6 @@ public:
     bool zoomIsVisible() const { return zoom && zoom->isVisible(); }
     // The tool for a mode (0, 1 or 2), given the unit it shows its result in.
     std::unique_ptr<MeasuringToolBase> makeTool(FanDisplayOptions::MeasurementMode mode) const;
-    void renderLogos(int widgetHeight);
 
     // The engine comes first: the zoom view is built on it.
     FanGeometryEngine engine;
@@ -45,8 +47,7 @@ public:
     bool logosShown = false;
     std::array<QColor, 3> logoColours {QColor(255, 255, 255), QColor(30, 144, 255), QColor(255, 255, 255)};
     bool logosChanged = true;
-    QImage makerLogo;
-    QImage productLogo;
+    Branding::Logos logos;
     std::unique_ptr<MeasuringToolBase> tool;
     FanDisplayOptions::MeasurementMode measurementMode = FanDisplayOptions::StraightLine;
     // The mode of the tool in use, which decides its unit; differs from the stored mode only after a value outside
@@ -54,7 +55,18 @@ public:
     FanDisplayOptions::MeasurementMode toolMode = FanDisplayOptions::StraightLine;
     Geometry::CursorReadout readout;
     Geometry::FrameCounter frameCounter;
-    std::function<qint64()> clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    // An image arrived that no paint has drawn yet; several arriving between two paints are drawn once.
+    bool imageToDraw = false;
+    // An image arrived since the last report.
+    bool imageArrived = false;
+    // Reports the frame rate once a second from the first image until a report of 0 with no image since the one
+    // before.
+    QTimer frameRateTimer;
+    std::function<std::int64_t()> clock = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     const DataProcessing::Units::AbstractUnit* distanceUnit = nullptr;
     const DataProcessing::Units::AbstractUnit* areaUnit = nullptr;
     QMetaObject::Connection contextDestruction;

@@ -14,7 +14,10 @@ std::optional<std::filesystem::path> getLogFileFromCommandLine(int argc, const c
     // The overload without an error code throws for a name that is too long or a loop of links.
     std::error_code error;
     const auto type = std::filesystem::status(path, error).type();
-    if (error || type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none) {
+    // A file in a folder that may not be entered cannot be looked at, yet it is there: the controller says why it
+    // cannot be opened.
+    const bool mayExist = error == std::errc::permission_denied || error == std::errc::operation_not_permitted;
+    if ((error && !mayExist) || type == std::filesystem::file_type::not_found) {
         return std::nullopt;
     }
     if (path.extension() != ".talvex") {

@@ -179,6 +179,10 @@ void LumoraApplication::startUpdate()
 void LumoraApplication::openLogFile(const std::filesystem::path& path)
 {
     QCoreApplication::processEvents();
+    // The operator may have closed the window among those events: the program is ending, nothing is to be opened.
+    if (d->mainWindow == nullptr || !d->mainWindow->isVisible()) {
+        return;
+    }
     d->controller->openLogFile(path.string());
 }
 

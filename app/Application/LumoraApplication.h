@@ -88,7 +88,8 @@ public:
     // Shows the main window maximised, announces uiConstructed (its receivers finish the interface and apply the
     // stored settings), starts sonar discovery and the update check. Called once.
     void setMainWindow(LumoraWindow* window);
-    // Lets pending events run (the set-up that uiConstructed queued), then opens the log file.
+    // Lets pending events run (the set-up that uiConstructed queued), then opens the log file, unless the main window
+    // was closed among those events (or there is none).
     void openLogFile(const std::filesystem::path& path);
 
     MainController* getController() const;

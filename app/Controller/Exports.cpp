@@ -80,15 +80,17 @@ void Exports::exportToLog(int firstFrame, int lastFrame)
     try {
         const std::optional<std::int32_t> firstId = entryIdOf(*player, firstFrame);
         const std::optional<std::int32_t> lastId = entryIdOf(*player, lastFrame);
+        std::string reason;
         if (firstId && lastId
             && !exportSlice(player->getUnderlyingLogFile(), *firstId, *lastId,
                 QCoreApplication::applicationName().toStdString(), QCoreApplication::applicationVersion().toStdString(),
-                level, dialogParent())
+                level, dialogParent(), &reason)
                     .empty()) {
             announceFinished();
             return;
         }
-        announceFailure("The frames could not be exported as a log file.");
+        const std::string notExported = "The frames could not be exported as a log file";
+        announceFailure(reason.empty() ? notExported + "." : notExported + ": " + reason);
     } catch (const std::exception& failure) {
         announceFailure(failure.what());
     }

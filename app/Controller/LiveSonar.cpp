@@ -3,8 +3,11 @@
 #include "app/Controller/AutoConnect.h"
 #include "app/Controller/MainController.h"
 #include "app/Controller/SavedSonarParameters.h"
+#include "app/Controller/SonarEntries.h"
 #include "app/Settings/SettingsFile.h"
+#include "app/Settings/SettingsValues.h"
 #include "talvex/ConnectionManager.h"
+#include "talvex/MessageParsing/ParsingFunctions.h"
 
 #include <QDebug>
 #include <exception>
@@ -37,7 +40,7 @@ bool readGeneralFlag(const char* key)
 {
     const auto settings = Settings::openSettingsFile();
     settings->beginGroup(QLatin1String(Settings::GeneralSettings::group));
-    return settings->value(QLatin1String(key), false).toBool();
+    return Settings::readValue(*settings, QLatin1String(key), false).toBool();
 }
 
 } // namespace
@@ -91,6 +94,9 @@ void LiveSonar::connectToSonar(std::uint32_t serialNumber)
         return;
     }
     sonar = std::move(opened);
+    ++connectionNumber;
+    // This sonar's rate starts from its own first message.
+    dataRate = DataRateMeter();
     announceConnection(*sonar);
     subscribe(*sonar);
     sonar->setBandwidth(bandwidthLimit);
@@ -120,14 +126,26 @@ void LiveSonar::subscribe(TalvexSonar& connected)
         Q_EMIT controller.newImage(image);
         takeDownPowerSupplyToastOnImage();
     }));
-    connections.push_back(c.connectLambda(
-        connected.newRawMessage, [this](const std::vector<std::byte>& message, Talvex::MessageType, int) {
+    // The rate is told on the GUI thread and only while this connection lasts: a rate still on its way when the
+    // sonar goes would otherwise stand in the display through a played log file. The readings are those of the ping
+    // as a recording keeps it, so that playing the recording shows what was shown live.
+    connections.push_back(c.connectLambda(connected.newRawMessage,
+        [this, connection = connectionNumber, capabilities = connected.getCapabilities()](
+            const std::vector<std::byte>& message, Talvex::MessageType type, int) {
+            if (type == Talvex::MessageType::PingResult) {
+                announceReadings(message, capabilities);
+            }
             if (const auto megabits = dataRate.add(message.size())) {
-                Q_EMIT controller.newDataRate(*megabits);
+                QMetaObject::invokeMethod(
+                    &controller,
+                    [this, connection, rate = *megabits] {
+                        if (connection == connectionNumber && sonar != nullptr) {
+                            Q_EMIT controller.newDataRate(rate);
+                        }
+                    },
+                    Qt::QueuedConnection);
             }
         }));
-    connections.push_back(c.connectLambda(connected.newAttitude,
-        [this](const DataProcessing::Orientation::Attitude& attitude) { Q_EMIT controller.newAttitude(attitude); }));
     connections.push_back(
         c.connectLambda(connected.initialParameters, [this](const TalvexSonar::OperationParameters& parameters) {
             Q_EMIT controller.initialSonarParameters(parameters);
@@ -144,10 +162,6 @@ void LiveSonar::subscribe(TalvexSonar& connected)
         c.connectLambda(connected.transmitCircuitFailure, [this] { Q_EMIT controller.transmitCircuitFailure(); }));
     connections.push_back(c.connectLambda(connected.pausedInSsbl,
         [this](Talvex::SsblPauseReason reason) { Q_EMIT controller.newSsblPauseReason(true, reason); }));
-    connections.push_back(
-        c.connectLambda(connected.newEnvironmentalConditions, [this](Talvex::EnvironmentalConditions conditions) {
-            Q_EMIT controller.newEnvironmentalConditions(conditions);
-        }));
     connections.push_back(c.connectLambda(connected.connectionLost, [this] { Q_EMIT controller.sonarOffline(); }));
     connections.push_back(c.connectLambda(connected.reconnected, [this] { Q_EMIT controller.sonarReconnected(); }));
     connections.push_back(
@@ -158,6 +172,24 @@ void LiveSonar::subscribe(TalvexSonar& connected)
             connection.disconnect();
         }
     };
+}
+
+void LiveSonar::announceReadings(const std::vector<std::byte>& message, const Talvex::SonarCapabilities& capabilities)
+{
+    SonarEntries::SonarReading reading;
+    try {
+        const Talvex::MessageParsing::PingReadings readings = Talvex::MessageParsing::readPingReadings(message);
+        reading.conditions = readings.conditions;
+        reading.attitude = readings.attitude;
+    } catch (const std::exception&) {
+        // The sonar library has parsed this ping already; a message it let through that holds no readings has none.
+        return;
+    }
+    SonarEntries::dropUnmeasured(reading, capabilities);
+    if (reading.attitude) {
+        Q_EMIT controller.newAttitude(*reading.attitude);
+    }
+    Q_EMIT controller.newEnvironmentalConditions(*reading.conditions);
 }
 
 void LiveSonar::applySavedParameters(TalvexSonar& connected)
@@ -179,6 +211,7 @@ bool LiveSonar::disconnectFromSonar()
         SavedSonarParameters::write(*settings, *sonar);
     }
     sonar.reset();
+    ++connectionNumber;
     Q_EMIT controller.disconnectedFromSonar();
     return true;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace CorvaneNerith::Talvex::Utilities {
 class ConnectionManager;
@@ -23,8 +24,9 @@ class MainController;
 // disconnecting (saving the parameters when the operator wants that).
 //
 // Every operation runs on the GUI thread. The subscriptions to the sonar run on the sonar library's threads and
-// only emit the controller's signals, count the data rate, and ask the GUI thread to take down the
-// insufficient-power toast; everything that touches a toast or a box runs on the GUI thread.
+// only emit the controller's signals, count the data rate (told on the GUI thread while the sonar is connected), and
+// ask the GUI thread to take down the insufficient-power toast; everything that touches a toast or a box runs on the
+// GUI thread.
 class LiveSonar
 {
 public:
@@ -79,12 +81,18 @@ private:
     void applySavedParameters(Talvex::TalvexSonar& sonar);
     // On the channel thread, for every image.
     void takeDownPowerSupplyToastOnImage();
+    // On the channel thread, for every ping result: its attitude (version 2, or none measured) and its conditions,
+    // without what the sonar cannot measure.
+    void announceReadings(const std::vector<std::byte>& message, const Talvex::SonarCapabilities& capabilities);
 
     MainController& controller;
     Talvex::Utilities::ConnectionManager& connectionManager;
     std::uint64_t lastVisibleSonarCount = 0;
     std::unique_ptr<Talvex::TalvexSonar> sonar;
+    // Counted on the channel thread; replaced only while no sonar is connected (no channel thread runs).
     DataRateMeter dataRate;
+    // Changes with every connection and disconnection, on the GUI thread, which alone reads it.
+    std::uint64_t connectionNumber = 0;
     std::uint8_t bandwidthLimit = 100;
     double speedOfSound = 0.0;
     double salinity = 0.0;

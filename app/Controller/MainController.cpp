@@ -320,7 +320,7 @@ bool MainController::addBookmark(int32_t entryId, std::string title, std::string
     // A running recording takes the bookmark; otherwise it goes to the open file.
     bool stored = false;
     guarded("addBookmark", [&] {
-        stored = d->recording.isRecording() ? d->recording.addBookmark(title, comments)
+        stored = d->recording.isRecording() ? d->recording.addBookmark(entryId, title, comments)
                                             : d->playback.addBookmark(entryId, title, comments);
     });
     return stored;

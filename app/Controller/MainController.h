@@ -83,7 +83,7 @@ signals:
     void logTimeZoneRetrieved(std::string timeZone);
     void currentLogTime(int64_t timestamp);
     void framePlayed(int32_t frame, int32_t entryId);
-    void newBookmarkList(std::vector<Logging::Playback::PlayerBookmark> bookmarks);
+    void newBookmarkList(const std::vector<Logging::Playback::PlayerBookmark>& bookmarks);
     void logFileClosed();
     void newImage(T::TalvexImage image);
     void newAttitude(DataProcessing::Orientation::Attitude attitude);
@@ -126,8 +126,9 @@ public slots:
     void stopPlayback();
     void setLoopPlayback(bool enabled);
     void setPlaybackSpeed(float speed);
-    // While recording, the bookmark marks the last ping accepted for the recording (entryId is not used); otherwise
-    // it goes to the open file. True when it was stored; a bookmark the recording refuses is explained with a toast.
+    // While recording, entryId is what getLastEntryID said when the operator asked for the bookmark, and the bookmark
+    // marks that ping however many came since; otherwise it goes to that entry of the open file. True when it was
+    // stored; a bookmark the recording refuses is explained with a toast.
     bool addBookmark(int32_t entryId, std::string title, std::string comments);
     void updateBookmark(int32_t entryId, std::string title, std::string comments);
     void removeBookmark(int32_t entryId);

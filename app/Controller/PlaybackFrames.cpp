@@ -14,6 +14,11 @@ PlaybackFrames::PlaybackFrames(MainController& controller)
 {
 }
 
+void PlaybackFrames::setSonarCapabilities(const Talvex::SonarCapabilities& sonarCapabilities)
+{
+    capabilities = sonarCapabilities;
+}
+
 void PlaybackFrames::handleFrame(std::int32_t frame, Logging::DataEntry entry) noexcept
 {
     shownFrame = frame;
@@ -24,6 +29,9 @@ void PlaybackFrames::handleFrame(std::int32_t frame, Logging::DataEntry entry) n
             reading = SonarEntries::readEntry(entry);
         } catch (const std::exception& failure) {
             reportDamage(failure.what());
+        }
+        if (capabilities) {
+            SonarEntries::dropUnmeasured(reading, *capabilities);
         }
         if (reading.image) {
             Q_EMIT controller.newImage(*reading.image);

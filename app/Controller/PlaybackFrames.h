@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/Controller/ControllerTypes.h"
+#include "talvex/SonarCapabilities.h"
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 namespace CorvaneNerith::TalvexLumora {
 
@@ -21,6 +23,10 @@ class PlaybackFrames
 public:
     explicit PlaybackFrames(MainController& controller);
 
+    // The sensors the file says its sonar has: what it could not measure is then shown as not available, as it was
+    // live. Given before the first frame is handled; without it the readings pass as stored.
+    void setSonarCapabilities(const Talvex::SonarCapabilities& capabilities);
+
     void handleFrame(std::int32_t frame, Logging::DataEntry entry) noexcept;
     // The frame handled last (0 before any): the one the operator sees.
     std::int32_t getShownFrame() const;
@@ -31,6 +37,7 @@ private:
     MainController& controller;
     std::atomic<bool> damageReported {false};
     std::atomic<std::int32_t> shownFrame {0};
+    std::optional<Talvex::SonarCapabilities> capabilities;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

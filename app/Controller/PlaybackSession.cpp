@@ -8,6 +8,7 @@
 #include "app/Controller/SonarEntries.h"
 #include "app/LegacyLog/LegacyLogFileConversion.h"
 #include "app/Window/LumoraWindow.h"
+#include "database/DatabaseErrors.h"
 #include "logging/SqliteLogFile.h"
 
 #include <QCoreApplication>
@@ -71,8 +72,12 @@ void PlaybackSession::openLogFile(const std::string& file)
             return;
         }
         converted = true;
+    } catch (const Database::DatabaseAccessError& failure) {
+        // A log file, maybe, that cannot be got at: why, where the system or SQLite said.
+        showNotALogFile(failure.describe());
+        return;
     } catch (const std::exception& failure) {
-        // Not a log file, a database SQLite cannot open, or a read that failed.
+        // Not a log file, or a read that failed.
         showNotALogFile(failure.what());
         return;
     }
@@ -104,6 +109,10 @@ void PlaybackSession::openLogFile(const std::string& file)
 
     const Logging::LogFileInterface& log = player->getUnderlyingLogFile();
     const SonarEntries::SonarOfFile sonar = SonarEntries::identifySonar(log, player->getDataSources());
+    // Before the first frame: nothing plays yet.
+    if (sonar.capabilities) {
+        frames->setSonarCapabilities(*sonar.capabilities);
+    }
     Q_EMIT controller.logTimeZoneRetrieved(SonarEntries::readTimeZone(log));
     if (hasFrames()) {
         player->seek(0, {});
@@ -111,7 +120,7 @@ void PlaybackSession::openLogFile(const std::string& file)
     Q_EMIT controller.logFileOpened(file);
     Q_EMIT controller.logEntriesCounted(hasFrames() ? player->getFrameCount() : 0);
     Q_EMIT controller.logPlayTimeRetrieved(hasFrames() ? player->getTotalPlayTime() : 0);
-    Q_EMIT controller.newBookmarkList(getBookmarkList());
+    announceBookmarks();
     Q_EMIT controller.sonarDetails(sonar.serialNumber, sonar.modelName, std::string(), std::string());
 }
 
@@ -178,16 +187,15 @@ bool PlaybackSession::addBookmark(std::int32_t entryId, const std::string& title
     }
     const std::size_t before = player->getBookmarks().size();
     player->addBookmark(entryId, title, comments);
-    const PlayerBookmarkList list = getBookmarkList();
-    Q_EMIT controller.newBookmarkList(list);
-    return list.size() > before;
+    announceBookmarks();
+    return player->getBookmarks().size() > before;
 }
 
 void PlaybackSession::updateBookmark(std::int32_t entryId, const std::string& title, const std::string& comments)
 {
     if (player != nullptr) {
         player->updateBookmark(entryId, title, comments);
-        Q_EMIT controller.newBookmarkList(getBookmarkList());
+        announceBookmarks();
     }
 }
 
@@ -195,7 +203,7 @@ void PlaybackSession::removeBookmark(std::int32_t entryId)
 {
     if (player != nullptr) {
         player->removeBookmark(entryId);
-        Q_EMIT controller.newBookmarkList(getBookmarkList());
+        announceBookmarks();
     }
 }
 
@@ -259,15 +267,17 @@ PlaybackSession::Pause::~Pause()
     }
 }
 
-PlayerBookmarkList PlaybackSession::getBookmarkList() const
+void PlaybackSession::announceBookmarks()
 {
-    PlayerBookmarkList list = player->getBookmarks();
-    if (!hasFrames()) {
-        for (auto& bookmark : list) {
-            bookmark.frameIndex = -1;
-        }
+    if (hasFrames()) {
+        Q_EMIT controller.newBookmarkList(player->getBookmarks());
+        return;
     }
-    return list;
+    PlayerBookmarkList list = player->getBookmarks();
+    for (auto& bookmark : list) {
+        bookmark.frameIndex = -1;
+    }
+    Q_EMIT controller.newBookmarkList(list);
 }
 
 bool PlaybackSession::hasFrames() const

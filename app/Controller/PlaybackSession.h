@@ -80,8 +80,9 @@ private:
     // main window and gives the converted file, or tells the operator that it was cancelled or why it failed and
     // gives null.
     std::unique_ptr<Logging::LogFileInterface> convertLegacyLogFile(const std::string& file);
-    // The open file's bookmarks; without frames none falls on a frame.
-    PlayerBookmarkList getBookmarkList() const;
+    // Emits newBookmarkList with the open file's bookmarks; without frames none falls on a frame. A log may hold a
+    // million of them: receivers on this thread read the player's own list, without a copy.
+    void announceBookmarks();
     bool hasFrames() const;
 
     MainController& controller;

@@ -114,8 +114,8 @@ void Recording::startLogging()
     source.type = SonarEntries::sourceType;
     source.name = SonarEntries::getSourceName(sonar->getModelNumber());
     file->addDataSource(source);
-    for (const auto& property :
-        SonarEntries::makeSourceProperties(source.dataSourceId, sonar->getSerialNumber(), sonar->getModelNumber())) {
+    for (const auto& property : SonarEntries::makeSourceProperties(
+             source.dataSourceId, sonar->getSerialNumber(), sonar->getModelNumber(), sonar->getCapabilities())) {
         file->addDataSourceProperty(property);
     }
 
@@ -190,10 +190,10 @@ void Recording::stopLogging()
     Q_EMIT controller.loggingStopped();
 }
 
-bool Recording::addBookmark(const std::string& title, const std::string& comments)
+bool Recording::addBookmark(std::int32_t pingNumber, const std::string& title, const std::string& comments)
 {
     const RecordingWriter::BookmarkResult result = writer != nullptr
-        ? writer->addBookmark(title, comments)
+        ? writer->addBookmark(pingNumber, title, comments)
         : RecordingWriter::BookmarkResult {false, Text::noRecording};
     if (!result.stored) {
         Notices::showToast(Toast::Warning,

@@ -55,8 +55,9 @@ public:
     std::int32_t getLastEntryID() const;
     // Writes every accepted ping, closes the file and announces loggingStopped; nothing without a recording.
     void stopLogging();
-    // Marks the last accepted ping; true when stored, otherwise a warning toast says why.
-    bool addBookmark(const std::string& title, const std::string& comments);
+    // Marks the ping with that number (getLastEntryID when the operator asked for the bookmark), also when more pings
+    // have been accepted since; true when stored, otherwise a warning toast says why.
+    bool addBookmark(std::int32_t pingNumber, const std::string& title, const std::string& comments);
     bool isRecording() const;
 
     // Takes a still image of the display into the open log file's folder (when one is open) or the log folder.

@@ -17,6 +17,7 @@ namespace {
 
 namespace Text {
 const char* const nothingRecorded = "Nothing has been recorded yet.";
+const char* const noSuchPing = "That ping is not part of this recording.";
 const char* const markedPingLost = "The ping it marks could not be written: ";
 const char* const recordingClosed = "The recording has ended.";
 const char* const unknownFailure = "Unknown internal error";
@@ -47,6 +48,7 @@ void runInBackground()
 
 struct RecordingWriter::BookmarkRequest
 {
+    std::int32_t pingNumber = 0;
     std::string title;
     std::string comment;
     std::promise<BookmarkResult> result;
@@ -117,9 +119,11 @@ std::int32_t RecordingWriter::getAcceptedCount() const
     return acceptedEntries;
 }
 
-RecordingWriter::BookmarkResult RecordingWriter::addBookmark(const std::string& title, const std::string& comment)
+RecordingWriter::BookmarkResult RecordingWriter::addBookmark(
+    std::int32_t pingNumber, const std::string& title, const std::string& comment)
 {
     auto request = std::make_shared<BookmarkRequest>();
+    request->pingNumber = pingNumber;
     request->title = title;
     request->comment = comment;
     std::future<BookmarkResult> result = request->result.get_future();
@@ -127,6 +131,12 @@ RecordingWriter::BookmarkResult RecordingWriter::addBookmark(const std::string& 
         const std::lock_guard<std::mutex> lock(mutex);
         if (writerDone) {
             return {false, Text::recordingClosed};
+        }
+        if (pingNumber < 1) {
+            return {false, Text::nothingRecorded};
+        }
+        if (pingNumber > acceptedEntries) {
+            return {false, Text::noSuchPing};
         }
         // Behind every entry accepted so far: the writer takes it once the last of them is written.
         Job job;
@@ -276,28 +286,38 @@ void RecordingWriter::writeEntry(const Job& job)
     } catch (...) {
         reason.clear();
     }
-    anyEntryWritten = true;
+    const std::int32_t ping = ++handledPings;
     if (written) {
-        ++lastEntryId;
-        lastEntryFailure.clear();
         return;
     }
-    lastEntryFailure = reason.empty() ? Text::unknownFailure : reason;
+    if (reason.empty()) {
+        reason = Text::unknownFailure;
+    }
+    if (!lostPings.empty() && lostPings.back().last == ping - 1 && lostPings.back().reason == reason) {
+        lostPings.back().last = ping;
+    } else {
+        lostPings.push_back({ping, ping, reason});
+    }
     if (failures++ == 0 && onFirstFailure) {
-        onFirstFailure(lastEntryFailure);
+        onFirstFailure(reason);
     }
 }
 
 RecordingWriter::BookmarkResult RecordingWriter::writeBookmark(const BookmarkRequest& request)
 {
-    if (!anyEntryWritten) {
-        return {false, Text::nothingRecorded};
-    }
-    if (!lastEntryFailure.empty()) {
-        return {false, Text::markedPingLost + lastEntryFailure};
+    // Every accepted ping up to the marked one has been handled: the request was queued behind them.
+    std::int32_t entryId = request.pingNumber;
+    for (const LostPings& lost : lostPings) {
+        if (lost.first > request.pingNumber) {
+            break;
+        }
+        if (request.pingNumber <= lost.last) {
+            return {false, Text::markedPingLost + lost.reason};
+        }
+        entryId -= lost.last - lost.first + 1;
     }
     try {
-        if (file->addBookmark({lastEntryId, request.title, request.comment, {}})) {
+        if (file->addBookmark({entryId, request.title, request.comment, {}})) {
             return {true, {}};
         }
         const std::string reason = file->getLastError();

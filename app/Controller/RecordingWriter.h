@@ -61,9 +61,10 @@ public:
     // The number of entries accepted so far: the entry id the last of them gets once written.
     std::int32_t getAcceptedCount() const;
 
-    // Marks the last accepted entry, once it is written: refused when nothing was accepted yet or that entry could not
-    // be written. Waits for the writer to reach it (at most the queue's length).
-    BookmarkResult addBookmark(const std::string& title, const std::string& comment);
+    // Marks the entry of the given accepted ping (1 for the first; what getAcceptedCount said when the operator asked
+    // for the bookmark), once it is written: refused when no such ping was accepted or it could not be written. Waits
+    // for the writer to reach the pings accepted so far (at most the queue's length).
+    BookmarkResult addBookmark(std::int32_t pingNumber, const std::string& title, const std::string& comment);
 
     // From now on append refuses; an append waiting for room returns at once, without queueing.
     void refuseEntries();
@@ -102,10 +103,18 @@ private:
     bool refusing = false;
     bool writerDone = false;
 
-    // The writer's own: the last entry written, and how.
-    std::int32_t lastEntryId = 0;
-    bool anyEntryWritten = false;
-    std::string lastEntryFailure;
+    // Accepted pings in a row that could not be written, for the same reason. The file numbers its entries without
+    // gaps, so a ping's entry id is its number less the pings before it that were lost.
+    struct LostPings
+    {
+        std::int32_t first = 0;
+        std::int32_t last = 0;
+        std::string reason;
+    };
+
+    // The writer's own: how many accepted pings it has handled, and which of them were lost.
+    std::int32_t handledPings = 0;
+    std::vector<LostPings> lostPings;
     std::size_t failures = 0;
 
     std::vector<std::thread> workers;

@@ -1,5 +1,6 @@
 #include "app/Controller/SavedSonarParameters.h"
 
+#include "app/Settings/SettingsValues.h"
 #include "talvex/TalvexSonar.h"
 
 #include <QSettings>
@@ -28,7 +29,7 @@ constexpr const char* gamma = "gamma";
 std::optional<double> readDouble(const QSettings& settings, const char* key)
 {
     bool ok = false;
-    const double value = settings.value(QLatin1String(key), 0.0).toDouble(&ok);
+    const double value = Settings::readValue(settings, QLatin1String(key), 0.0).toDouble(&ok);
     if (!ok || !std::isfinite(value)) {
         return std::nullopt;
     }
@@ -38,7 +39,7 @@ std::optional<double> readDouble(const QSettings& settings, const char* key)
 std::optional<int> readInteger(const QSettings& settings, const char* key, int lowest, int highest)
 {
     bool ok = false;
-    const int value = settings.value(QLatin1String(key), 0).toInt(&ok);
+    const int value = Settings::readValue(settings, QLatin1String(key), 0).toInt(&ok);
     if (!ok || value < lowest || value > highest) {
         return std::nullopt;
     }
@@ -47,7 +48,7 @@ std::optional<int> readInteger(const QSettings& settings, const char* key, int l
 
 bool readBool(const QSettings& settings, const char* key)
 {
-    return settings.value(QLatin1String(key), false).toBool();
+    return Settings::readValue(settings, QLatin1String(key), false).toBool();
 }
 
 } // namespace

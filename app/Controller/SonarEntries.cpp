@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QTimeZone>
 #include <algorithm>
+#include <limits>
 
 namespace CorvaneNerith::TalvexLumora::SonarEntries {
 
@@ -28,14 +29,19 @@ EntryType getEntryType(int messageVersion)
     return messageVersion == 2 ? PingResultV2 : PingResultV1;
 }
 
-std::vector<Logging::DataSourceProperty> makeSourceProperties(
-    std::int8_t dataSourceId, std::uint32_t serialNumber, Talvex::ModelNumber modelNumber)
+std::vector<Logging::DataSourceProperty> makeSourceProperties(std::int8_t dataSourceId, std::uint32_t serialNumber,
+    Talvex::ModelNumber modelNumber, std::optional<Talvex::SonarCapabilities> capabilities)
 {
     // Serial numbers above 2^31 keep their bits in the 32-bit integer and read back the same.
-    return {
+    std::vector<Logging::DataSourceProperty> properties = {
         {dataSourceId, serialNumberKey, static_cast<std::int32_t>(serialNumber)},
         {dataSourceId, modelNumberKey, static_cast<std::int32_t>(static_cast<std::uint16_t>(modelNumber))},
     };
+    if (capabilities) {
+        properties.push_back({dataSourceId, pressureSensorKey, std::int32_t {capabilities->pressureSensorEquipped}});
+        properties.push_back({dataSourceId, ahrsKey, std::int32_t {capabilities->ahrsEquipped}});
+    }
+    return properties;
 }
 
 SonarOfFile identifySonar(const Logging::LogFileInterface& file, const std::vector<Logging::DataSource>& sources)
@@ -48,6 +54,13 @@ SonarOfFile identifySonar(const Logging::LogFileInterface& file, const std::vect
             Logging::getDataSourceProperty<std::int32_t>(file, source->dataSourceId, serialNumberKey, 0));
         sonar.modelNumber = Talvex::ModelNumber {static_cast<std::uint16_t>(
             Logging::getDataSourceProperty<std::int32_t>(file, source->dataSourceId, modelNumberKey, 0))};
+        // -1: not said.
+        const std::int32_t pressureSensor
+            = Logging::getDataSourceProperty<std::int32_t>(file, source->dataSourceId, pressureSensorKey, -1);
+        const std::int32_t ahrs = Logging::getDataSourceProperty<std::int32_t>(file, source->dataSourceId, ahrsKey, -1);
+        if (pressureSensor >= 0 && ahrs >= 0) {
+            sonar.capabilities = Talvex::SonarCapabilities {pressureSensor != 0, ahrs != 0};
+        }
     }
     sonar.modelName = Talvex::ModelSpecs::getModelSpec(sonar.modelNumber).name;
     return sonar;
@@ -88,6 +101,20 @@ SonarReading readEntry(const Logging::DataEntry& entry)
     reading.image = std::move(result.image);
     reading.conditions = result.conditions;
     return reading;
+}
+
+void dropUnmeasured(SonarReading& reading, const Talvex::SonarCapabilities& capabilities)
+{
+    if (!reading.conditions) {
+        return;
+    }
+    const float notMeasured = std::numeric_limits<float>::quiet_NaN();
+    if (!capabilities.pressureSensorEquipped) {
+        reading.conditions->pressure = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (!capabilities.ahrsEquipped) {
+        reading.attitude = DataProcessing::Orientation::Attitude {notMeasured, notMeasured, 0.0f};
+    }
 }
 
 } // namespace CorvaneNerith::TalvexLumora::SonarEntries

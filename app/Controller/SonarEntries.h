@@ -5,6 +5,7 @@
 #include "logging/LogRecords.h"
 #include "talvex/Attitude.h"
 #include "talvex/EnvironmentalConditions.h"
+#include "talvex/SonarCapabilities.h"
 #include "talvex/TalvexImage.h"
 #include "talvex/TalvexTypes.h"
 
@@ -34,6 +35,10 @@ enum EntryType : std::int32_t
 
 constexpr const char* serialNumberKey = "serialNumber";
 constexpr const char* modelNumberKey = "modelNumber";
+// Which sensors the sonar said it has (32-bit integers, 1 fitted, 0 not), so that playback shows what it could not
+// measure as live operation did. Files written before these were kept lack them.
+constexpr const char* pressureSensorKey = "pressureSensorEquipped";
+constexpr const char* ahrsKey = "ahrsEquipped";
 
 // "Talvex " and the model's name, the "Unknown" row's name for a number the model table does not list.
 std::string getSourceName(Talvex::ModelNumber modelNumber);
@@ -42,9 +47,10 @@ std::string getSourceName(Talvex::ModelNumber modelNumber);
 // version-1 layout, so those are recorded as version 1 and read back the same way.
 EntryType getEntryType(int messageVersion);
 
-// The properties that describe the sonar of a recording's source, in the order they are added.
-std::vector<Logging::DataSourceProperty> makeSourceProperties(
-    std::int8_t dataSourceId, std::uint32_t serialNumber, Talvex::ModelNumber modelNumber);
+// The properties that describe the sonar of a recording's source, in the order they are added; the sensors only
+// when known.
+std::vector<Logging::DataSourceProperty> makeSourceProperties(std::int8_t dataSourceId, std::uint32_t serialNumber,
+    Talvex::ModelNumber modelNumber, std::optional<Talvex::SonarCapabilities> capabilities = std::nullopt);
 
 // The sonar a file was recorded from: the properties of its first sonar source, 0 where missing or without such a
 // source (model "Unknown").
@@ -53,6 +59,8 @@ struct SonarOfFile
     std::uint32_t serialNumber = 0;
     Talvex::ModelNumber modelNumber {};
     std::string modelName;
+    // None unless the file says about both sensors.
+    std::optional<Talvex::SonarCapabilities> capabilities;
 };
 // From the given sources of the file (those a player keeps) or, without them, from all the file's sources.
 SonarOfFile identifySonar(const Logging::LogFileInterface& file, const std::vector<Logging::DataSource>& sources);
@@ -72,5 +80,10 @@ struct SonarReading
 // Reads the stored message by the entry's type. Throws MessageParsing::BadlyFormedMessageError when the bytes are
 // not a whole message of that kind (no header, a wrong magic, fields that do not fit); nothing is read then.
 SonarReading readEntry(const Logging::DataEntry& entry);
+
+// What the sonar says it cannot measure is not a reading: without a pressure sensor the pressure becomes not a
+// number, and without an AHRS so do pitch and roll, also for a ping that carries no attitude at all. Displays show
+// such values as not available. A reading without conditions (no ping read) stays as it is.
+void dropUnmeasured(SonarReading& reading, const Talvex::SonarCapabilities& capabilities);
 
 } // namespace CorvaneNerith::TalvexLumora::SonarEntries

@@ -12,7 +12,7 @@ namespace CorvaneNerith::TalvexLumora {
 
 std::string exportSlice(const Logging::LogFileInterface& file, std::int32_t firstEntryId, std::int32_t lastEntryId,
     const std::string& applicationName, const std::string& applicationVersion, std::int8_t compressionLevel,
-    QWidget* dialogParent)
+    QWidget* dialogParent, std::string* failure)
 {
     QProgressDialog dialog(QStringLiteral("Exporting..."), QString(), 0, 0, dialogParent, Qt::FramelessWindowHint);
     dialog.setObjectName(QStringLiteral("progress-dialog"));
@@ -23,26 +23,30 @@ std::string exportSlice(const Logging::LogFileInterface& file, std::int32_t firs
     dialog.show();
 
     std::string created;
-    std::exception_ptr failure;
+    std::string reason;
+    std::exception_ptr thrown;
     QEventLoop waiting;
     std::thread worker([&] {
         try {
             // Closed at once: the caller wants the file on disk, not open.
             const std::unique_ptr<Logging::LogFileInterface> slice = Logging::Algorithms::slice(
-                file, firstEntryId, lastEntryId, "", applicationName, applicationVersion, compressionLevel);
+                file, firstEntryId, lastEntryId, "", applicationName, applicationVersion, compressionLevel, reason);
             if (slice != nullptr) {
                 created = slice->getFilePath().string();
             }
         } catch (...) {
-            failure = std::current_exception();
+            thrown = std::current_exception();
         }
         // Queued: reaches the loop once it runs, also when the slice was done before it started.
         QMetaObject::invokeMethod(&waiting, "quit", Qt::QueuedConnection);
     });
     waiting.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
-    if (failure) {
-        std::rethrow_exception(failure);
+    if (thrown) {
+        std::rethrow_exception(thrown);
+    }
+    if (failure != nullptr) {
+        *failure = reason;
     }
     return created;
 }

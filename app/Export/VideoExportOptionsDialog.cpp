@@ -31,7 +31,7 @@ QString zoneName(const QByteArray& id)
 // The stored index of the type selector; anything but a whole number naming one of its items gives Relative.
 int readTimestampType(const QSettings& settings)
 {
-    const QVariant value = settings.value(QLatin1String(timestampTypeKey));
+    const QVariant value = Settings::readValue(settings, QLatin1String(timestampTypeKey));
     bool isNumber = false;
     int type = relativeTimestamp;
     if (value.userType() == QMetaType::QString) {
@@ -104,7 +104,7 @@ void VideoExportOptionsDialog::loadSettings()
     ui->timestampType->setCurrentIndex(readTimestampType(*settings));
     // A zone that is not among the items leaves the selection as it is.
     ui->timeZone->setCurrentText(
-        settings->value(QLatin1String(timeZoneKey), zoneName(QTimeZone::systemTimeZoneId())).toString());
+        Settings::readValue(*settings, QLatin1String(timeZoneKey), zoneName(QTimeZone::systemTimeZoneId())).toString());
     ui->sonarDetailsEnable->setState(Settings::readBool(*settings, QLatin1String(sonarDetailsEnabledKey), true));
     settings->endGroup();
 }

@@ -7,6 +7,7 @@
 #include "app/Overlays/EnvironmentalConditionsDisplay.h"
 #include "app/Overlays/FpsDisplay.h"
 #include "app/Overlays/LogDateTimeDisplay.h"
+#include "app/Overlays/OverlayArrangement.h"
 #include "app/Overlays/SonarDetailsDisplay.h"
 #include "app/Overlays/SonarParametersDisplay.h"
 #include "app/Overlays/StatusDiagnosticsDisplay.h"
@@ -64,6 +65,11 @@ AdditionalDisplays::AdditionalDisplays(GUI::Widgets::Buttons::PopOutWidgetButton
 
     ui->setupUi(this);
     setDragHandle(ui->frame);
+    // Every display but the log time follows the window's right and bottom edges as the window is resized.
+    arrangement = std::make_unique<OverlayArrangement>();
+    for (const Overlay& overlay : getOverlays()) {
+        arrangement->addDisplay(overlay.display, overlay.display != logDateTimeDisplay);
+    }
     attitudeDisplay->layout()->addWidget(pitchRollView);
     adjustSize();
     configureSignals();
@@ -74,6 +80,8 @@ AdditionalDisplays::~AdditionalDisplays()
     if (isVisible()) {
         saveState();
     }
+    // Before the displays, so that nothing is arranged while they go.
+    arrangement.reset();
     // Those that the fan display took with it are null.
     delete logDateTimeDisplay.data();
     delete environmentDisplay.data();
@@ -100,12 +108,6 @@ std::array<AdditionalDisplays::Overlay, 9> AdditionalDisplays::getOverlays() con
         {"environmentDisplay", environmentDisplay, ui->environmentDisplayToggle, true},
         {"logDateTimeDisplay", logDateTimeDisplay, ui->logDateTimeDisplayToggle, true},
     }};
-}
-
-std::array<DraggableWidget*, 8> AdditionalDisplays::getPlacementList() const
-{
-    return {sonarDetailsDisplay, attitudeDisplay, fpsDisplay, mousePositionDisplay, sonarParamsDisplay,
-        zoomDisplayContainer, statusDiagnosticsDisplay, environmentDisplay};
 }
 
 void AdditionalDisplays::configureSignals()
@@ -179,6 +181,7 @@ void AdditionalDisplays::configureDisplays()
         display->setParent(fan);
         display->hide();
     }
+    arrangement->setArea(fan);
     connect(mainWindow, &LumoraWindow::windowResized, this, &AdditionalDisplays::handleWindowResize);
 }
 
@@ -207,10 +210,8 @@ void AdditionalDisplays::switchFadedDisplay(AdditionalDisplayWidget* display, bo
     if (display == nullptr) {
         return;
     }
-    if (on) {
-        place(display);
-    }
     display->setWidgetVisibility(on);
+    arrangeSwitched(display, on);
 }
 
 void AdditionalDisplays::switchZoomDisplay(bool on)
@@ -223,10 +224,8 @@ void AdditionalDisplays::switchZoomDisplay(bool on)
     if (zoomDisplayContainer == nullptr) {
         return;
     }
-    if (on) {
-        place(zoomDisplayContainer);
-    }
     zoomDisplayContainer->setVisible(on);
+    arrangeSwitched(zoomDisplayContainer, on);
     // The fan display draws the zoom outline only while the zoom overlay is shown.
     if (Talvex::Visualisation::ZoomDisplay* zoom = zoomDisplayContainer->getZoomDisplay()) {
         zoom->getParentDisplay().update();
@@ -238,36 +237,19 @@ void AdditionalDisplays::switchAttitudeDisplay(bool on)
     if (attitudeDisplay == nullptr) {
         return;
     }
-    if (on) {
-        place(attitudeDisplay);
-    }
     attitudeDisplay->setVisible(on);
+    arrangeSwitched(attitudeDisplay, on);
 }
 
-void AdditionalDisplays::place(DraggableWidget* display)
+void AdditionalDisplays::arrangeSwitched(DraggableWidget* display, bool on)
 {
-    ensureOnscreen(display);
-    ensureNoWidgetOverlap(display);
-    ensureOnscreen(display);
-}
-
-void AdditionalDisplays::ensureOnscreen(DraggableWidget* display)
-{
-    if (const QWidget* fan = display->parentWidget()) {
-        display->move(DisplayPlacement::keptInside(display->geometry(), fan->size(), display->getDragZoneMargins()));
+    if (on) {
+        arrangement->switchedOn(display);
+    } else {
+        arrangement->switchedOff(display);
     }
-}
-
-void AdditionalDisplays::ensureNoWidgetOverlap(DraggableWidget* display)
-{
-    std::vector<QRect> others;
-    for (const DraggableWidget* other : getPlacementList()) {
-        if (other != nullptr && other != display && isShown(other)) {
-            others.push_back(other->geometry());
-        }
-    }
-    const int windowWidth = mainWindow != nullptr ? mainWindow->width() : display->window()->width();
-    display->move(DisplayPlacement::besideOthers(display->geometry(), others, windowWidth));
+    // Also when the display was on already: a load places it again.
+    arrangement->arrange();
 }
 
 bool AdditionalDisplays::isShown(const DraggableWidget* display)
@@ -279,13 +261,11 @@ bool AdditionalDisplays::isShown(const DraggableWidget* display)
     return !display->isHidden();
 }
 
-void AdditionalDisplays::handleWindowResize(QSize oldSize, QSize newSize)
+// The fan display's own resize has arranged the displays already when the window's size changed it; this catches a
+// window resize that left the fan display's size alone.
+void AdditionalDisplays::handleWindowResize(QSize, QSize)
 {
-    for (DraggableWidget* display : getPlacementList()) {
-        if (display != nullptr) {
-            display->move(DisplayPlacement::followingResize(display->geometry(), oldSize, newSize));
-        }
-    }
+    arrangement->arrange();
 }
 
 void AdditionalDisplays::loadState(Mode mode)
@@ -304,11 +284,16 @@ void AdditionalDisplays::loadState(Mode mode)
                     ? DisplayPlacement::boundedSize(stored, overlay.display->sizeHint(), fan->size())
                     : stored.expandedTo(overlay.display->sizeHint()));
         }
+        arrangement->anchorHere(overlay.display);
         const bool visibleByDefault = overlay.display == sonarDetailsDisplay;
         overlay.toggle->setState(Settings::readBool(*settings, key(overlay.stem, "Visible"), visibleByDefault));
     }
     settings->endGroup();
 
+    // A new sonar or log file: the data rate of the one before is not its own.
+    if (fpsDisplay != nullptr) {
+        fpsDisplay->clearDataRate();
+    }
     const bool live = mode == Live;
     ui->logDateTimeDisplayLabel->setVisible(!live);
     ui->logDateTimeDisplayToggle->setVisible(!live);
@@ -332,7 +317,8 @@ void AdditionalDisplays::saveState()
             continue;
         }
         settings->setValue(key(overlay.stem, "Visible"), isShown(overlay.display));
-        settings->setValue(key(overlay.stem, "Position"), overlay.display->pos());
+        // Its own place, not where a crowded fan display may have pushed it.
+        settings->setValue(key(overlay.stem, "Position"), arrangement->getPlaceToStore(overlay.display));
         if (overlay.keepsSize) {
             settings->setValue(key(overlay.stem, "Size"), overlay.display->size());
         }
@@ -369,7 +355,13 @@ void AdditionalDisplays::sonarDetailsReceived(
 
 void AdditionalDisplays::newAttitudeReceived(const DataProcessing::Orientation::Attitude& attitude)
 {
-    if (pitchRollView == nullptr || !std::isfinite(attitude.pitch) || !std::isfinite(attitude.roll)) {
+    if (pitchRollView == nullptr || attitudeDisplay == nullptr) {
+        return;
+    }
+    // Not a number: the sonar measures no attitude (or the reading is broken), and no horizon is shown for it.
+    const bool available = std::isfinite(attitude.pitch) && std::isfinite(attitude.roll);
+    attitudeDisplay->setAttitudeAvailable(available);
+    if (!available) {
         return;
     }
     pitchRollView->setPitch(-attitude.pitch);

@@ -45,6 +45,7 @@ class FpsDisplay;
 class LogDateTimeDisplay;
 class LumoraApplication;
 class LumoraWindow;
+class OverlayArrangement;
 class SonarDetailsDisplay;
 class SonarParametersDisplay;
 class StatusDiagnosticsDisplay;
@@ -53,8 +54,9 @@ class ZoomDisplayContainer;
 // The overlay display manager: the pop-out of nine switches, one for each display that floats over the fan display
 // (zoom view, attitude, frame rate, mouse position, sonar parameters, sonar details, status, environment, log time).
 // It feeds each display the values that the display-control toolbar relays to it, shows and hides the displays with
-// their switches, keeps a display that is switched on inside the fan display and off the others, carries them along
-// when the window is resized, and keeps their visibility, place and size in the settings group "AdditionalDisplays".
+// their switches, keeps the displays that are switched on inside the fan display and off one another (also as the fan
+// display is resized or a display grows, see OverlayArrangement), and keeps their visibility, own place and size in
+// the settings group "AdditionalDisplays".
 //
 // Ownership: the manager owns the nine displays, but from the interface's construction on their Qt parent is the
 // fan display, which may be destroyed first (the toolbar in the overflow sidebar); they are held by guarded
@@ -75,8 +77,9 @@ public:
     AdditionalDisplays(const AdditionalDisplays&) = delete;
     AdditionalDisplays& operator=(const AdditionalDisplays&) = delete;
 
-    // Places, sizes and switches the displays as stored. In live mode the log-time display and its switch are
-    // hidden (its switch keeps its state), and the depth of the environment display starts again from zero.
+    // Places, sizes and switches the displays as stored. The data rate of the sonar or log file before is cleared. In
+    // live mode the log-time display and its switch are hidden (its switch keeps its state), and the depth of the
+    // environment display starts again from zero.
     void loadState(Mode mode);
     // Stores what is shown (not what the switches say), where and how large.
     void saveState();
@@ -109,8 +112,8 @@ public slots:
     void newMousePosition(double x, double y, double r, double theta);
     void sonarDetailsReceived(uint32_t serialNumber, const std::string& modelName, const std::string& ipAddress,
         const std::string& subnetMask);
-    // Pitch and roll with their signs inverted, as the indicator draws them; a reading that is not a number is
-    // ignored.
+    // Pitch and roll with their signs inverted, as the indicator draws them; a reading that is not a number (no AHRS)
+    // shows the attitude as not available until the next one that is.
     void newAttitudeReceived(const CorvaneNerith::DataProcessing::Orientation::Attitude& attitude);
     void handleWindowResize(QSize oldSize, QSize newSize);
 
@@ -128,16 +131,12 @@ private:
     void configureDisplays();
     // In the order of loading, saving and switching off.
     std::array<Overlay, 9> getOverlays() const;
-    // The displays that others keep clear of, and that follow the window's resizes.
-    std::array<GUI::Widgets::Bases::DraggableWidget*, 8> getPlacementList() const;
     void switchFadedDisplay(AdditionalDisplayWidget* display, bool on);
     void switchZoomDisplay(bool on);
     void switchAttitudeDisplay(bool on);
-    // Inside the fan display, off the others, and inside again: an overlap is a lesser evil than a display off the
-    // fan display.
-    void place(GUI::Widgets::Bases::DraggableWidget* display);
-    void ensureOnscreen(GUI::Widgets::Bases::DraggableWidget* display);
-    void ensureNoWidgetOverlap(GUI::Widgets::Bases::DraggableWidget* display);
+    // Tells the arrangement, so that a display switched on moves off those already shown and those shown take the
+    // room of one switched off.
+    void arrangeSwitched(GUI::Widgets::Bases::DraggableWidget* display, bool on);
     static bool isShown(const GUI::Widgets::Bases::DraggableWidget* display);
 
     std::unique_ptr<Ui_AdditionalDisplays> ui;
@@ -154,6 +153,8 @@ private:
     QPointer<StatusDiagnosticsDisplay> statusDiagnosticsDisplay;
     QPointer<EnvironmentalConditionsDisplay> environmentDisplay;
     QPointer<LogDateTimeDisplay> logDateTimeDisplay;
+    // Keeps the displays that are switched on apart and inside the fan display.
+    std::unique_ptr<OverlayArrangement> arrangement;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -25,4 +25,9 @@ void FpsDisplay::updateDataRate(float megabitsPerSecond)
     growToFit();
 }
 
+void FpsDisplay::clearDataRate()
+{
+    ui->dataRateLabel->clear();
+}
+
 } // namespace CorvaneNerith::TalvexLumora

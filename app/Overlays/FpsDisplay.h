@@ -22,6 +22,8 @@ public slots:
     void updateFrameRate(int frameRate);
     // Grows the display when the text needs more room.
     void updateDataRate(float megabitsPerSecond);
+    // No data rate: a sonar or a log file begins, and only a connected sonar has one.
+    void clearDataRate();
 
 private:
     std::unique_ptr<Ui_FpsDisplay> ui;

@@ -31,7 +31,7 @@ constexpr const char* captureFormat = "captureFormat";
 std::optional<int> readInt(const QSettings& settings, const char* key)
 {
     bool readable = false;
-    const int value = settings.value(QLatin1String(key)).toInt(&readable);
+    const int value = Settings::readValue(settings, QLatin1String(key)).toInt(&readable);
     return readable ? std::optional<int>(value) : std::nullopt;
 }
 
@@ -62,7 +62,8 @@ GeneralSettingsValues GeneralSettingsValues::read(QSettings& settings)
         settings, QLatin1String(Settings::GeneralSettings::saveSonarParams), values.saveSonarParams);
 
     bool readable = false;
-    const double speed = QLocale::c().toDouble(settings.value(QLatin1String(Keys::manualSpeed)).toString(), &readable);
+    const double speed
+        = QLocale::c().toDouble(Settings::readValue(settings, QLatin1String(Keys::manualSpeed)).toString(), &readable);
     if (readable && CustomSpeedOfSound::isAllowed(speed)) {
         values.manualSpeed = speed;
     }
@@ -72,9 +73,8 @@ GeneralSettingsValues GeneralSettingsValues::read(QSettings& settings)
         values.bandwidthLimit = std::clamp(*limit, minimumBandwidthLimit, maximumBandwidthLimit);
     }
     values.logCompression = Settings::readBool(settings, QLatin1String(Keys::logCompression), values.logCompression);
-    values.logLocation = settings
-                             .value(QLatin1String(Keys::logLocation),
-                                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+    values.logLocation = Settings::readValue(
+        settings, QLatin1String(Keys::logLocation), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                              .toString();
     values.captureFormat = readIndex(settings, Keys::captureFormat, captureFormatCount, values.captureFormat);
     settings.endGroup();

@@ -2,6 +2,7 @@
 
 #include "app/Application/LumoraApplication.h"
 #include "app/Settings/SettingsFile.h"
+#include "app/Settings/SettingsValues.h"
 #include "ui_KeyboardShortcutConfigDialog.h"
 
 #include <QKeySequenceEdit>
@@ -80,7 +81,8 @@ void KeyboardShortcutConfigDialog::loadShortcuts()
     for (int i = 0; i < KeyboardShortcuts::count; ++i) {
         const KeyboardShortcuts::Shortcut& shortcut = KeyboardShortcuts::all[i];
         settings->beginGroup(QLatin1String(shortcut.group));
-        const QVariant stored = settings->value(QLatin1String(shortcut.key), QLatin1String(shortcut.defaultKeys));
+        const QVariant stored
+            = Settings::readValue(*settings, QLatin1String(shortcut.key), QLatin1String(shortcut.defaultKeys));
         settings->endGroup();
         editors[i]->setKeySequence(KeyboardShortcuts::fromSetting(stored));
     }

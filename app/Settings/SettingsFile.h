@@ -1,14 +1,24 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSettings>
 #include <memory>
+#include <optional>
 
 namespace CorvaneNerith::TalvexLumora::Settings {
 
 // The program's one per-user settings file ("Corvane Nerith/Talvex Lumora.ini" in the user's configuration folder).
 // Every component opens its own object on it, on the GUI thread, and keeps to its own group. A missing or unreadable
 // file reads as an empty one; write failures are not reported.
+//
+// Before Qt reads the file, every value that Qt could not read without asking for more memory than the file holds
+// (isReadableStoredValue) is taken out of the file, so that its key reads as absent and gets its default; the rest of
+// the file stays as it was. A file that cannot be mended so counts as unreadable for this run: the object returned
+// then stands for an empty file that is never written.
 std::unique_ptr<QSettings> openSettingsFile();
+
+// The text of a settings file without the lines whose values are not readable; nothing when every value is.
+std::optional<QByteArray> withoutUnreadableValues(const QByteArray& file);
 
 // Groups and keys that more than one component uses.
 namespace GeneralSettings {

@@ -5,9 +5,14 @@
 
 namespace CorvaneNerith::TalvexLumora::Settings {
 
+QVariant readValue(const QSettings& settings, const QString& key, const QVariant& fallback)
+{
+    return settings.value(key, fallback);
+}
+
 bool readBool(const QSettings& settings, const QString& key, bool fallback)
 {
-    const QVariant value = settings.value(key);
+    const QVariant value = readValue(settings, key);
     switch (value.userType()) {
     case QMetaType::Bool:
         return value.toBool();
@@ -36,7 +41,7 @@ bool readBool(const QSettings& settings, const QString& key, bool fallback)
 
 int readInt(const QSettings& settings, const QString& key, int fallback)
 {
-    const QVariant value = settings.value(key);
+    const QVariant value = readValue(settings, key);
     bool isNumber = false;
     int number = 0;
     switch (value.userType()) {
@@ -57,13 +62,13 @@ int readInt(const QSettings& settings, const QString& key, int fallback)
 
 QPoint readPoint(const QSettings& settings, const QString& key, QPoint fallback)
 {
-    const QVariant value = settings.value(key);
+    const QVariant value = readValue(settings, key);
     return value.userType() == QMetaType::QPoint ? value.toPoint() : fallback;
 }
 
 QSize readSize(const QSettings& settings, const QString& key, QSize fallback)
 {
-    const QVariant value = settings.value(key);
+    const QVariant value = readValue(settings, key);
     return value.userType() == QMetaType::QSize && value.toSize().isValid() ? value.toSize() : fallback;
 }
 

@@ -3,12 +3,18 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 
 class QSettings;
 
 // Readers for values that the operator may have edited by hand: a value of the wrong type gives the caller's
 // fallback instead of whatever Qt's conversions would make of it ("banana" would otherwise read as true).
 namespace CorvaneNerith::TalvexLumora::Settings {
+
+// The value stored under the key in the settings object's current group; the fallback when the key is absent. Every
+// value the program reads from its settings file is read here; the file itself was
+// rid of values that Qt cannot read safely when the settings object was opened (openSettingsFile).
+QVariant readValue(const QSettings& settings, const QString& key, const QVariant& fallback = QVariant());
 
 // true or false as Qt writes them (any letter case), or an integer (0 false, any other true); else the fallback.
 bool readBool(const QSettings& settings, const QString& key, bool fallback);

@@ -1,27 +1,31 @@
 // Still images of the display, stamped with the logos.
 #include "app/Application/LumoraApplication.h"
+#include "app/Overlays/RecordingTimeDisplay.h"
 #include "app/Window/LumoraWindow.h"
-#include "gui/Tools/CaptureTools.h"
+#include "app/Window/StillPicture.h"
+#include "talvex-visualisation/Branding.h"
+#include "talvex-visualisation/FanDisplay.h"
 
 #include <QFileInfo>
-#include <QPixmap>
 #include <QSaveFile>
 
 namespace CorvaneNerith::TalvexLumora {
 
-using GUI::Tools::CaptureTools;
+namespace Branding = Talvex::Visualisation::Branding;
 
 bool LumoraWindow::stillCapture(const std::string& path) const
 {
-    QWidget* area = getMainAreaWidget();
-    if (area == nullptr) {
+    auto* display = qobject_cast<Talvex::Visualisation::FanDisplay*>(getMainAreaWidget());
+    if (display == nullptr) {
         return false;
     }
-    QPixmap picture = area->grab();
+    // What the operator sees: the sonar image with every overlay over it, the recording time included.
+    StillPicture::Composition still = StillPicture::compose(*display, {recordingTimeDisplay.data()});
+    // The logos as exported videos carry them, moved off anything they would hide.
     const QColor foreground = application->getThemeColour(QStringLiteral("@primaryForeground"));
     const QColor accent = application->getThemeColour(QStringLiteral("@accent"));
-    CaptureTools::addCorvaneLogo(picture, foreground, accent, CaptureTools::TopLeft, CaptureTools::Medium);
-    CaptureTools::addTalvexLogo(picture, foreground, CaptureTools::TopRight, CaptureTools::Medium);
+    const Branding::Logos logos = Branding::renderLogos({foreground, accent, foreground}, display->height());
+    StillPicture::stampLogos(still.picture, logos, StillPicture::logoPlaces(display->size(), logos, still.floating));
 
     // Written beside its place and moved there whole, so that a failure leaves no partial picture behind.
     const QString name = QString::fromUtf8(path.c_str());
@@ -29,7 +33,7 @@ bool LumoraWindow::stillCapture(const std::string& path) const
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    if (!picture.save(&file, QFileInfo(name).suffix().toLatin1().constData())) {
+    if (!still.picture.save(&file, QFileInfo(name).suffix().toLatin1().constData())) {
         file.cancelWriting();
         file.commit();
         return false;

@@ -3,14 +3,30 @@
 // and item sizing with the same ten thousand titles already in order, with nothing sorted and no data beside them.
 // Goal: the panel takes at most three times the baseline, so that a change in a log with many bookmarks does not freeze
 // the window.
+//
+// A million bookmarks: the playback toolbar (scrub control and bookmark panel shown) taking a new list of a million
+// bookmarks in reverse order in place of another such list, and the controller opening a log file of a million
+// bookmarks with the toolbar connected as the window connects it. The time is the longest single step of the GUI
+// thread (the call and each turn of the event loop until the panel has listed every bookmark). Goal: no step takes
+// more than 0.25 s. Baselines: copying the million bookmarks once, the least that a panel keeping the list must do;
+// and the log library reading the file's bookmarks, the least that opening the file must do.
+#include "app/Controller/MainController.h"
 #include "app/Toolbars/Playback/BookmarkControls.h"
+#include "app/Toolbars/Playback/PlaybackToolbar.h"
+#include "app/Toolbars/Playback/ScrubControl.h"
+#include "app/testing/SonarLogFiles.h"
+#include "core/testing/TemporaryFolder.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "logging/LogFilePlayer_p.h"
+#include "logging/SqliteLogFile.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QString>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,5 +81,158 @@ void BM_BookmarkListRebuild_10000_Baseline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BookmarkListRebuild_10000_Baseline)->Unit(benchmark::kMillisecond);
+
+constexpr int millionBookmarks = 1000000;
+constexpr int millionLogFrames = 1000;
+
+std::vector<Logging::Playback::PlayerBookmark> makeMillionBookmarks()
+{
+    std::vector<Logging::Playback::PlayerBookmark> bookmarks;
+    bookmarks.reserve(millionBookmarks);
+    for (int i = millionBookmarks - 1; i >= 0; --i) {
+        Logging::Playback::PlayerBookmark bookmark(
+            i + 1, "Bookmark " + std::to_string(i), "Seen at entry " + std::to_string(i));
+        bookmark.frameIndex = i;
+        bookmarks.push_back(std::move(bookmark));
+    }
+    return bookmarks;
+}
+
+// The playback toolbar with its scrub control and bookmark panel shown, as while a log file plays.
+struct ShownToolbar
+{
+    ShownToolbar()
+    {
+        scrub().resize(600, 80);
+        scrub().show();
+        panel().resize(panelSize);
+        panel().show();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget* popOut(const char* button) const
+    {
+        return toolbar.findChild<GUI::Widgets::Buttons::PopOutWidgetButton*>(QString::fromLatin1(button))
+            ->getPopOutWidget();
+    }
+    BookmarkControls& panel() const { return *qobject_cast<BookmarkControls*>(popOut("bookmarksButton")); }
+    ScrubControl& scrub() const { return *qobject_cast<ScrubControl*>(popOut("scrubButton")); }
+
+    PlaybackToolbar toolbar;
+};
+
+struct Steps
+{
+    double longest = 0;
+    double total = 0;
+    int count = 0;
+};
+
+// Times the call, then every turn of the event loop until the panel has listed everything.
+Steps timeSteps(BookmarkControls& panel, const std::function<void()>& call)
+{
+    Steps steps;
+    const auto timed = [&](const std::function<void()>& step) {
+        QElapsedTimer clock;
+        clock.start();
+        step();
+        const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        steps.longest = std::max(steps.longest, seconds);
+        steps.total += seconds;
+        ++steps.count;
+    };
+    timed(call);
+    while (panel.isFilling()) {
+        timed([] { QCoreApplication::processEvents(); });
+    }
+    return steps;
+}
+
+void reportSteps(benchmark::State& state, const Steps& steps)
+{
+    state.SetIterationTime(steps.longest);
+    state.counters["steps"] = steps.count;
+    state.counters["total_s"] = steps.total;
+}
+
+void BM_BookmarkListMillion_LongestStep(benchmark::State& state)
+{
+    ShownToolbar shown;
+    const auto bookmarks = makeMillionBookmarks();
+    // Each new list takes the place of one as long, as after an add, edit or delete.
+    timeSteps(shown.panel(), [&] { Q_EMIT shown.toolbar.newBookmarkList(bookmarks); });
+    for (auto _ : state) {
+        reportSteps(state, timeSteps(shown.panel(), [&] { Q_EMIT shown.toolbar.newBookmarkList(bookmarks); }));
+    }
+}
+BENCHMARK(BM_BookmarkListMillion_LongestStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BookmarkListMillion_LongestStep_Baseline(benchmark::State& state)
+{
+    const auto bookmarks = makeMillionBookmarks();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto copy = bookmarks;
+        benchmark::DoNotOptimize(copy.data());
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_BookmarkListMillion_LongestStep_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A log file of a thousand frames carrying a million bookmarks, made once.
+const std::string& millionBookmarkLog()
+{
+    static const CorvaneNerith::Testing::TemporaryFolder folder("lumora-bench-bookmarks");
+    static const std::string path = [] {
+        const std::string made = folder.pathOf("million-bookmarks.talvex");
+        {
+            TalvexLumora::Testing::LogFileBuilder builder(made);
+            const auto source = builder.addSource(CN_LogDataSourceType_Sonar, "Talvex R14e", 1234u, 1041);
+            for (int i = 0; i < millionLogFrames; ++i) {
+                builder.addEntry(source, 0, TalvexLumora::Testing::makePingMessage(Talvex::Testing::PingLayout::Version1, i),
+                    1700000000000 + i * 100);
+            }
+        }
+        TalvexLumora::Testing::executeSql(made,
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                + std::to_string(millionBookmarks - 1)
+                + ") INSERT INTO bookmarks(entryId, title, comments) SELECT 1 + i % " + std::to_string(millionLogFrames)
+                + ", 'Bookmark ' || i, 'Seen at entry ' || (1 + i % " + std::to_string(millionLogFrames) + ") FROM n;");
+        return made;
+    }();
+    return path;
+}
+
+void BM_BookmarkLogOpenMillion_LongestStep(benchmark::State& state)
+{
+    const std::string& path = millionBookmarkLog();
+    ShownToolbar shown;
+    MainController controller;
+    QObject::connect(&controller, &MainController::newBookmarkList, &shown.toolbar, &PlaybackToolbar::newBookmarkList);
+    for (auto _ : state) {
+        reportSteps(state, timeSteps(shown.panel(), [&] { controller.openLogFile(path); }));
+        controller.closeLogFile();
+    }
+}
+BENCHMARK(BM_BookmarkLogOpenMillion_LongestStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BookmarkLogOpenMillion_LongestStep_Baseline(benchmark::State& state)
+{
+    const std::string& path = millionBookmarkLog();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        Logging::SqliteLogFile file {std::filesystem::path(path)};
+        std::vector<Logging::Bookmark> bookmarks;
+        file.tryGetBookmarks(bookmarks);
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        benchmark::DoNotOptimize(bookmarks.data());
+    }
+}
+BENCHMARK(BM_BookmarkLogOpenMillion_LongestStep_Baseline)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

@@ -1,6 +1,6 @@
 // The main window keeping up with a live sonar: the program's controller connected to the simulated sonar, paced at
 // 40 Hz (ping-rate code 2) with 256 × 1000 pings, the main window shown on its sonar page with the fan display's
-// zoom view visible over it. The window's fan display reports the images it took per second (frameRateChanged). The
+// zoom view visible over it. The window's fan display reports the images it drew per second (frameRateChanged). The
 // baseline is a controller of its own, without a window, connected to the same sonar, whose images are counted by a
 // subscriber that does nothing with them. Goal: the window keeps at least 0.9 of the baseline's rate, also while the
 // stream is recorded with compression on.

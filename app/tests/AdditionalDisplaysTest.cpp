@@ -294,21 +294,32 @@ TEST(AdditionalDisplaysTest, UnusableStoredValuesGiveDefaultsOrArePulledInside)
     EXPECT_EQ(status.size(), fan.size());
 }
 
-// Values reach their displays; the attitude is drawn with its signs inverted, and one that is not a number is
-// ignored. A log file's zone starts its depths again from zero, as entering live mode does.
+// Values reach their displays; the attitude is drawn with its signs inverted, and one that is not a number (no AHRS)
+// puts "-" in the indicator's place until the next one that is. A log file's zone starts its depths again from zero,
+// as entering live mode does.
 TEST(AdditionalDisplaysTest, ValuesReachTheirDisplaysAndEachLogStartsAtDepthZero)
 {
     ManagerOnWindow manager;
     AdditionalDisplays& displays = manager.get();
-    auto& view = *manager.display("attitudeDisplay").findChild<GUI::Widgets::GraphicsViews::PitchRollGraphicsView*>();
+    const auto& attitude = manager.display("attitudeDisplay");
+    auto& view = *attitude.findChild<GUI::Widgets::GraphicsViews::PitchRollGraphicsView*>();
+    const auto& notAvailable = part<QLabel>(attitude, "attitudeNotAvailable");
     const auto& environment = manager.display<EnvironmentalConditionsDisplay>("EnvironmentalConditionsDisplay");
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
     displays.newAttitudeReceived({10.0f, -30.0f, 0.0f});
     EXPECT_FLOAT_EQ(view.getPitch(), -10.0f);
     EXPECT_FLOAT_EQ(view.getRoll(), -30.0f) << "the indicator inverts the roll it is given";
+    EXPECT_TRUE(view.isVisibleTo(&attitude));
+    EXPECT_FALSE(notAvailable.isVisibleTo(&attitude));
     displays.newAttitudeReceived({nan, 5.0f, 0.0f});
-    EXPECT_FLOAT_EQ(view.getPitch(), -10.0f);
+    EXPECT_FALSE(view.isVisibleTo(&attitude)) << "no horizon for an attitude not measured";
+    EXPECT_TRUE(notAvailable.isVisibleTo(&attitude));
+    EXPECT_EQ(notAvailable.text(), "-");
+    displays.newAttitudeReceived({2.0f, 3.0f, 0.0f});
+    EXPECT_TRUE(view.isVisibleTo(&attitude));
+    EXPECT_FALSE(notAvailable.isVisibleTo(&attitude));
+    EXPECT_FLOAT_EQ(view.getPitch(), -2.0f);
 
     displays.sonarDetailsReceived(4000000000u, "R38w", "10.0.0.5", "");
     const auto& details = manager.display("SonarDetailsDisplay");

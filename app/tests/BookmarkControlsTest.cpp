@@ -136,6 +136,86 @@ TEST_F(BookmarkControlsTest, TenThousandBookmarksAreListedInOrderAndFound)
     EXPECT_EQ(passed[0][1].value<std::string>(), "note 4321");
 }
 
+// Counts the rows the list makes and drops in each step of its filling (a step is one timeout of the panel's timer),
+// the call that starts the filling being a step of its own.
+class FillSteps : public QObject
+{
+public:
+    FillSteps(BookmarkControls& panel, QListWidget& list)
+        : panel(panel)
+    {
+        connect(list.model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { counts.back() += last - first + 1; });
+        connect(list.model(), &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { counts.back() += last - first + 1; });
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && watched->parent() == &panel) {
+            counts.push_back(0);
+        }
+        return false;
+    }
+
+    std::vector<int> counts {0};
+
+private:
+    BookmarkControls& panel;
+};
+
+// Bookmarks in reverse order, two a log entry, titled by their place in the file.
+std::vector<PlayerBookmark> reversedPairs(int count, const std::string& prefix)
+{
+    std::vector<PlayerBookmark> bookmarks;
+    for (int i = count - 1; i >= 0; --i) {
+        bookmarks.push_back(makeBookmark(100 + i / 2, i / 2, prefix + std::to_string(i), ""));
+    }
+    return bookmarks;
+}
+
+// The titles as the panel must list them: by entry id, those of one entry in the order received.
+QStringList listedTitles(std::vector<PlayerBookmark> bookmarks)
+{
+    std::stable_sort(bookmarks.begin(), bookmarks.end(),
+        [](const PlayerBookmark& a, const PlayerBookmark& b) { return a.entryId < b.entryId; });
+    QStringList titles;
+    for (const PlayerBookmark& bookmark : bookmarks) {
+        titles << QString::fromStdString(bookmark.title);
+    }
+    return titles;
+}
+
+// A list too long for one step (a log may hold a million bookmarks) is made on the event loop, at most
+// maximumRowsPerStep rows a step, the rows of the list before dropped first; the call itself makes none, yet the
+// bookmarks are reported from the start. A list that comes while one is being filled replaces it.
+TEST_F(BookmarkControlsTest, ALongListIsFilledOnTheEventLoopABoundedBatchAtATime)
+{
+    const int count = 2 * BookmarkControls::maximumRowsPerStep + 5;
+    const auto first = reversedPairs(count, "first ");
+    const auto second = reversedPairs(count, "second ");
+    FillSteps steps(*panel, *list);
+
+    panel->newBookmarkList(first);
+    EXPECT_EQ(steps.counts, std::vector<int> {0});
+    EXPECT_EQ(list->count(), 1);
+    ASSERT_TRUE(panel->isFilling());
+    QSignalSpy passed(panel.get(), &BookmarkControls::bookmarkPassed);
+    panel->handleFramePlayed(100 + count / 2, count / 2, false);
+    ASSERT_EQ(passed.count(), 1);
+    EXPECT_EQ(passed[0][0].value<std::string>(), "first " + std::to_string(count - 1));
+
+    ASSERT_TRUE(waitUntil([&] { return list->count() > BookmarkControls::maximumRowsPerStep; }));
+    panel->newBookmarkList(second);
+    ASSERT_TRUE(waitUntil([&] { return !panel->isFilling(); }, 20000));
+
+    EXPECT_EQ(titles(), listedTitles(second));
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_GT(steps.counts.size(), 4U);
+    EXPECT_LE(*std::max_element(steps.counts.begin(), steps.counts.end()), BookmarkControls::maximumRowsPerStep);
+}
+
 TEST(BookmarkDialogTest, SaveOnlyForATitleThatIsNotBlankAndTheTitleComesBackAsTyped)
 {
     const struct

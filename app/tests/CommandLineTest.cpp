@@ -2,9 +2,12 @@
 
 #include "app/testing/AppTestSupport.h"
 #include "core/testing/TemporaryFolder.h"
+#include "core/testing/UnprivilegedFileAccess.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +46,7 @@ protected:
 };
 
 // Only something that exists and ends exactly in ".talvex" is opened; every other argument, also one the system
-// cannot look at, is ignored quietly.
+// cannot look at for another reason than a permission, is ignored quietly.
 TEST_P(CommandLineTest, OpensOnlyAnExistingTalvexPath)
 {
     const ArgumentCase& argumentCase = GetParam();
@@ -80,6 +83,28 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest,
     CorvaneNerith::TalvexLumora::Testing::CaseName());
 
 } // namespace
+
+// A recording in a folder the operator may not enter cannot be looked at, yet it is there: the controller is asked to
+// open it, and says why it cannot.
+TEST(CommandLineAccessTest, RecordingInAFolderThatMayNotBeEnteredIsPassedOn)
+{
+    using CorvaneNerith::Testing::UnprivilegedFileAccess;
+    CorvaneNerith::Testing::TemporaryFolder folder;
+    UnprivilegedFileAccess::allowReading(folder.getPath());
+    std::filesystem::create_directory(folder.pathOf("locked"));
+    std::ofstream(folder.pathOf("locked/survey.talvex")) << "x";
+    UnprivilegedFileAccess::allowNothing(folder.pathOf("locked"));
+    const std::string argument = folder.pathOf("locked/survey.talvex");
+    const char* const argv[] = {"TalvexLumora", argument.c_str()};
+    std::optional<std::filesystem::path> opened;
+    {
+        const UnprivilegedFileAccess operatorAccess;
+        opened = getLogFileFromCommandLine(2, argv);
+    }
+    UnprivilegedFileAccess::allowReading(folder.pathOf("locked"));
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->string(), argument);
+}
 
 // Only a first argument of exactly "--help" or "-h" asks for the usage text; a log file named first is opened as ever.
 TEST(CommandLineHelpTest, OnlyAFirstArgumentOfHelpAsksForTheUsage)

@@ -240,6 +240,23 @@ TEST_F(ControllerExportsTest, ExportOutcomesAreToldWithToasts)
     VideoModuleLoader::setModulePath(VideoModuleLoader::defaultPath());
 }
 
+// The log-file export that fails on the way says why, as the older-format export does.
+TEST_F(ControllerExportsTest, FailedLogFileExportSaysWhy)
+{
+    controller.openLogFile(writeSonarFile("survey.talvex", 5));
+    takeNewToasts();
+    {
+        const FileSizeLimit full(64 * 1024);
+        controller.exportToLog(0, 4);
+    }
+    // The reason is the log library's, which depends on where the writing stopped.
+    const QString failed = "Something went wrong: The frames could not be exported as a log file: ";
+    const QStringList toasts = takeNewToasts();
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts[0].startsWith(failed) && toasts[0].size() > failed.size()) << toasts[0].toStdString();
+    EXPECT_EQ(folderContents(folder.getPath()), std::set<std::string> {"survey.talvex"});
+}
+
 // The exports seek through the player themselves; the operator's playback must neither run meanwhile nor jump to
 // where the export ended.
 TEST_F(ControllerExportsTest, PlaybackGoesOnFromTheFrameShownBeforeAnExport)

@@ -1,5 +1,5 @@
 // Where the overlay displays go: kept inside the fan display, moved off one another, carried along with the window,
-// and sized from what was stored.
+// sized from what was stored, and arranged all together so that none covers another while they fit.
 #include "app/Overlays/DisplayPlacement.h"
 
 #include "app/testing/AppTestSupport.h"
@@ -132,4 +132,115 @@ INSTANTIATE_TEST_SUITE_P(Displays, BoundedSizeTest,
         SizeCase {"one side too small", QSize(400, 5), QSize(400, 60)}),
     Testing::CaseName());
 
+struct AnchorCase
+{
+    std::string name;
+    QPoint place;
+    bool followsEdges;
+    QSize window;
+    QPoint expected;
+};
+
+class AnchoredPlaceTest : public ::testing::TestWithParam<AnchorCase>
+{
+};
+
+// Placed at (x, y) on a window of 1200 × 800; the display is 200 × 90.
+TEST_P(AnchoredPlaceTest, FollowsTheNearerEdgesOfTheWindowFromWhereItWasPut)
+{
+    const Anchor anchor {GetParam().place, QSize(1200, 800)};
+    EXPECT_EQ(anchoredPlace(anchor, QSize(200, 90), GetParam().window, GetParam().followsEdges), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, AnchoredPlaceTest,
+    ::testing::Values(AnchorCase {"same window", QPoint(900, 600), true, QSize(1200, 800), QPoint(900, 600)},
+        AnchorCase {
+            "right and bottom half, larger window", QPoint(900, 600), true, QSize(1920, 1080), QPoint(1620, 880)},
+        AnchorCase {"right and bottom half, smaller window", QPoint(900, 600), true, QSize(960, 540), QPoint(660, 340)},
+        AnchorCase {"left and top half", QPoint(80, 8), true, QSize(960, 540), QPoint(80, 8)},
+        AnchorCase {"keeps its place", QPoint(900, 600), false, QSize(1920, 1080), QPoint(900, 600)}),
+    Testing::CaseName());
+
+struct ArrangeCase
+{
+    std::string name;
+    std::vector<QRect> wanted;
+    QSize area;
+    std::vector<QPoint> expected;
+};
+
+class ArrangeTest : public ::testing::TestWithParam<ArrangeCase>
+{
+};
+
+// Without margins, so that the places read plainly.
+TEST_P(ArrangeTest, KeepsTheDisplaysApartAndInside)
+{
+    const std::vector<QPoint> placed = arrange(GetParam().wanted, GetParam().area, QMargins());
+    ASSERT_EQ(placed, GetParam().expected);
+    std::vector<QRect> at;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        at.emplace_back(placed[i], GetParam().wanted[i].size());
+        EXPECT_TRUE(QRect(QPoint(), GetParam().area).contains(at.back())) << i;
+    }
+    EXPECT_EQ(overlapArea(at), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ArrangeTest,
+    ::testing::Values(ArrangeCase {"own places apart stay", {QRect(0, 0, 100, 50), QRect(200, 0, 100, 50)},
+                          QSize(400, 300), {QPoint(0, 0), QPoint(200, 0)}},
+        ArrangeCase {"pulled inside", {QRect(350, 280, 100, 50)}, QSize(400, 300), {QPoint(300, 250)}},
+        // The first keeps its place; the later one goes beside it, as switching on always placed it.
+        ArrangeCase {"one place for two", {QRect(0, 0, 100, 50), QRect(0, 0, 100, 50)}, QSize(400, 300),
+            {QPoint(0, 0), QPoint(106, 0)}},
+        // Beside would pass the right edge (and the left one): the nearest free place, below.
+        ArrangeCase {"no room beside", {QRect(0, 0, 250, 50), QRect(0, 0, 250, 50)}, QSize(300, 300),
+            {QPoint(0, 0), QPoint(0, 56)}},
+        ArrangeCase {"nearest free place of three",
+            {QRect(0, 0, 140, 50), QRect(150, 0, 140, 50), QRect(100, 20, 100, 50)}, QSize(300, 300),
+            {QPoint(0, 0), QPoint(150, 0), QPoint(100, 56)}},
+        // Own places that leave no room for the wide ones: packed from the corner instead, largest first.
+        ArrangeCase {"packed when own places do not fit",
+            {QRect(100, 50, 100, 100), QRect(0, 0, 200, 100), QRect(0, 100, 200, 100)}, QSize(306, 206),
+            {QPoint(206, 0), QPoint(0, 0), QPoint(0, 106)}}),
+    Testing::CaseName());
+
+// More than fits: they overlap, but as little as they can.
+TEST(ArrangeTooManyTest, OverlapsAsLittleAsPossible)
+{
+    const std::vector<QPoint> placed
+        = arrange({QRect(0, 0, 100, 100), QRect(0, 0, 100, 100)}, QSize(150, 100), QMargins());
+    ASSERT_EQ(placed.size(), 2u);
+    const std::vector<QRect> at = {QRect(placed[0], QSize(100, 100)), QRect(placed[1], QSize(100, 100))};
+    EXPECT_EQ(overlapArea(at), 50 * 100);
+    for (const QRect& display : at) {
+        EXPECT_TRUE(QRect(0, 0, 150, 100).contains(display));
+    }
+}
+
+struct ClearCase
+{
+    std::string name;
+    QRect display;
+    std::vector<QRect> others;
+    QPoint expected;
+};
+
+class NearestClearPlaceTest : public ::testing::TestWithParam<ClearCase>
+{
+};
+
+TEST_P(NearestClearPlaceTest, MovesNoFurtherThanNeeded)
+{
+    EXPECT_EQ(
+        nearestClearPlace(GetParam().display, GetParam().others, QSize(400, 300), groupMargins), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, NearestClearPlaceTest,
+    ::testing::Values(ClearCase {"already clear", QRect(10, 10, 50, 50), {QRect(200, 200, 50, 50)}, QPoint(10, 10)},
+        ClearCase {"a few pixels right", QRect(100, 100, 50, 50), {QRect(40, 100, 60, 50)}, QPoint(106, 100)},
+        ClearCase {"below a wide one", QRect(100, 20, 50, 50), {QRect(6, 6, 388, 40)}, QPoint(100, 52)},
+        ClearCase {"into the one free corner", QRect(6, 6, 100, 100), {QRect(6, 6, 250, 288), QRect(262, 6, 132, 170)},
+            QPoint(262, 182)}),
+    Testing::CaseName());
 } // namespace

@@ -17,6 +17,7 @@
 #include <QRect>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -79,13 +80,15 @@ inline void confirmVideoOptions(const ExportModal& modal)
     modal.getVideoOptionsDialog()->findChild<QPushButton*>(QStringLiteral("exportButton"))->click();
 }
 
-// The program with a log of thirty pings 10 ms apart, "survey.talvex" in a folder of its own, opened.
+// The program with a log of thirty pings (10 ms apart unless said otherwise), "survey.talvex" in a folder of its own,
+// opened. Ping i has the range 1 + i / 10 metres.
 class ProgramWithLog
 {
 public:
     static constexpr int frameCount = 30;
+    static constexpr std::int64_t firstTimestamp = 1700000000000;
 
-    ProgramWithLog()
+    explicit ProgramWithLog(int msBetweenPings = 10)
     {
         {
             Testing::LogFileBuilder builder(path);
@@ -93,7 +96,7 @@ public:
             for (int i = 0; i < frameCount; ++i) {
                 builder.addEntry(source, 0,
                     Testing::makePingMessage(Talvex::Testing::PingLayout::Version1, static_cast<std::uint32_t>(i)),
-                    1700000000000 + i * 10);
+                    firstTimestamp + std::int64_t {i} * msBetweenPings);
             }
         }
         controller.openLogFile(path);

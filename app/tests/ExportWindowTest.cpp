@@ -9,10 +9,14 @@
 #include "logging/SqliteLogFile.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -21,6 +25,7 @@ using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::ExportDialogTesting;
 using GUI::Testing::waitUntil;
 using GUI::Widgets::Controls::RangeSlider;
+using Talvex::Visualisation::FanDisplay;
 
 namespace {
 
@@ -70,6 +75,78 @@ TEST(ExportWindowTest, ImagesGoToThePreviewWhileOpenAndBackAfterwards)
     ASSERT_TRUE(waitUntil([&] { return !frames.isEmpty() && frames.last().at(0).toInt() == 12; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(previewImages.isEmpty());
+}
+
+// Whatever the export dialog's preview showed, closing it leaves playback on the frame shown before it opened: the
+// main display, the scrub control and the log time show that frame, and Play goes on with the next one.
+TEST(ExportWindowTest, ClosingTheDialogReturnsToTheFrameShownBefore)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(ExportModal&)> close;
+        const char* toast;
+    } cases[] = {
+        {"Cancel",
+            [](ExportModal& modal) { modal.findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click(); },
+            nullptr},
+        {"Log file", [](ExportModal& modal) { chooseFromMenu(modal, QStringLiteral("Log file")); },
+            "Export finished successfully!"},
+        {"Legacy log file", [](ExportModal& modal) { chooseFromMenu(modal, QStringLiteral("Legacy log file")); },
+            "Export finished successfully!"},
+        {"Video, then Cancel in its options",
+            [](ExportModal& modal) {
+                chooseVideo(modal);
+                modal.getVideoOptionsDialog()->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
+            },
+            nullptr},
+    };
+    constexpr int pausedAt = 17;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            // A second between pings: each frame has a log time of its own.
+            ProgramWithLog p(1000);
+            FanDisplay& fan = WindowTesting::fanDisplay(p.window);
+            const auto& scrub = WindowTesting::part<QSlider>(p.window, "scrubSlider");
+            const auto& scrubTime = WindowTesting::part<QLabel>(p.window, "timeLabel");
+            const auto& logTime = WindowTesting::part<QLabel>(p.window, "logDateTime");
+            const QString firstLogTime = logTime.text();
+            p.controller.readLogEntry(pausedAt);
+            ASSERT_EQ(scrub.value(), pausedAt);
+            const QString shownTime = scrubTime.text();
+            const QString shownLogTime = logTime.text();
+            ASSERT_NE(shownLogTime, firstLogTime);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+            WindowTesting::settleLayouts();
+            const QImage shownPicture = fan.grabFramebuffer();
+            ASSERT_FALSE(shownPicture.isNull());
+
+            QSignalSpy frames(&p.controller, &MainController::framePlayed);
+            runExportDialog(p.exportButton(), *p.modal, [&](ExportModal& modal) {
+                modal.findChild<RangeSlider*>(QStringLiteral("exportRangeSlider"))->setSpan(3, 9);
+                c.close(modal);
+            });
+            if (c.toast != nullptr) {
+                EXPECT_TRUE(waitUntil(
+                    [&] { return TalvexLumora::Testing::isToastShown(p.window, QString::fromLatin1(c.toast)); }));
+            }
+            ASSERT_FALSE(frames.isEmpty());
+            EXPECT_EQ(frames.last().at(0).toInt(), pausedAt) << "the frame shown last";
+            EXPECT_EQ(scrub.value(), pausedAt);
+            EXPECT_EQ(scrubTime.text(), shownTime);
+            EXPECT_EQ(logTime.text(), shownLogTime);
+            EXPECT_EQ(fan.grabFramebuffer(), shownPicture);
+
+            frames.clear();
+            p.toolbar().findChild<QAbstractButton*>(QStringLiteral("playButton"))->click();
+            EXPECT_TRUE(waitUntil([&] { return !frames.isEmpty(); }));
+            p.toolbar().findChild<QAbstractButton*>(QStringLiteral("pauseButton"))->click();
+            ASSERT_FALSE(frames.isEmpty());
+            EXPECT_EQ(frames.first().at(0).toInt(), pausedAt + 1) << "playing goes on after the frame shown";
+        }
+        TalvexLumora::Testing::quitApplication();
+    }
 }
 
 // Open over the fan display, the dialog follows the window's resizes: 30 pixels free on each side, centred.

@@ -528,4 +528,17 @@ TEST_F(PlaybackTest, ALogFileOnTheCommandLineOpensForPlayback)
     EXPECT_EQ(opened[0][0].value<std::string>(), path);
 }
 
+// The operator closed the window while start-up events ran: the program is ending, and nothing opens.
+TEST_F(PlaybackTest, ALogFileOnTheCommandLineStaysClosedWhenTheWindowIsClosedFirst)
+{
+    const std::string path = writeSonarFile("command-line.talvex", 2);
+    QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+
+    QSignalSpy opened(&controller, &MainController::logFileOpened);
+    program.getApplication().openLogFile(path);
+
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(opened.size(), 0);
+}
+
 } // namespace

@@ -5,10 +5,12 @@
 #include "app/Toolbars/Playback/BookmarkToastText.h"
 #include "app/Toolbars/Playback/PlaybackSpeedControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
+#include <vector>
 
 using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::PlaybackTimeline;
@@ -86,6 +88,37 @@ TEST(PlaybackTimelineTest, MarksLieOnTheSliderOrNowhere)
         EXPECT_EQ(markOffset(c.frame, c.lastFrame, c.width), c.expected)
             << "frame " << c.frame << " of " << c.lastFrame;
     }
+}
+
+// Each column once, in order, however many frames share it: a million bookmarks draw at most width + 1 lines.
+TEST(PlaybackTimelineTest, MarksShareTheirColumns)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> frames;
+        int lastFrame;
+        int width;
+        std::vector<int> expected;
+    } cases[] = {
+        {"none", {}, 10, 350, {}},
+        {"in any order, twice", {10, 0, 5, 5, 0}, 10, 350, {0, 175, 350}},
+        {"sharing a column", {1, 2, 3}, 1000, 10, {0}},
+        {"outside the slider", {-1, 11, 4}, 10, 100, {40}},
+        {"no width", {0, 10}, 10, 0, {0}},
+        {"negative width", {0, 10}, 10, -5, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(markColumns(c.frames, c.lastFrame, c.width), c.expected) << c.name;
+    }
+
+    std::vector<int> million(1000000);
+    for (int i = 0; i < 1000000; ++i) {
+        million[static_cast<std::size_t>(i)] = 999999 - i;
+    }
+    const std::vector<int> columns = markColumns(million, 999999, 600);
+    EXPECT_EQ(columns.size(), 601U);
+    EXPECT_TRUE(std::is_sorted(columns.begin(), columns.end()));
 }
 
 TEST(PlaybackTimelineTest, MarksAreRedOnTheBlueAccentAndBlueOnAnyOther)

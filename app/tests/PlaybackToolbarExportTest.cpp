@@ -90,8 +90,9 @@ struct ToolbarWithExport
 };
 
 // Each way through the dialog, from running playback: the button pauses first, playback stays paused, and every
-// export leaves paused, also when playback was restarted while the dialog or the video options were open. The button
-// does nothing while the dialog runs.
+// export leaves paused, also when playback was restarted while the dialog or the video options were open. However the
+// dialog closes, the frame shown before it opened is asked for again (its preview moved the player), before any
+// export; not when the log closes with it. The button does nothing while the dialog runs.
 TEST(PlaybackToolbarExportTest, TheButtonPausesRunsTheDialogAndEveryExportLeavesPaused)
 {
     using T = ToolbarWithExport;
@@ -103,32 +104,33 @@ TEST(PlaybackToolbarExportTest, TheButtonPausesRunsTheDialogAndEveryExportLeaves
         QStringList expected;
     } cases[] = {
         {"cancel", [](T& t) { t.modal->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click(); }, {},
-            {"stopPlayback", "exportModalOpened", "exportModalClosed"}},
+            {"stopPlayback", "exportModalOpened", "exportModalClosed", "entryRequested"}},
         {"log file", [](T& t) { chooseFromMenu(*t.modal, QStringLiteral("Log file")); }, {},
-            {"stopPlayback", "exportModalOpened", "exportModalClosed", "exportToLog"}},
+            {"stopPlayback", "exportModalOpened", "exportModalClosed", "entryRequested", "exportToLog"}},
         {"older format", [](T& t) { chooseFromMenu(*t.modal, QStringLiteral("Legacy log file")); }, {},
-            {"stopPlayback", "exportModalOpened", "exportModalClosed", "exportToLegacyLog"}},
+            {"stopPlayback", "exportModalOpened", "exportModalClosed", "entryRequested", "exportToLegacyLog"}},
         {"play restarted while open, then log file",
             [](T& t) {
                 t.button("playButton").click();
                 chooseFromMenu(*t.modal, QStringLiteral("Log file"));
             },
             {},
-            {"stopPlayback", "exportModalOpened", "beginPlayback", "exportModalClosed", "stopPlayback", "exportToLog"}},
+            {"stopPlayback", "exportModalOpened", "beginPlayback", "exportModalClosed", "entryRequested",
+                "stopPlayback", "exportToLog"}},
         {"button pressed again while open",
             [](T& t) {
                 t.button("exportButton").click();
                 chooseFromMenu(*t.modal, QStringLiteral("Log file"));
             },
-            {}, {"stopPlayback", "exportModalOpened", "exportModalClosed", "exportToLog"}},
+            {}, {"stopPlayback", "exportModalOpened", "exportModalClosed", "entryRequested", "exportToLog"}},
         {"video, play restarted before the options' export", [](T& t) { chooseVideo(*t.modal); },
             [](T& t) {
                 EXPECT_TRUE(t.modal->getVideoOptionsDialog()->isVisible());
                 t.button("playButton").click();
                 confirmVideoOptions(*t.modal);
             },
-            {"stopPlayback", "exportModalOpened", "exportModalClosed", "beginPlayback", "stopPlayback",
-                "exportToVideo"}},
+            {"stopPlayback", "exportModalOpened", "exportModalClosed", "entryRequested", "beginPlayback",
+                "stopPlayback", "exportToVideo"}},
         {"log closed while open", [](T& t) { t.toolbar->hideAll(); }, {},
             {"stopPlayback", "exportModalOpened", "exportModalClosed"}},
     };
@@ -139,8 +141,10 @@ TEST(PlaybackToolbarExportTest, TheButtonPausesRunsTheDialogAndEveryExportLeaves
             Q_EMIT t.toolbar->logEntriesCounted(101);
             Q_EMIT t.toolbar->logPlayTimeReceived(10000);
             t.range().setSpan(10, 20);
+            Q_EMIT t.toolbar->framePlayed(42, 142);
             t.button("playButton").click();
             t.log->clear();
+            QSignalSpy returns(t.toolbar, &PlaybackToolbar::entryRequested);
             QSignalSpy logs(t.toolbar, &PlaybackToolbar::exportToLog);
             QSignalSpy videos(t.toolbar, &PlaybackToolbar::exportToVideo);
 
@@ -162,6 +166,9 @@ TEST(PlaybackToolbarExportTest, TheButtonPausesRunsTheDialogAndEveryExportLeaves
                 const auto settings = request.at(0).value<VideoExportSettings>();
                 EXPECT_EQ(settings.firstFrame, 10);
                 EXPECT_EQ(settings.lastFrame, 20);
+            }
+            for (const QList<QVariant>& request : returns) {
+                EXPECT_EQ(request.at(0).toInt(), 42) << "the frame shown before";
             }
         }
         TalvexLumora::Testing::quitApplication();

@@ -6,6 +6,7 @@
 #include "logging/SqliteLogFile.h"
 #include "talvex/MessageParsing/BadlyFormedMessageError.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace CorvaneNerith::TalvexLumora;
@@ -63,6 +64,91 @@ TEST(SonarEntriesTest, TheSonarOfAFileIsThatOfItsFirstSonarSource)
         EXPECT_EQ(sonar.serialNumber, c.serialNumber) << c.name;
         EXPECT_EQ(sonar.modelName, c.modelName) << c.name;
     }
+}
+
+// The sensors a recording's sonar said it has travel with the file; a file that does not say about both says nothing.
+TEST(SonarEntriesTest, TheSensorsOfTheSonarAreKeptWithItsSource)
+{
+    using Capabilities = std::optional<Talvex::SonarCapabilities>;
+    const struct
+    {
+        const char* name;
+        Capabilities written;
+        std::vector<const char*> dropped; // properties taken out again
+        Capabilities read;
+    } cases[] = {
+        {"no sensors", Talvex::SonarCapabilities {false, false}, {}, Talvex::SonarCapabilities {false, false}},
+        {"both sensors", Talvex::SonarCapabilities {true, true}, {}, Talvex::SonarCapabilities {true, true}},
+        {"pressure only", Talvex::SonarCapabilities {true, false}, {}, Talvex::SonarCapabilities {true, false}},
+        {"not known when recorded", std::nullopt, {}, std::nullopt},
+        {"only one of the two", Talvex::SonarCapabilities {true, true}, {SonarEntries::ahrsKey}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        const std::string path = folder.pathOf("file.talvex");
+        {
+            Logging::SqliteLogFile file(path, "UTC", "Talvex Lumora", "2.3.0", 0, 1700000000000);
+            Logging::DataSource source;
+            source.type = SonarEntries::sourceType;
+            source.name = "Talvex R14e";
+            ASSERT_TRUE(file.addDataSource(source));
+            for (const auto& property :
+                SonarEntries::makeSourceProperties(source.dataSourceId, 77, ModelNumber {1041}, c.written)) {
+                ASSERT_TRUE(file.addDataSourceProperty(property));
+            }
+        }
+        for (const char* key : c.dropped) {
+            querySql(path, std::string("DELETE FROM dataSourceProperties WHERE key = '") + key + "';");
+        }
+        const auto sonar = SonarEntries::identifySonar(Logging::SqliteLogFile {std::filesystem::path(path)});
+        EXPECT_EQ(sonar.serialNumber, 77u);
+        ASSERT_EQ(sonar.capabilities.has_value(), c.read.has_value());
+        if (c.read) {
+            EXPECT_EQ(sonar.capabilities->pressureSensorEquipped, c.read->pressureSensorEquipped);
+            EXPECT_EQ(sonar.capabilities->ahrsEquipped, c.read->ahrsEquipped);
+        }
+    }
+}
+
+// What the sonar cannot measure becomes not a number, the attitude also where the ping carries none; the rest stays.
+TEST(SonarEntriesTest, ReadingsASonarCannotTakeAreNotNumbers)
+{
+    const struct
+    {
+        const char* name;
+        Talvex::SonarCapabilities capabilities;
+        bool attitudeInPing;
+        bool pressureKept;
+        std::optional<bool> attitudeKept; // none: no attitude
+    } cases[] = {
+        {"both sensors, version 2", {true, true}, true, true, true},
+        {"both sensors, version 1", {true, true}, false, true, std::nullopt},
+        {"no sensors, version 2", {false, false}, true, false, false},
+        {"no sensors, version 1", {false, false}, false, false, false},
+        {"no AHRS", {true, false}, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SonarEntries::SonarReading reading;
+        reading.conditions = Talvex::EnvironmentalConditions {150000.0, 288.15, 35.0};
+        if (c.attitudeInPing) {
+            reading.attitude = CorvaneNerith::DataProcessing::Orientation::Attitude {2.0f, -3.0f, 0.0f};
+        }
+        SonarEntries::dropUnmeasured(reading, c.capabilities);
+        EXPECT_EQ(std::isfinite(reading.conditions->pressure), c.pressureKept);
+        EXPECT_EQ(reading.conditions->temperature, 288.15);
+        EXPECT_EQ(reading.conditions->salinity, 35.0);
+        ASSERT_EQ(reading.attitude.has_value(), c.attitudeKept.has_value());
+        if (c.attitudeKept) {
+            EXPECT_EQ(std::isfinite(reading.attitude->pitch), *c.attitudeKept);
+            EXPECT_EQ(std::isfinite(reading.attitude->roll), *c.attitudeKept);
+        }
+    }
+    // A frame that held no ping gains nothing.
+    SonarEntries::SonarReading nothing;
+    SonarEntries::dropUnmeasured(nothing, {false, false});
+    EXPECT_FALSE(nothing.conditions || nothing.attitude);
 }
 
 TEST(SonarEntriesTest, TheTimeZoneIsUtcUnlessTheFileNamesAValidOne)

@@ -1,4 +1,5 @@
-// Still images of the display: where they go, how they are named, what they show, and what a failure tells.
+// Still images of the display: where they go, how they are named, and what a failure tells (what they show is
+// StillPictureTest's subject).
 #include "app/Controller/MainController.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/testing/SonarLogFiles.h"
@@ -87,7 +88,8 @@ TEST_P(StillCaptureFormats, GoToTheLogFolderInTheChosenFormat)
 INSTANTIATE_TEST_SUITE_P(Capture, StillCaptureFormats,
     ::testing::Values(FormatCase {"jpeg", ".jpg", "jpeg"}, FormatCase {"png", ".png", "png"}), Testing::CaseName());
 
-TEST_F(StillCaptureTest, DuringPlaybackPicturesGoBesideTheLogFileWithTheLogos)
+// What the picture shows, logos included, is StillPictureTest's subject.
+TEST_F(StillCaptureTest, DuringPlaybackPicturesGoBesideTheLogFile)
 {
     const TemporaryFolder playedFolder;
     const std::string played = playedFolder.pathOf("survey.talvex");
@@ -102,24 +104,9 @@ TEST_F(StillCaptureTest, DuringPlaybackPicturesGoBesideTheLogFileWithTheLogos)
 
     const QImage picture(QString::fromStdString(pictures.first.string() + ".png"));
     ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), window.getMainAreaWidget()->size() * window.devicePixelRatioF());
     EXPECT_TRUE(std::filesystem::exists(pictures.second.string() + ".png"));
     EXPECT_EQ(Testing::findOnlyLogFile(logFolder.getPath().string()), "");
-    // The logos are scaled to cover 80-pixel boxes 40 pixels from the top corners (the wide one reaches further
-    // along the top); the rest is the display.
-    const QImage display = window.getMainAreaWidget()->grab().toImage().convertToFormat(picture.format());
-    const int ratio = qRound(window.devicePixelRatioF());
-    const QRect band(0, 40 * ratio, picture.width(), 80 * ratio);
-    int changedInside = 0;
-    int changedOutside = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const bool changed = picture.pixel(x, y) != display.pixel(x, y);
-            const bool inside = band.contains(x, y);
-            (inside ? changedInside : changedOutside) += changed ? 1 : 0;
-        }
-    }
-    EXPECT_GT(changedInside, 0);
-    EXPECT_EQ(changedOutside, 0);
 }
 
 TEST_F(StillCaptureTest, AMissingFolderGetsTheBox)

@@ -1,9 +1,12 @@
 #include "database/SqliteDatabase.h"
 
 #include "core/testing/TemporaryFolderTest.h"
+#include "core/testing/UnprivilegedFileAccess.h"
 #include "database/SqliteQuery.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
@@ -217,4 +220,47 @@ TEST_F(SqliteDatabaseTest, MoveAssignmentClosesTheTargetsConnection)
     SqliteQuery query(moved, "SELECT x FROM t");
     EXPECT_EQ(query.executeStep(), SqliteQuery::StepResult::Row);
     // holder is moved-from: destroying it does nothing.
+}
+
+// Why a file could not be opened goes with the error: the system's words where it said something, SQLite's otherwise.
+TEST_F(SqliteDatabaseTest, AccessErrorsSayWhy)
+{
+    using CorvaneNerith::Testing::UnprivilegedFileAccess;
+    UnprivilegedFileAccess::allowReading(folder);
+    const std::string unreadable = makeDatabase("unreadable.db");
+    UnprivilegedFileAccess::allowNothing(unreadable);
+    std::filesystem::create_directory(pathOf("read-only"));
+    UnprivilegedFileAccess::allowReadingOnly(pathOf("read-only"));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> open;
+        int systemError;
+        std::string described;
+    };
+    const Case cases[] = {
+        {"unreadable file", [&] { SqliteDatabase(unreadable, OpenMode::ReadWrite); }, EACCES,
+            "Could not open database. Permission denied."},
+        {"unreadable file, for reading", [&] { SqliteDatabase::openReadOnly(unreadable); }, EACCES,
+            "Could not open database. Permission denied."},
+        {"new file in a folder that may not be written",
+            [&] { SqliteDatabase(pathOf("read-only/new.db"), OpenMode::ReadWriteCreate); }, EACCES,
+            "Could not open database. Permission denied."},
+        {"new file in a missing folder", [&] { SqliteDatabase(pathOf("missing/new.db"), OpenMode::ReadWriteCreate); },
+            ENOENT, "Could not open database. No such file or directory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UnprivilegedFileAccess operatorAccess;
+        try {
+            c.open();
+            ADD_FAILURE() << "opened";
+        } catch (const DatabaseAccessError& error) {
+            EXPECT_STREQ(error.what(), "Could not open database.");
+            EXPECT_EQ(error.getSystemError(), c.systemError);
+            EXPECT_EQ(error.describe(), c.described);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(pathOf("read-only/new.db")));
+    UnprivilegedFileAccess::allowReading(pathOf("read-only"));
 }

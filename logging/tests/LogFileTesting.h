@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +54,13 @@ inline std::optional<Database::ColumnValue> queryValue(const std::string& path, 
         return std::nullopt;
     }
     return query.getValueFromColumn(0);
+}
+
+// Bytes 18 and 19 of the header are 1 for a rollback journal and 2 for write-ahead mode.
+inline int journalVersionInHeader(const std::string& path)
+{
+    const std::string content = readFile(path);
+    return content.size() > 19 && content[18] == content[19] ? content[18] : -1;
 }
 
 // Where page number page (counted from 1) begins in the database file at path.
@@ -109,6 +118,30 @@ inline void limitFileSize(rlim_t size)
     limit.rlim_cur = size;
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
+
+// In a forked child only (the mounts are the process's for good): folder becomes a file system of its own, in a mount
+// namespace of the child. False where the process may not mount (without CAP_SYS_ADMIN).
+inline bool enterOwnMounts()
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// As read-only media are.
+inline bool mountReadOnly(const std::string& folder)
+{
+    return enterOwnMounts() && ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0
+        && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+// An empty disk of the given size.
+inline bool mountSmallDisk(const std::string& folder, std::size_t bytes)
+{
+    const std::string options = "size=" + std::to_string(bytes);
+    return enterOwnMounts() && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+// What a work run in a child reports when the child may not mount.
+inline const std::string cannotMount = "cannot mount here";
 
 class LogFileTest : public TemporaryFolderTest
 {

@@ -41,13 +41,6 @@ std::vector<std::string> schemaOf(const std::string& path)
     return statements;
 }
 
-// Bytes 18 and 19 of the header are 1 for a rollback journal and 2 for write-ahead mode.
-int journalVersionInHeader(const std::string& path)
-{
-    const std::string content = readFile(path);
-    return content.size() > 19 && content[18] == content[19] ? content[18] : -1;
-}
-
 std::string cut(const std::string& content, std::size_t size)
 {
     return content.substr(0, size);

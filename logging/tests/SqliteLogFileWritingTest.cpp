@@ -217,9 +217,9 @@ TEST_F(SqliteLogFileWritingTest, FailedWriteKeepsTheFileIntact)
 }
 
 // A recording whose disk fills keeps its last entries in the write-ahead journal, which closing writes back into the
-// file. When that fails too, the file alone lacks them: the caller and the debug output are told to keep the journal,
-// and the next opening completes the file.
-TEST_F(SqliteLogFileWritingTest, FileThatCannotBeCompletedSaysSoAndIsCompletedWhenOpened)
+// file. When that fails too, the file alone lacks them: the caller and the debug output are told to keep the journal.
+// Opening the file reads it with its journal and leaves both as they are; completing it later writes them into one.
+TEST_F(SqliteLogFileWritingTest, FileThatCannotBeCompletedSaysSoAndIsCompletedLater)
 {
     const std::string path = pathOf("full.talvex");
     const std::string debugOutput = pathOf("debug.txt");
@@ -245,9 +245,18 @@ TEST_F(SqliteLogFileWritingTest, FileThatCannotBeCompletedSaysSoAndIsCompletedWh
         << readFile(debugOutput);
     ASSERT_TRUE(fs::exists(path + "-wal"));
 
+    const std::string fileBefore = readFile(path);
+    const std::string journalBefore = readFile(path + "-wal");
     {
         SqliteLogFile log {fs::path(path)};
+        EXPECT_EQ(log.getEntryCount(), 5);
         EXPECT_EQ(log.getLastError(), "No error");
+    }
+    EXPECT_EQ(readFile(path), fileBefore);
+    EXPECT_EQ(readFile(path + "-wal"), journalBefore);
+    {
+        SqliteLogFile log {fs::path(path)};
+        EXPECT_TRUE(log.complete()) << log.getLastError();
         EXPECT_FALSE(fs::exists(path + "-wal"));
         fs::copy_file(path, pathOf("alone.talvex"));
     }

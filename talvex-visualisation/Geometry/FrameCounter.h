@@ -1,22 +1,25 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <deque>
 
 namespace CorvaneNerith::Talvex::Visualisation::Geometry {
 
-// Counts images per wall-clock second. The clock is the caller's, so that the counting can be shown without waiting.
+// Counts the images a display drew during the last second. The clock is the caller's (milliseconds, never going
+// back), so that the counting can be shown without waiting.
 class FrameCounter
 {
 public:
-    // Counts one image that arrived at the time given. When it falls in another second than the last image, the
-    // count of that last second is returned to be announced (0 for the first image ever) and counting starts anew.
-    // A second without images announces nothing.
-    std::optional<int> countImage(std::int64_t msSinceEpoch);
+    // An image was drawn at that time.
+    void countDrawnImage(std::int64_t ms);
+    // The images drawn during the second that ends at that time: later than ms - 1000 and not after ms. Older ones
+    // are forgotten, so at most a second's worth of drawings is kept.
+    int getRate(std::int64_t ms);
 
 private:
-    std::int64_t lastSecond = 0;
-    int count = 0;
+    void forgetBefore(std::int64_t ms);
+
+    std::deque<std::int64_t> drawn;
 };
 
 } // namespace CorvaneNerith::Talvex::Visualisation::Geometry

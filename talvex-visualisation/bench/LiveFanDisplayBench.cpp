@@ -1,7 +1,7 @@
 // Live pings into a shown fan display, the way the application receives them: the simulated sonar, paced at 40 Hz
 // (ping-rate code 2), answers every fire message with a 256 × 1000 ping; the sonar library parses it on its channel
 // thread, where a subscriber hands the image to the GUI thread through a queued Qt call. The display takes each image
-// and repaints, and reports the images it took per second (frameRateChanged). The baseline counts the same stream
+// and repaints, and reports the images it drew per second (frameRateChanged). The baseline counts the same stream
 // arriving at a subscriber that does nothing with it. Goal: the display keeps at least 0.95 of the baseline's rate.
 #include "core/Units/Metres.h"
 #include "gui/bench/BenchSupport.h"

@@ -1,32 +1,39 @@
 #include "talvex-visualisation/Geometry/FrameCounter.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using CorvaneNerith::Talvex::Visualisation::Geometry::FrameCounter;
 
-TEST(FrameCounter, AnnouncesTheCountOfTheLastSecondWithImagesWhenTheNextOneBegins)
+TEST(FrameCounter, CountsTheImagesDrawnDuringTheSecondBeforeTheMomentAsked)
 {
+    const std::int64_t t0 = 5'000'000;
+    std::vector<std::int64_t> fifteen;
+    for (int i = 0; i < 15; ++i) {
+        fifteen.push_back(t0 + 460 + 60 * i);
+    }
     struct Step
     {
-        std::int64_t ms;
-        std::optional<int> announced;
+        const char* what;
+        std::vector<std::int64_t> drawnAt;
+        std::int64_t askedAt;
+        int rate;
     };
-    const std::int64_t t0 = 1'700'000'000'000; // a whole second since the epoch
-    std::vector<Step> steps = {{t0 + 50, 0}}; // the first image ever announces 0
-    // Ten a second for three seconds: each new second announces the ten of the one before.
-    for (int second = 0; second < 3; ++second) {
-        for (int i = 0; i < 10; ++i) {
-            const std::int64_t ms = t0 + 1000 * (second + 1) + 100 * i + 50;
-            steps.push_back({ms, i == 0 ? std::optional<int>(second == 0 ? 1 : 10) : std::nullopt});
-        }
-    }
-    // Two seconds without images announce nothing; then the count of the last second that had images.
-    steps.push_back({t0 + 6500, 10});
-    steps.push_back({t0 + 6600, std::nullopt});
-    steps.push_back({t0 + 7000, 2});
+    const std::vector<Step> steps = {
+        {"nothing drawn yet", {}, t0, 0},
+        {"the first image", {t0}, t0, 1},
+        {"a second one in the same second", {t0 + 400}, t0 + 400, 2},
+        {"asked later, both still inside", {}, t0 + 999, 2},
+        {"the first is a second old", {}, t0 + 1000, 1},
+        {"fifteen more, 60 ms apart", fifteen, t0 + 1300, 16},
+        {"a second without images", {}, t0 + 2300, 0},
+    };
 
     FrameCounter counter;
     for (const Step& step : steps) {
-        EXPECT_EQ(counter.countImage(step.ms), step.announced) << step.ms - t0;
+        for (const std::int64_t ms : step.drawnAt) {
+            counter.countDrawnImage(ms);
+        }
+        EXPECT_EQ(counter.getRate(step.askedAt), step.rate) << step.what;
     }
 }

@@ -27,6 +27,27 @@ const std::byte* checkedHeader(const std::vector<std::byte>& message)
     return message.data();
 }
 
+// From a fixed part that the caller has checked is there.
+EnvironmentalConditions readConditions(const std::byte* bytes, const PingLayout& layout)
+{
+    static const DataProcessing::Units::Pressure::Bar bar;
+    static const DataProcessing::Units::Temperature::Celsius celsius;
+    EnvironmentalConditions conditions;
+    conditions.pressure = bar.toSI(readF64(bytes + layout.pressure));
+    conditions.temperature = celsius.toSI(readF64(bytes + layout.temperature));
+    conditions.salinity = readF64(bytes + layout.salinity);
+    return conditions;
+}
+
+// From a version-2 fixed part that the caller has checked is there.
+DataProcessing::Orientation::Attitude readAttitude(const std::byte* bytes)
+{
+    DataProcessing::Orientation::Attitude attitude;
+    attitude.pitch = static_cast<float>(readF64(bytes + WireLayout::PingResultV2::Pitch));
+    attitude.roll = static_cast<float>(readF64(bytes + WireLayout::PingResultV2::Roll));
+    return attitude;
+}
+
 PingResult parsePingResult(const std::vector<std::byte>& message, const PingLayout& layout)
 {
     const std::size_t size = message.size();
@@ -73,16 +94,9 @@ PingResult parsePingResult(const std::vector<std::byte>& message, const PingLayo
         samples.assign(first, first + imageSize);
     }
 
-    static const DataProcessing::Units::Pressure::Bar bar;
-    static const DataProcessing::Units::Temperature::Celsius celsius;
-    EnvironmentalConditions conditions;
-    conditions.pressure = bar.toSI(readF64(bytes + layout.pressure));
-    conditions.temperature = celsius.toSI(readF64(bytes + layout.temperature));
-    conditions.salinity = readF64(bytes + layout.salinity);
-
     return PingResult {TalvexImage(beams, rangeLines, readF64(bytes + layout.range), readF64(bytes + layout.gain),
                            readF64(bytes + layout.frequency), std::move(bearings), std::move(samples)),
-        conditions};
+        readConditions(bytes, layout)};
 }
 
 } // namespace
@@ -129,15 +143,27 @@ PingResult parseSimplePingResult(const std::vector<std::byte>& message)
 PingResultV2 parseSimplePingResultV2(const std::vector<std::byte>& message)
 {
     PingResult result = parsePingResult(message, VersionTwoLayout);
-    DataProcessing::Orientation::Attitude attitude;
-    attitude.pitch = static_cast<float>(readF64(message.data() + WireLayout::PingResultV2::Pitch));
-    attitude.roll = static_cast<float>(readF64(message.data() + WireLayout::PingResultV2::Roll));
-    return PingResultV2 {std::move(result.image), result.conditions, attitude};
+    return PingResultV2 {std::move(result.image), result.conditions, readAttitude(message.data())};
 }
 
 PingResult parseFullFireResult(const std::vector<std::byte>& message)
 {
     return parsePingResult(message, FullFireLayout);
+}
+
+PingReadings readPingReadings(const std::vector<std::byte>& message)
+{
+    const std::uint16_t version = readU16(checkedHeader(message) + WireLayout::Header::MessageVersion);
+    const PingLayout& layout = pingLayoutForVersion(version);
+    if (message.size() < layout.fixedSize) {
+        throw BadlyFormedMessageError();
+    }
+    PingReadings readings;
+    readings.conditions = readConditions(message.data(), layout);
+    if (&layout == &VersionTwoLayout) {
+        readings.attitude = readAttitude(message.data());
+    }
+    return readings;
 }
 
 NetworkConfiguration parseNetworkConfiguration(const std::vector<std::byte>& message)

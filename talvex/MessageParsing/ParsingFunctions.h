@@ -39,6 +39,11 @@ CN_TALVEX_EXPORT PingResult parseSimplePingResult(const std::vector<std::byte>& 
 CN_TALVEX_EXPORT PingResultV2 parseSimplePingResultV2(const std::vector<std::byte>& message);
 CN_TALVEX_EXPORT PingResult parseFullFireResult(const std::vector<std::byte>& message);
 
+// The readings of a ping result (type 35) without its image, for a reader that has the image already: the layout
+// follows the header's version as for the live parsers (2 the version-2 layout with its attitude, any other the
+// version-1 layout). Throws when the bytes do not start with a header or are shorter than the layout's fixed part.
+CN_TALVEX_EXPORT PingReadings readPingReadings(const std::vector<std::byte>& message);
+
 // A network-configuration message (request, change or reply); throws when it is shorter than 28 bytes. Any non-zero
 // address mode means DHCP. The magic is not tested.
 CN_TALVEX_EXPORT NetworkConfiguration parseNetworkConfiguration(const std::vector<std::byte>& message);

@@ -147,6 +147,41 @@ TEST(MessageParsing, VersionTwoPingResultWithAttitude)
     EXPECT_EQ(result.attitude.reserved, 0.0f);
 }
 
+// The readings alone give what the whole parse gives, by the header's version: 2 with the attitude, any other
+// version without; bytes that end inside the fixed part are refused.
+TEST(MessageParsing, ReadingsWithoutTheImageFollowTheHeaderVersion)
+{
+    const struct
+    {
+        PingLayout layout;
+        std::uint16_t headerVersion;
+        bool attitude;
+    } cases[] = {{PingLayout::Version1, 1, false}, {PingLayout::Version1, 3, false}, {PingLayout::Version2, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.headerVersion);
+        auto content = Testing::makePingContent(c.layout, 2, 2);
+        content.headerVersion = c.headerVersion;
+        content.temperatureCelsius = 14.5;
+        content.pressureBar = 1.75;
+        content.salinity = 35.0;
+        content.pitch = 3.5;
+        content.roll = -7.25;
+        const auto message = Testing::writePingResult(c.layout, content);
+
+        const PingReadings readings = readPingReadings(message);
+        EXPECT_EQ(readings.conditions.pressure, 1.75 / 0.00001);
+        EXPECT_EQ(readings.conditions.temperature, 14.5 + 273.15);
+        EXPECT_EQ(readings.conditions.salinity, 35.0);
+        ASSERT_EQ(readings.attitude.has_value(), c.attitude);
+        if (c.attitude) {
+            EXPECT_EQ(readings.attitude->pitch, 3.5f);
+            EXPECT_EQ(readings.attitude->roll, -7.25f);
+        }
+        const std::vector<std::byte> cut(message.begin(), message.begin() + Testing::fixedPartSize(c.layout) - 1);
+        EXPECT_THROW(readPingReadings(cut), BadlyFormedMessageError);
+    }
+}
+
 TEST(MessageParsing, FullFireResult)
 {
     auto content = Testing::makePingContent(PingLayout::FullFire, 4, 1);

@@ -6,7 +6,9 @@
 #include "logging/LogFilePlayer_p.h"
 #include "ui_BookmarkControls.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <algorithm>
 
 namespace CorvaneNerith::TalvexLumora {
@@ -17,6 +19,8 @@ using GUI::Widgets::Buttons::SvgButton;
 namespace {
 
 constexpr int popOutSpacing = 8;
+// Rows made or dropped between two readings of the step's clock.
+constexpr int rowsBetweenClockReadings = 1000;
 const char* const noBookmarksText = "This log file has no bookmarks...";
 
 // The list's own items; the no-bookmarks line is a plain item.
@@ -50,11 +54,20 @@ BookmarkControls::BookmarkControls(GUI::Widgets::Buttons::PopOutWidgetButton* co
     setIcon(*ui->deleteButton, ":/corvane-icons/General/Delete.svg");
     setIcon(*ui->editButton, ":/corvane-icons/General/Edit.svg");
 
+    fillTimer = new QTimer(this);
+    fillTimer->setSingleShot(true);
+    fillTimer->setInterval(0);
+    connect(fillTimer, &QTimer::timeout, this, &BookmarkControls::fillStep);
+
     connectSignalsFromGui();
     newBookmarkList({});
 }
 
-BookmarkControls::~BookmarkControls() = default;
+BookmarkControls::~BookmarkControls()
+{
+    // The rows go while the bookmarks they show are still there.
+    ui->bookmarks->clear();
+}
 
 void BookmarkControls::connectSignalsFromGui()
 {
@@ -93,36 +106,103 @@ void BookmarkControls::handleSelectionChanged()
 void BookmarkControls::newBookmarkList(const std::vector<Logging::Playback::PlayerBookmark>& bookmarks)
 {
     BookmarkListWidget* list = ui->bookmarks;
-    list->clear();
-    bookmarkFrames.clear();
-    if (bookmarks.empty()) {
-        auto* line = new QListWidgetItem(QString::fromLatin1(noBookmarksText));
-        line->setFlags(Qt::NoItemFlags);
-        list->addItem(line);
-        return;
+    // As clearing the list would: the selection goes first, and the selection handler hears of it.
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+    // The rows listed so far go, a batch at a time; what they show stays until then.
+    staleRows = list->count();
+    // Only a list some of whose rows were made must stay until they are gone.
+    if (listedCount > 0) {
+        retired.push_back(std::move(ordered));
     }
-    // Ordered once by entry id before the items go in. The sorted list then finds each new item's place at its end
-    // with a binary search, where filling it unsorted would have it sort everything again afterwards. It puts an
-    // item before those with the same entry id, so bookmarks sharing an entry go in last-received first and are
-    // listed in the order received.
-    std::vector<const Logging::Playback::PlayerBookmark*> ordered;
-    ordered.reserve(bookmarks.size());
-    for (const Logging::Playback::PlayerBookmark& bookmark : bookmarks) {
-        ordered.push_back(&bookmark);
+
+    // The rows are made in this order. A sorted list puts a new row before those with the same entry id, so the
+    // bookmarks of one entry go in last-received first and are then listed in the order received; and each new row's
+    // place is found at the list's end with a binary search, where filling the list unsorted would have it sort
+    // everything again afterwards. The order is found on (entry id, place received) pairs, and the bookmarks are
+    // copied once, in that order.
+    std::vector<std::pair<std::int32_t, std::size_t>> order;
+    order.reserve(bookmarks.size());
+    for (std::size_t i = 0; i < bookmarks.size(); ++i) {
+        order.emplace_back(bookmarks[i].entryId, i);
     }
-    const auto byEntryId = [](const auto* a, const auto* b) { return a->entryId < b->entryId; };
-    std::stable_sort(ordered.begin(), ordered.end(), byEntryId);
-    for (auto run = ordered.begin(); run != ordered.end();) {
-        const auto runEnd = std::upper_bound(run, ordered.end(), *run, byEntryId);
+    // A file's bookmarks mostly come in the order of their entries already.
+    if (!std::is_sorted(order.begin(), order.end())) {
+        std::sort(order.begin(), order.end());
+    }
+    for (auto run = order.begin(); run != order.end();) {
+        auto runEnd = run + 1;
+        while (runEnd != order.end() && runEnd->first == run->first) {
+            ++runEnd;
+        }
         std::reverse(run, runEnd);
         run = runEnd;
     }
-    bookmarkFrames.reserve(bookmarks.size());
-    for (const Logging::Playback::PlayerBookmark* bookmark : ordered) {
-        list->addItem(new BookmarkListItem(*bookmark));
-        bookmarkFrames.push_back(bookmark->frameIndex);
+    ordered.clear();
+    ordered.reserve(order.size());
+    for (const auto& [entryId, index] : order) {
+        ordered.push_back(bookmarks[index]);
     }
-    std::sort(bookmarkFrames.begin(), bookmarkFrames.end());
+    listedCount = 0;
+    bookmarkFrames.clear();
+    bookmarkFrames.reserve(ordered.size());
+    for (const Logging::Playback::PlayerBookmark& bookmark : ordered) {
+        bookmarkFrames.push_back(bookmark.frameIndex);
+    }
+    if (!std::is_sorted(bookmarkFrames.begin(), bookmarkFrames.end())) {
+        std::sort(bookmarkFrames.begin(), bookmarkFrames.end());
+    }
+    // A list that fits in one step is complete when this returns; a longer one is filled on the event loop only, so
+    // that this call does no more than take the list.
+    fillTimer->stop();
+    if (static_cast<std::size_t>(staleRows) + ordered.size() <= static_cast<std::size_t>(maximumRowsPerStep)) {
+        fillStep();
+    } else {
+        fillTimer->start();
+    }
+}
+
+bool BookmarkControls::isFilling() const
+{
+    return fillTimer->isActive();
+}
+
+void BookmarkControls::fillStep()
+{
+    BookmarkListWidget* list = ui->bookmarks;
+    // Rows left from the list before go first: a sorted list would mix them with the new ones.
+    list->setEnabled(staleRows == 0);
+    QElapsedTimer step;
+    step.start();
+    int rows = 0;
+    const auto stepLeft = [&] { return rows < maximumRowsPerStep && step.elapsed() < stepBudgetMs; };
+    while (staleRows > 0 && stepLeft()) {
+        // Taken from the top, where the list's storage drops a row without moving the others.
+        const int count = std::min({staleRows, maximumRowsPerStep - rows, rowsBetweenClockReadings});
+        list->model()->removeRows(0, count);
+        staleRows -= count;
+        rows += count;
+    }
+    if (staleRows == 0) {
+        retired.clear();
+        list->setEnabled(true);
+        if (ordered.empty() && list->count() == 0) {
+            auto* line = new QListWidgetItem(QString::fromLatin1(noBookmarksText));
+            line->setFlags(Qt::NoItemFlags);
+            list->addItem(line);
+        }
+        while (listedCount < ordered.size() && stepLeft()) {
+            const std::size_t batchEnd
+                = std::min({ordered.size(), listedCount + static_cast<std::size_t>(maximumRowsPerStep - rows),
+                    listedCount + static_cast<std::size_t>(rowsBetweenClockReadings)});
+            for (; listedCount < batchEnd; ++listedCount, ++rows) {
+                list->addItem(new BookmarkListItem(ordered[listedCount]));
+            }
+        }
+    }
+    if (staleRows > 0 || listedCount < ordered.size()) {
+        fillTimer->start();
+    }
 }
 
 void BookmarkControls::handleFramePlayed(int entryId, int frame, bool scrubbing)
@@ -140,18 +220,18 @@ void BookmarkControls::reset()
     currentEntryId = 0;
 }
 
+const Logging::Playback::PlayerBookmark* BookmarkControls::findPassedBookmark(int entryId) const
+{
+    // The bookmarks of one entry are kept last-received first: the first of them is the last one listed.
+    const auto found = std::lower_bound(ordered.begin(), ordered.end(), entryId,
+        [](const Logging::Playback::PlayerBookmark& bookmark, int id) { return bookmark.entryId < id; });
+    return found != ordered.end() && found->entryId == entryId ? &*found : nullptr;
+}
+
 void BookmarkControls::emitPassedBookmark(int entryId)
 {
-    const BookmarkListItem* found = nullptr;
-    for (int row = 0; row < ui->bookmarks->count(); ++row) {
-        const BookmarkListItem* item = asBookmark(ui->bookmarks->item(row));
-        if (item != nullptr && item->data(BookmarkListItem::EntryIdRole).toInt() == entryId) {
-            found = item;
-        }
-    }
-    if (found != nullptr) {
-        Q_EMIT bookmarkPassed(
-            found->text().toStdString(), found->data(BookmarkListItem::CommentsRole).toString().toStdString());
+    if (const Logging::Playback::PlayerBookmark* found = findPassedBookmark(entryId)) {
+        Q_EMIT bookmarkPassed(found->title, found->comment);
     }
 }
 

@@ -6,10 +6,8 @@ namespace CorvaneNerith::TalvexLumora {
 
 BookmarkListItem::BookmarkListItem(const Logging::Playback::PlayerBookmark& bookmark)
     : QListWidgetItem(nullptr, QListWidgetItem::UserType)
-    , title(QString::fromStdString(bookmark.title))
-    , comments(QString::fromStdString(bookmark.comment))
+    , bookmark(bookmark)
     , entryId(bookmark.entryId)
-    , frame(bookmark.frameIndex)
 {
 }
 
@@ -17,13 +15,13 @@ QVariant BookmarkListItem::data(int role) const
 {
     switch (role) {
     case Qt::DisplayRole:
-        return title;
+        return QString::fromStdString(bookmark.title);
     case CommentsRole:
-        return comments;
+        return QString::fromStdString(bookmark.comment);
     case EntryIdRole:
         return entryId;
     case FrameRole:
-        return frame;
+        return bookmark.frameIndex;
     default:
         return QListWidgetItem::data(role);
     }

@@ -13,8 +13,9 @@ namespace CorvaneNerith::TalvexLumora {
 // One bookmark of the open log file in the bookmark panel: its title as the item's text, with its comments, entry id
 // and frame number in the item's data. Items sort by entry id, which is also the order of their frames.
 //
-// The item answers its four roles from its own fields: a log may hold thousands of bookmarks, and the list is built
-// again after every change, so items are made without the generic role storage.
+// The item answers its four roles from the bookmark it was made for, without copying its texts: a log may hold a
+// million bookmarks, and the list is built again after every change. That bookmark must outlive the item (the
+// bookmark panel keeps the bookmarks of every row it lists).
 class BookmarkListItem : public QListWidgetItem
 {
 public:
@@ -31,10 +32,8 @@ public:
     std::int32_t getEntryId() const { return entryId; }
 
 private:
-    QString title;
-    QString comments;
+    const Logging::Playback::PlayerBookmark& bookmark;
     std::int32_t entryId;
-    std::int32_t frame;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -50,6 +50,27 @@ std::optional<int> markOffset(int frame, int lastFrame, int width)
     return static_cast<int>(static_cast<float>(frame) / static_cast<float>(lastFrame) * static_cast<float>(width));
 }
 
+std::vector<int> markColumns(const std::vector<int>& frames, int lastFrame, int width)
+{
+    std::vector<int> columns;
+    if (width < 0) {
+        return columns;
+    }
+    std::vector<bool> marked(static_cast<std::size_t>(width) + 1, false);
+    for (const int frame : frames) {
+        const std::optional<int> x = markOffset(frame, lastFrame, width);
+        if (x && *x >= 0 && *x <= width) {
+            marked[static_cast<std::size_t>(*x)] = true;
+        }
+    }
+    for (int x = 0; x <= width; ++x) {
+        if (marked[static_cast<std::size_t>(x)]) {
+            columns.push_back(x);
+        }
+    }
+    return columns;
+}
+
 QColor bookmarkMarkColour(const QColor& accent)
 {
     return accent.name() == QLatin1String(blueMark) ? QColor(Qt::red) : QColor(QLatin1String(blueMark));

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 #include <optional>
+#include <vector>
 
 // The arithmetic of the playback controls, kept apart from the widgets so that it can be checked without them. Frame
 // numbers count the frames of the open log file from 0. Counts and play times come from files: every function
@@ -20,6 +21,10 @@ QString formatPlayTime(int frame, float msPerFrame);
 // The x offset of a frame's mark on a slider of the given width whose frames run from 0 to lastFrame; a log of one
 // frame puts its mark at the start. None for a frame outside the slider (a bookmark of an empty log is at -1).
 std::optional<int> markOffset(int frame, int lastFrame, int width);
+
+// The x offsets, ascending and each once, of the marks of these frames (frames outside the slider left out): at most
+// width + 1 of them however many frames there are, so that a log of a million bookmarks draws as fast as a short one.
+std::vector<int> markColumns(const std::vector<int>& frames, int lastFrame, int width);
 
 // Bookmark marks stand out from the accent colour that draws the slider: red on the blue accent, blue otherwise.
 QColor bookmarkMarkColour(const QColor& accent);

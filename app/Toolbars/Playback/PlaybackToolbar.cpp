@@ -94,7 +94,7 @@ void PlaybackToolbar::connectSignalsFromGui()
     connect(exportModal, &ExportModal::exportToLog, this, &PlaybackToolbar::forwardExportToLog);
     connect(exportModal, &ExportModal::exportToLegacyLog, this, &PlaybackToolbar::forwardExportToLegacyLog);
     connect(exportModal, &ExportModal::exportToVideo, this, &PlaybackToolbar::forwardExportToVideo);
-    connect(exportModal, &ExportModal::exportModalClosed, this, &PlaybackToolbar::exportModalClosed);
+    connect(exportModal, &ExportModal::exportModalClosed, this, &PlaybackToolbar::exportModalHidden);
 
     connect(scrubControl, &ScrubControl::entryRequested, this, &PlaybackToolbar::entryRequested);
     // The last frame was played with looping off: the pause button is pressed also while hidden, so that the
@@ -226,6 +226,9 @@ void PlaybackToolbar::hideAll()
     ui->scrubButton->setChecked(false);
     ui->playbackSpeedButton->setChecked(false);
     ui->bookmarksButton->setChecked(false);
+    // The log is closing: there is no frame to return to.
+    frameBeforeExport.reset();
+    shownFrame = 0;
     if (exportModal != nullptr) {
         exportModal->hide();
     }
@@ -284,9 +287,24 @@ void PlaybackToolbar::openExportModal()
     }
     // Playback stays paused when the dialog closes.
     pauseIfPlaying();
+    frameBeforeExport = shownFrame;
     exportModal->updateSize(QSize(), QSize());
     exportModal->raise();
     exportModal->exec();
+}
+
+void PlaybackToolbar::exportModalHidden()
+{
+    // The window gives the images back to the main display first, so that it shows the frame requested here.
+    Q_EMIT exportModalClosed();
+    if (!frameBeforeExport) {
+        return;
+    }
+    const int32_t frame = *frameBeforeExport;
+    frameBeforeExport.reset();
+    returningToFrame = true;
+    Q_EMIT entryRequested(frame);
+    returningToFrame = false;
 }
 
 void PlaybackToolbar::startInterruption()
@@ -334,8 +352,9 @@ void PlaybackToolbar::handleFramePlayed(int32_t frame, int32_t entryId)
     if (scrubControl == nullptr || bookmarkControls == nullptr) {
         return;
     }
+    shownFrame = frame;
     scrubControl->framePlayed(frame);
-    bookmarkControls->handleFramePlayed(entryId, frame, scrubControl->isScrubbing());
+    bookmarkControls->handleFramePlayed(entryId, frame, scrubControl->isScrubbing() || returningToFrame);
 }
 
 void PlaybackToolbar::updatePlaybackRunning()

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,9 @@ class ScrubControl;
 //
 // The pop-outs and the export dialog belong to the toolbar but live on the main window's fan display from the time the
 // interface is built, and Qt may destroy them first with it; each is destroyed exactly once. While the export dialog
-// is visible its preview seeks frames: played frames then reach neither the scrub control nor the bookmark panel. GUI
-// thread only: news from the player's thread arrive queued through the window's connections.
+// is visible its preview seeks frames: played frames then reach neither the scrub control nor the bookmark panel, and
+// once it closes the frame shown before is requested again. GUI thread only: news from the player's thread arrive
+// queued through the window's connections.
 class PlaybackToolbar : public ToolbarBase
 {
     Q_OBJECT
@@ -53,7 +55,7 @@ signals:
     // News in (the window connects the controller's signals to these).
     void logEntriesCounted(int entryCount);
     void logPlayTimeReceived(int playTime);
-    void newBookmarkList(std::vector<Logging::Playback::PlayerBookmark> bookmarks);
+    void newBookmarkList(const std::vector<Logging::Playback::PlayerBookmark>& bookmarks);
     // Requests out: a frame number to show.
     void entryRequested(int index);
     // News in: a frame number and its log entry id.
@@ -103,6 +105,9 @@ private:
     void pauseIfPlaying();
     // Pauses playback, fits the export dialog to the fan display and runs it; nothing while it is open already.
     void openExportModal();
+    // The dialog's preview moved the player: however the dialog closed, the frame shown before it opened is requested
+    // again, so that the display, the scrub control and the log time show it and playing goes on from there.
+    void exportModalHidden();
     // A scrub or a new bookmark pauses playback that runs, and resumes it when it ends.
     void startInterruption();
     void endInterruption();
@@ -117,6 +122,12 @@ private:
     QPointer<BookmarkControls> bookmarkControls;
     QPointer<ExportModal> exportModal;
     bool wasPlaying = false;
+    // The frame last passed to the scrub control and the bookmark panel: the one the operator sees.
+    int32_t shownFrame = 0;
+    // Where to return once the export dialog closes; none when the log closes with it.
+    std::optional<int32_t> frameBeforeExport;
+    // Showing that frame again passes no bookmark.
+    bool returningToFrame = false;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -113,7 +113,7 @@ void ScrubControl::toggleLoopPlayback()
     ui->loopButton->click();
 }
 
-void ScrubControl::newBookmarkList(std::vector<Logging::Playback::PlayerBookmark> bookmarks)
+void ScrubControl::newBookmarkList(const std::vector<Logging::Playback::PlayerBookmark>& bookmarks)
 {
     ui->scrubSlider->newBookmarkList(bookmarks);
 }

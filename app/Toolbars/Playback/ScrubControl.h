@@ -54,7 +54,7 @@ public slots:
     void logPlayTimeReceived(int playTime);
     void framePlayed(int frame);
     void toggleLoopPlayback();
-    void newBookmarkList(std::vector<Logging::Playback::PlayerBookmark> bookmarks);
+    void newBookmarkList(const std::vector<Logging::Playback::PlayerBookmark>& bookmarks);
     void onBookmarkHovered(int32_t frame);
     void onBookmarkSelected(int32_t frame);
 

@@ -5,6 +5,7 @@
 #include "logging/LogFilePlayer_p.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace CorvaneNerith::TalvexLumora {
 
@@ -56,13 +57,15 @@ void ScrubSlider::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     const QColor colour = getMarkColour();
-    for (const int frame : bookmarkFrames) {
-        const std::optional<int> x = PlaybackTimeline::markOffset(frame, maximum(), width());
-        if (!x) {
-            continue;
-        }
-        painter.setPen(QPen(colour, frame == hoveredBookmark ? hoveredMarkWidth : markWidth));
-        painter.drawLine(*x, 0, *x, height());
+    // One line a pixel column, however many bookmarks share it.
+    painter.setPen(QPen(colour, markWidth));
+    for (const int x : PlaybackTimeline::markColumns(bookmarkFrames, maximum(), width())) {
+        painter.drawLine(x, 0, x, height());
+    }
+    const std::optional<int> hovered = PlaybackTimeline::markOffset(hoveredBookmark, maximum(), width());
+    if (hovered && std::find(bookmarkFrames.begin(), bookmarkFrames.end(), hoveredBookmark) != bookmarkFrames.end()) {
+        painter.setPen(QPen(colour, hoveredMarkWidth));
+        painter.drawLine(*hovered, 0, *hovered, height());
     }
 }
 

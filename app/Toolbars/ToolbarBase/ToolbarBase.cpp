@@ -178,7 +178,7 @@ QShortcut* ToolbarBase::addShortcut()
 
 QKeySequence ToolbarBase::readShortcut(const QString& key) const
 {
-    return KeyboardShortcuts::fromSetting(settings->value(key));
+    return KeyboardShortcuts::fromSetting(Settings::readValue(*settings, key));
 }
 
 void ToolbarBase::loadShortcutKeys(const char* group, const QList<const char*>& keys)

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 
 using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::NetworkTesting;
@@ -91,6 +92,54 @@ TEST_F(CaptureToolbarLiveTest, ABookmarkIsToldAddedOnlyOnceTheRecordingStoredIt)
     EXPECT_EQ(bookmarks[0].entryId, 2);
     EXPECT_EQ(bookmarks[0].title, "A");
     EXPECT_EQ(bookmarks[0].comment, "");
+}
+
+// Answers the bookmark dialog only after more pings have been recorded, as when the operator takes time to type.
+class SlowBookmarkAnswer : public BookmarkDialogAnswer
+{
+public:
+    SlowBookmarkAnswer(QString title, std::function<void()> whileTyping)
+        : BookmarkDialogAnswer(std::move(title), QString(), true)
+        , whileTyping(std::move(whileTyping))
+    {
+    }
+
+protected:
+    bool answer(QWidget& modal) override
+    {
+        whileTyping();
+        return BookmarkDialogAnswer::answer(modal);
+    }
+
+private:
+    std::function<void()> whileTyping;
+};
+
+// The bookmark marks the ping that was the last recorded one when the button was pressed, not the one of the moment
+// Save is pressed.
+TEST_F(CaptureToolbarLiveTest, ABookmarkMarksThePingOfTheButtonPressNotOfSave)
+{
+    button("recordLogButton").click();
+    ASSERT_TRUE(waitUntil([&] { return button("addBookmarkButton").isVisible(); }));
+    sendPings(0, 3);
+    ASSERT_TRUE(waitUntil([&] { return controller.getLastEntryID() >= 3; }));
+
+    SlowBookmarkAnswer answer("Wreck", [&] {
+        sendPings(3, 4);
+        EXPECT_TRUE(waitUntil([&] { return controller.getLastEntryID() >= 7; }));
+    });
+    button("addBookmarkButton").click();
+    ASSERT_TRUE(answer.isAnswered());
+    EXPECT_TRUE(Testing::isToastShown(window, bookmarkAdded));
+    button("stopRecordingButton").click();
+    EXPECT_TRUE(waitForToast("Log file saved!"));
+
+    const CorvaneNerith::Logging::SqliteLogFile file {
+        std::filesystem::path(Testing::findOnlyLogFile(folder.getPath().string()))};
+    const auto bookmarks = file.getBookmarks();
+    ASSERT_EQ(bookmarks.size(), 1u);
+    EXPECT_EQ(bookmarks[0].entryId, 3);
+    EXPECT_EQ(bookmarks[0].title, "Wreck");
 }
 
 // The recording key starts a recording too; a disconnection puts the toolbar away, and the next connection offers

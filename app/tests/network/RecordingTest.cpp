@@ -165,19 +165,25 @@ TEST_F(QuietSonarRecordingTest, StoppingAndStartingBetweenPingsWritesEveryLaterP
     expectPings(second.getPath().string(), 103);
 }
 
-TEST_F(QuietSonarRecordingTest, ABookmarkMarksTheLastPingOnceThereIsOne)
+// The bookmark marks the ping that was the last one accepted when the operator asked for it (the count the window
+// reads before the dialog opens), however many pings arrive while the title is typed.
+TEST_F(QuietSonarRecordingTest, ABookmarkMarksThePingLastAcceptedWhenItWasAskedFor)
 {
     controller.startLogging();
 
-    EXPECT_FALSE(controller.addBookmark(0, "too early", ""));
+    EXPECT_FALSE(controller.addBookmark(controller.getLastEntryID(), "too early", ""));
     EXPECT_TRUE(waitForToast("The bookmark was not added: Nothing has been recorded yet."));
 
     sendPings(0, 2);
     recordUntil(2);
-    EXPECT_EQ(controller.getLastEntryID(), 2);
-    EXPECT_TRUE(controller.addBookmark(77, "Wreck", "port side"));
-    sendPings(2, 1);
-    recordUntil(3);
+    const std::int32_t askedAt = controller.getLastEntryID();
+    EXPECT_EQ(askedAt, 2);
+    sendPings(2, 3);
+    recordUntil(5);
+    EXPECT_TRUE(controller.addBookmark(askedAt, "Wreck", "port side"));
+    // A ping this recording has not accepted is no place for a bookmark.
+    EXPECT_FALSE(controller.addBookmark(77, "nowhere", ""));
+    EXPECT_TRUE(waitForToast("The bookmark was not added: That ping is not part of this recording."));
     controller.stopLogging();
 
     const SqliteLogFile file {std::filesystem::path(Testing::findOnlyLogFile(folder.getPath().string()))};

@@ -47,25 +47,19 @@ class RoadFailure(Exception):
     pass
 
 
-PR_SET_PDEATHSIG = 1
-LIBC = ctypes.CDLL(None, use_errno=True)
+THIS_TEST = os.getpid()
 
 
-def dies_with_this_process():
-    """For Popen's preexec_fn: the child is killed when this process ends, however it ends (even by SIGKILL, which
-    runs no cleanup of ours); if this process is already gone, the child does not start."""
-    parent = os.getpid()
-
-    def arrange():
-        LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
-        if os.getppid() != parent:
-            os._exit(1)
-
-    return arrange
+def die_with_parent():
+    """In the child before it runs: killed when the test ends in any way, a kill of the test included, so that no
+    program, sonar or X server outlives it; a child whose test has already gone does not start."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    if os.getppid() != THIS_TEST:
+        os._exit(1)
 
 
 def start(arguments, **options):
-    return subprocess.Popen(arguments, preexec_fn=dies_with_this_process(), **options)
+    return subprocess.Popen(arguments, preexec_fn=die_with_parent, **options)
 
 
 def wait_for(condition, what, limit=STEP_LIMIT):
@@ -260,6 +254,10 @@ class Process:
         with open(self.log_path) as log:
             return log.read()
 
+    def has_ended(self):
+        """Whether the process has ended, leaving it to wait_exit to collect its status."""
+        return os.waitid(os.P_PID, self.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None
+
     def wait_exit(self, limit):
         """The exit status once the process has ended by itself (negative: the signal that ended it); its peak
         resident memory in kB is kept in `peak_kb`."""
@@ -370,6 +368,26 @@ def write_older_format(path, payloads, start=1700000000.0, item_type=10):
             older.write(payload)
 
 
+def write_log_file(path):
+    """A log file without entries, made as the log library makes one (its tables exactly as declared there)."""
+    connection = sqlite3.connect(path)
+    connection.executescript(
+        "CREATE TABLE dataSources(dataSourceId INTEGER PRIMARY KEY,dataSourceType INT NOT NULL,"
+        "dataSourceName TEXT NOT NULL);"
+        "CREATE TABLE dataSourceProperties(dataSourceId INT NOT NULL REFERENCES dataSources(dataSourceId),"
+        "key TEXT NOT NULL,value NOT NULL);"
+        "CREATE INDEX dataSourcePropertiesIndex ON dataSourceProperties(dataSourceId);"
+        "CREATE TABLE data(entryId INTEGER PRIMARY KEY,timestamp INT NOT NULL,type INT NOT NULL,"
+        "dataSourceId INT NOT NULL REFERENCES dataSources(dataSourceId),length INT NOT NULL,payload BLOB NOT NULL);"
+        "CREATE INDEX dataDataSourceIndex ON data(dataSourceId);"
+        "CREATE TABLE metadata(key TEXT NOT NULL, value NOT NULL);"
+        "CREATE TABLE resources(name TEXT NOT NULL, payload NOT NULL);"
+        "CREATE TABLE bookmarks(entryId INT NOT NULL REFERENCES data(entryId), title TEXT NOT NULL, comments TEXT, "
+        "payload BLOB);"
+        "CREATE INDEX bookmarkIndex ON bookmarks(entryId);")
+    connection.close()
+
+
 def record_and_play_back(road):
     """Auto-connect, keys for range, gain, recording and still image; close; then play the recording back."""
     road.home.seed_settings(auto_connect=True)
@@ -463,6 +481,67 @@ def bad_files(road):
         check(sorted(os.listdir(road.home.work)) == beside, "files appeared beside " + name)
 
 
+def close_at_start(road):
+    """The operator closes the window the moment it appears, with a log file, a text file or an older-format file as
+    the argument, and closes every box the opening raises (the older format's question among them): whether the close
+    comes before, during or after the opening, the program ends by itself with status 0 and leaves the file as it
+    was."""
+    road.home.seed_settings(auto_connect=False)
+    log = os.path.join(road.home.work, "empty.talvex")
+    write_log_file(log)
+    text = os.path.join(road.home.work, "text.talvex")
+    with open(text, "w") as written:
+        written.write("depth,temperature\n12.5,8.1\n")
+    older = os.path.join(road.home.work, "older.talvex")
+    write_older_format(older, [bytes(range(200))], item_type=99)
+    for path in (log, text, older):
+        before = read_bytes(path)
+        # A connection of its own that hears of every window as it is mapped, before the program can run any event.
+        watcher = display.Display(road.screen.name)
+        try:
+            watcher.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+            watcher.sync()
+            program = Process([road.options.program, path], road.home.environment(road.screen.name), road.home.work,
+                              os.path.join(road.home.path, "program-%d.log" % len(road.children)))
+            road.children.append(program)
+            closed = close_windows_as_mapped(watcher, program)
+        finally:
+            watcher.close()
+        status = program.wait_exit(EXIT_LIMIT)
+        check(closed > 0, "no window of the program appeared with " + os.path.basename(path))
+        check(status == 0, "closed at start with %s, the program ended with status %d:\n%s"
+              % (os.path.basename(path), status, program.output()))
+        check(read_bytes(path) == before, os.path.basename(path) + " was changed")
+
+
+def close_windows_as_mapped(watcher, program):
+    """Sends each window of the program the window manager's close as soon as it is mapped, until the program ends
+    (or EXIT_LIMIT after its last window); how many windows it closed."""
+    closed = 0
+    last = time.monotonic()
+    while not program.has_ended() and time.monotonic() - last < EXIT_LIMIT:
+        if not watcher.pending_events():
+            time.sleep(0.002)
+            continue
+        event = watcher.next_event()
+        if event.type != X.MapNotify:
+            continue
+        try:
+            owner = event.window.get_full_property(watcher.intern_atom("_NET_WM_PID"), Xatom.CARDINAL)
+            if owner is None or owner.value[0] != program.pid:
+                continue
+            event.window.send_event(protocol.event.ClientMessage(
+                window=event.window, client_type=watcher.intern_atom("WM_PROTOCOLS"),
+                data=(32, [watcher.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0])),
+                event_mask=X.NoEventMask)
+            watcher.flush()
+            closed += 1
+            last = time.monotonic()
+        except error.XError:
+            continue  # gone while we looked
+    return closed
+
+
 def silence_and_refusal(road):
     """Status datagrams silent for more than 3 s: the fan stops while the sonar is lost and pings go on when it is back.
     Refused connections: the program stays usable."""
@@ -536,7 +615,7 @@ def help_without_display(road):
     del environment["DISPLAY"]
     answer = subprocess.run([road.options.program, "--help"], env=environment, cwd=road.home.work,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=STEP_LIMIT,
-                            preexec_fn=dies_with_this_process())
+                            preexec_fn=die_with_parent)
     text = answer.stdout.decode(errors="replace")
     check(answer.returncode == 0, "--help ended with status %d: %s" % (answer.returncode, text))
     for part in ("Usage: TalvexLumora [<log file>.talvex]", "UDP port 52102", "TCP port 52100", "Talvex Lumora.ini"):
@@ -547,6 +626,7 @@ CASES = {
     "help": help_without_display,
     "record-and-play-back": record_and_play_back,
     "bad-files": bad_files,
+    "close-at-start": close_at_start,
     "silence-and-refusal": silence_and_refusal,
     "start-quit": start_quit_cycles,
 }

@@ -40,12 +40,13 @@ TEST(ControllerThreadsTest, ConnectingChangingAndDisconnectingWhileImagesFlow)
         controller->disconnectFromSonar();
         ASSERT_TRUE(sonar.waitForDisconnection());
     }
-    EXPECT_GE(rates.load(), 1);
 
-    // Destroyed while imaging: the channel and status threads are told to stop and joined.
+    // Destroyed while imaging: the channel and status threads are told to stop and joined. The data rate comes once
+    // a second of a connection, so this one lasts until it has come.
     controller->connectToSonar(32001);
     const int before = images.load();
     ASSERT_TRUE(waitUntil([&] { return images.load() >= before + 3; }));
+    EXPECT_TRUE(waitUntil([&] { return rates.load() >= 1; }));
     controller.reset();
     EXPECT_TRUE(sonar.waitForDisconnection());
 }

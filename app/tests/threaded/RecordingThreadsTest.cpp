@@ -60,7 +60,7 @@ TEST(RecordingThreadsTest, StartingStoppingBookmarkingAndDisconnectingWhilePings
         controller->startLogging();
         ++recordings;
         ASSERT_TRUE(waitUntil([&] { return controller->getLastEntryID() >= 3; })) << "round " << round;
-        controller->addBookmark(0, "mark", "");
+        controller->addBookmark(controller->getLastEntryID(), "mark", "");
         controller->setLogCompression(round % 2 == 0);
         // Stopped by the slot, or by the disconnection.
         if (round % 2 == 0) {

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -249,18 +250,37 @@ TEST_F(LogFileVideoExportTest, FailuresLeaveNoVideoAndSayWhy)
         [&](auto& player, int last) { exportLogToVideo(player, request(0, last), look); });
 }
 
-// Run also with QT_SCALE_FACTOR=2, where the hidden display's picture comes out at twice the size.
+// Run also with QT_SCALE_FACTOR=2, where the hidden display's picture comes out at twice the size: the frames, and
+// the logos on them, are the same size as on any other screen.
 TEST_F(LogFileVideoExportTest, FramesAreFullHdOnAnyDevicePixelRatio)
 {
     record({{0, 0, ping(true)}, {0, 100, ping(false)}});
     ASSERT_TRUE(exportVideo(request(0, 1)));
     const Video video = readVideo(videoPath());
     ASSERT_EQ(video.frames.size(), 4u);
-    EXPECT_EQ(video.frames[0].cols, 1920);
-    EXPECT_EQ(video.frames[0].rows, 1080);
+    const cv::Mat& frame = video.frames[0];
+    EXPECT_EQ(frame.cols, 1920);
+    EXPECT_EQ(frame.rows, 1080);
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
         EXPECT_EQ(qGuiApp->devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
     }
+
+    // In the top-left quarter, the maker logo's second word is the only cyan (the accent without the program's
+    // theme): within the logo's band, a twelfth of the height tall from 2.5 % down.
+    int top = frame.rows;
+    int bottom = -1;
+    for (int y = 0; y < frame.rows / 2; ++y) {
+        for (int x = 0; x < frame.cols / 2; ++x) {
+            const cv::Vec3b& bgr = frame.at<cv::Vec3b>(y, x);
+            if (bgr[0] > 180 && bgr[1] > 180 && bgr[2] < 90) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GE(bottom, 0) << "no maker logo";
+    EXPECT_GE(top, 1080 * 25 / 1000 - 2);
+    EXPECT_LE(bottom, 1080 * 25 / 1000 + 1080 / 12 + 2) << "the logo is drawn larger";
 }
 
 } // namespace

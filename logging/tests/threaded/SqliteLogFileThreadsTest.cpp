@@ -14,6 +14,8 @@ using Logging::PropertyValue;
 // bookmarks, or a playback thread reads while the GUI thread edits bookmarks and reads metadata.
 class SqliteLogFileThreadsTest : public LogFileTest
 {
+protected:
+    void editBookmarksWhilePlaying(bool reopened);
 };
 
 TEST_F(SqliteLogFileThreadsTest, BookmarkingWhileRecording)
@@ -55,9 +57,23 @@ TEST_F(SqliteLogFileThreadsTest, BookmarkingWhileRecording)
     EXPECT_EQ(log->getBookmarks().size(), static_cast<std::size_t>(bookmarked));
 }
 
+// Also on a file opened for playing, which its first bookmark opens for writing while the playback reads.
 TEST_F(SqliteLogFileThreadsTest, EditingBookmarksWhilePlaying)
 {
-    auto log = createLogWithEntries("playing.talvex", 6, 50);
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "opened for playing" : "as created");
+        editBookmarksWhilePlaying(reopened);
+    }
+}
+
+void SqliteLogFileThreadsTest::editBookmarksWhilePlaying(bool reopened)
+{
+    const std::string name = reopened ? "reopened.talvex" : "playing.talvex";
+    auto log = createLogWithEntries(name, 6, 50);
+    if (reopened) {
+        log.reset();
+        log = std::make_unique<SqliteLogFile>(std::filesystem::path(pathOf(name)));
+    }
     std::atomic<bool> playing {true};
     std::atomic<int> wrongFrames {0};
     std::thread player([&] {

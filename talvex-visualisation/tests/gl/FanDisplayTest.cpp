@@ -397,16 +397,41 @@ TEST_F(FanDisplayTest, CursorOverTheFanIsReadOut)
     EXPECT_NEAR(read[1].toDouble(), 5.0 * std::cos(M_PI / 6), 0.1); // y
 }
 
-TEST_F(FanDisplayTest, FirstImageAnnouncesAFrameRateOfZero)
+// The frame rate is the number of images drawn during the last second by the display's clock: told at once for the
+// first image (0: none drawn yet), then once a second. Images that arrive between two paints are drawn, and counted,
+// once; an image that cannot be shown is not counted; a second without images tells 0, not the last count.
+TEST_F(FanDisplayTest, FrameRateCountsTheImagesDrawnDuringTheLastSecond)
 {
+    std::int64_t now = 1'000'000;
+    display->setFrameRateClock([&now] { return now; });
     QSignalSpy rates(display.get(), &FanDisplay::frameRateChanged);
-    display->newImageReceived(makeUniformImage(8, 8, 0));
-    ASSERT_GE(rates.count(), 1);
-    EXPECT_EQ(rates.first().first().toInt(), 0);
-    // A bad image is not counted: it is not shown.
-    const int before = rates.count();
-    display->newImageReceived(TalvexImage());
-    EXPECT_EQ(rates.count(), before);
+    const auto lastRate = [&rates] { return rates.isEmpty() ? -1 : rates.last().first().toInt(); };
+
+    // Fifteen images in 0.9 s, each drawn.
+    for (int i = 0; i < 15; ++i) {
+        show(makeUniformImage(8, 8, static_cast<std::uint8_t>(i)));
+        now += 60;
+    }
+    ASSERT_FALSE(rates.isEmpty());
+    EXPECT_EQ(rates.first().first().toInt(), 0) << "the first image";
+    // Three that arrive together are drawn once; one that does not hold together is not drawn at all.
+    for (int i = 0; i < 3; ++i) {
+        display->newImageReceived(makeUniformImage(8, 8, 200));
+    }
+    render();
+    show(TalvexImage());
+    EXPECT_TRUE(waitUntil([&] { return lastRate() == 16; })) << lastRate();
+
+    // Those of the first 0.6 s drop out of the last second.
+    now += 600;
+    EXPECT_TRUE(waitUntil([&] { return lastRate() == 7; })) << lastRate();
+
+    // Nothing drawn for a second: 0, not the last count.
+    now += 1000;
+    EXPECT_TRUE(waitUntil([&] { return lastRate() == 0; })) << lastRate();
+
+    show(makeUniformImage(8, 8, 1));
+    EXPECT_TRUE(waitUntil([&] { return lastRate() == 1; })) << lastRate();
 }
 
 TEST_F(FanDisplayTest, PressOnTheOutlineDragsTheZoomAreaWithTheMouse)

@@ -1,0 +1,200 @@
+#include "app/Overlays/OverlayArrangement.h"
+
+#include "gui/Widgets/Bases/DraggableWidget.h"
+
+#include <QEvent>
+#include <QScopedValueRollback>
+#include <algorithm>
+
+namespace CorvaneNerith::TalvexLumora {
+
+using GUI::Widgets::Bases::DraggableWidget;
+
+OverlayArrangement::OverlayArrangement(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void OverlayArrangement::addDisplay(DraggableWidget* display, bool followsEdges)
+{
+    if (display == nullptr || indexOf(display)) {
+        return;
+    }
+    const std::size_t index = entries.size();
+    entries.push_back({display, followsEdges, std::nullopt, std::nullopt});
+    display->installEventFilter(this);
+    connect(display, &DraggableWidget::widgetMoveFinished, this, [this, index] { onDropped(index); });
+}
+
+void OverlayArrangement::setArea(QWidget* newArea)
+{
+    if (area != nullptr) {
+        area->removeEventFilter(this);
+    }
+    area = newArea;
+    if (area != nullptr) {
+        area->installEventFilter(this);
+    }
+}
+
+void OverlayArrangement::switchedOn(const DraggableWidget* display)
+{
+    if (const auto index = indexOf(display)) {
+        shown.erase(std::remove(shown.begin(), shown.end(), *index), shown.end());
+        shown.push_back(*index);
+    }
+}
+
+void OverlayArrangement::switchedOff(const DraggableWidget* display)
+{
+    if (const auto index = indexOf(display)) {
+        shown.erase(std::remove(shown.begin(), shown.end(), *index), shown.end());
+    }
+}
+
+void OverlayArrangement::anchorHere(const DraggableWidget* display)
+{
+    if (const auto index = indexOf(display)) {
+        entries[*index].anchor = DisplayPlacement::Anchor {display->pos(), getWindowSize()};
+        entries[*index].lastPlaced = display->pos();
+    }
+}
+
+QPoint OverlayArrangement::getOwnPlace(const DraggableWidget* display) const
+{
+    return getOwnPlaceIn(display, getWindowSize());
+}
+
+QPoint OverlayArrangement::getPlaceToStore(const DraggableWidget* display) const
+{
+    const auto index = indexOf(display);
+    if (!index || !entries[*index].anchor) {
+        return display->pos();
+    }
+    return getOwnPlaceIn(display, getWindowSize().expandedTo(entries[*index].anchor->window));
+}
+
+QPoint OverlayArrangement::getOwnPlaceIn(const DraggableWidget* display, const QSize& windowSize) const
+{
+    const auto index = indexOf(display);
+    if (!index || !entries[*index].anchor) {
+        return display->pos();
+    }
+    const Entry& entry = entries[*index];
+    // Moved by someone else since: that is its place now.
+    if (entry.lastPlaced != display->pos()) {
+        return display->pos();
+    }
+    return DisplayPlacement::anchoredPlace(*entry.anchor, display->size(), windowSize, entry.followsEdges);
+}
+
+void OverlayArrangement::arrange()
+{
+    // A fan display that is not shown may not have its size: nothing is anchored or placed against it.
+    if (arranging || area == nullptr || !area->isVisible()) {
+        return;
+    }
+    const QScopedValueRollback<bool> guard(arranging, true);
+    takeOverMovesByOthers();
+    const QSize areaSize = getAreaSize();
+
+    std::vector<std::size_t> placed;
+    std::vector<QRect> wanted;
+    for (const std::size_t index : shown) {
+        const DraggableWidget* display = entries[index].display;
+        if (display != nullptr && !display->isHidden()) {
+            placed.push_back(index);
+            wanted.emplace_back(getOwnPlace(display), display->size());
+        }
+    }
+    if (!placed.empty()) {
+        const QMargins margins = entries[placed.front()].display->getDragZoneMargins();
+        const std::vector<QPoint> corners = DisplayPlacement::arrange(wanted, areaSize, margins);
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            Entry& entry = entries[placed[k]];
+            entry.display->move(corners[k]);
+            entry.lastPlaced = corners[k];
+        }
+    }
+    // The hidden ones wait at their own places, carried along as the shown ones are.
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        Entry& entry = entries[index];
+        if (entry.display != nullptr && std::find(placed.begin(), placed.end(), index) == placed.end()) {
+            const QPoint own = getOwnPlace(entry.display);
+            entry.display->move(own);
+            entry.lastPlaced = own;
+        }
+    }
+}
+
+bool OverlayArrangement::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == area) {
+        if (type == QEvent::Resize || type == QEvent::Show) {
+            arrange();
+        }
+        return false;
+    }
+    if (arranging || (type != QEvent::Resize && type != QEvent::Show && type != QEvent::Hide)) {
+        return false;
+    }
+    if (const auto index = indexOf(watched)) {
+        // A display that grew, or that the operator resized, keeps its place; the others make room.
+        if (type == QEvent::Resize && entries[*index].display->isVisible()) {
+            moveToFront(*index);
+        }
+        arrange();
+    }
+    return false;
+}
+
+std::optional<std::size_t> OverlayArrangement::indexOf(const QObject* display) const
+{
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        if (entries[index].display == display) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+QSize OverlayArrangement::getAreaSize() const
+{
+    return area != nullptr ? area->size() : QSize();
+}
+
+QSize OverlayArrangement::getWindowSize() const
+{
+    return area != nullptr ? area->window()->size() : QSize();
+}
+
+void OverlayArrangement::takeOverMovesByOthers()
+{
+    for (Entry& entry : entries) {
+        if (entry.display != nullptr && (!entry.anchor || entry.lastPlaced != entry.display->pos())) {
+            entry.anchor = DisplayPlacement::Anchor {entry.display->pos(), getWindowSize()};
+            entry.lastPlaced = entry.display->pos();
+        }
+    }
+}
+
+void OverlayArrangement::moveToFront(std::size_t index)
+{
+    const auto found = std::find(shown.begin(), shown.end(), index);
+    if (found != shown.end()) {
+        std::rotate(shown.begin(), found, found + 1);
+    }
+}
+
+void OverlayArrangement::onDropped(std::size_t index)
+{
+    const DraggableWidget* display = entries[index].display;
+    if (display == nullptr || entries[index].lastPlaced == display->pos()) {
+        return;
+    }
+    moveToFront(index);
+    arrange();
+}
+
+} // namespace CorvaneNerith::TalvexLumora

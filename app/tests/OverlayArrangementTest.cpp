@@ -1,0 +1,236 @@
+// The overlay displays on the running program's window, all nine switched on, in live and in playback mode at the
+// window sizes an operator uses: never two of them on one another, never one partly off the fan display, whatever
+// changes (the first showing, the window's size, the sidebar beside the fan display, a display growing with its
+// values), and back at their own places once the window is large enough again.
+#include "app/Controller/MainController.h"
+#include "app/Overlays/AdditionalDisplayWidget.h"
+#include "app/Overlays/AdditionalDisplays.h"
+#include "app/Toolbars/ToolbarBase/ToolbarBase.h"
+#include "app/testing/AppTestSupport.h"
+#include "app/tests/WindowTestSupport.h"
+#include "gui/testing/EventLoopWait.h"
+#include "talvex-visualisation/tests/TestImages.h"
+
+#include <QSize>
+#include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Readable places in failure messages.
+void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << "(" << point.x() << ", " << point.y() << ")";
+}
+
+using namespace CorvaneNerith;
+using namespace CorvaneNerith::TalvexLumora;
+using namespace CorvaneNerith::TalvexLumora::WindowTesting;
+using GUI::Testing::waitUntil;
+using GUI::Widgets::Bases::DraggableWidget;
+
+namespace {
+
+const QString group = QStringLiteral("AdditionalDisplays/");
+
+// The settings stem of each display and its object name on the fan display.
+const std::vector<std::pair<const char*, const char*>> displays
+    = {{"zoomDisplay", "zoomDisplay"}, {"attitudeDisplay", "attitudeDisplay"}, {"fpsDisplay", "FpsDisplay"},
+        {"mousePositionDisplay", "CoordinateDisplay"}, {"sonarParamsDisplay", "SonarParametersDisplay"},
+        {"sonarDetailsDisplay", "SonarDetailsDisplay"}, {"statusDiagnosticsDisplay", "StatusDiagnosticsDisplay"},
+        {"environmentDisplay", "EnvironmentalConditionsDisplay"}, {"logDateTimeDisplay", "LogDateTimeDisplay"}};
+
+// Every display switched on at the places given (the default place, where nothing is given).
+void storeAllSwitchedOn(const std::map<std::string, QPoint>& places)
+{
+    std::vector<std::pair<QString, QVariant>> values;
+    for (const auto& [stem, name] : displays) {
+        values.emplace_back(group + stem + "Visible", true);
+        const auto place = places.find(stem);
+        if (place != places.end()) {
+            values.emplace_back(group + stem + "Position", place->second);
+        }
+    }
+    Testing::seedSettings(values);
+}
+
+// The running program; the controller's announcements are emitted as a sonar's or a log file's would be.
+class OverlayArrangementTest : public ::testing::Test
+{
+protected:
+    void enter(Mode mode)
+    {
+        if (mode == Live) {
+            Q_EMIT controller.connectedToSonar();
+        } else {
+            Q_EMIT controller.logFileOpened("survey.talvex");
+        }
+        settleLayouts();
+    }
+
+    // Values that give every display its full width, as a sonar or a log file sends them.
+    void feedValues()
+    {
+        Q_EMIT controller.sonarDetails(4000000000u, "R38w", "192.168.100.212", "255.255.255.0");
+        Q_EMIT controller.newImage(Talvex::Visualisation::Testing::makeUniformImage(16, 8, 100));
+        Q_EMIT controller.newFirmwareVersion("3.12.1045");
+        Q_EMIT controller.newTemperatureStatus(Talvex::TemperatureStatus(1));
+        Q_EMIT controller.newInternalTemperature(308.15);
+        Q_EMIT controller.newSonarCapabilities({true, true});
+        Q_EMIT controller.newEnvironmentalConditions({101325.0, 290.0, 0.0});
+        Q_EMIT controller.newDataRate(12.5f);
+        Q_EMIT controller.logTimeZoneRetrieved("Europe/Oslo");
+        Q_EMIT controller.currentLogTime(1700000000000);
+        settleLayouts();
+    }
+
+    DraggableWidget& display(const char* name) const { return part<DraggableWidget>(fan, name); }
+
+    bool isShown(const char* name) const
+    {
+        const DraggableWidget& shown = display(name);
+        const auto* faded = qobject_cast<const AdditionalDisplayWidget*>(&shown);
+        return faded != nullptr ? faded->isShownOnParent() : !shown.isHidden();
+    }
+
+    std::vector<const char*> shownDisplays() const
+    {
+        std::vector<const char*> shown;
+        for (const auto& [stem, name] : displays) {
+            if (isShown(name)) {
+                shown.push_back(name);
+            }
+        }
+        return shown;
+    }
+
+    // No two shown displays on one another, none past the fan display's margins.
+    void expectApartAndInside() const
+    {
+        const int margin = ToolbarBase::DragGroup.getZoneMargins().left();
+        const QRect inside = fan.rect().adjusted(margin, margin, -margin, -margin);
+        const std::vector<const char*> shown = shownDisplays();
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const QRect at = display(shown[i]).geometry();
+            EXPECT_TRUE(inside.contains(at)) << shown[i] << " reaches past the fan display";
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                EXPECT_FALSE(at.intersects(display(shown[j]).geometry())) << shown[i] << " on " << shown[j];
+            }
+        }
+    }
+
+    std::map<std::string, QPoint> places() const
+    {
+        std::map<std::string, QPoint> at;
+        for (const auto& [stem, name] : displays) {
+            if (isShown(name)) {
+                at[stem] = display(name).pos();
+            }
+        }
+        return at;
+    }
+
+    Testing::RunningProgram program;
+    LumoraWindow& window = program.getWindow();
+    MainController& controller = program.getController();
+    QWidget& fan = fanDisplay(window);
+};
+
+struct SizeCase
+{
+    std::string name;
+    Mode mode;
+    QSize window;
+};
+
+class OverlayArrangementSizes : public OverlayArrangementTest, public ::testing::WithParamInterface<SizeCase>
+{
+};
+
+// All nine stored at the default place, as a first switching-on leaves them: spread apart on the first showing, and
+// kept apart as displays grow with their values and with the status rows that come and go.
+TEST_P(OverlayArrangementSizes, NineDisplaysAtOnePlaceStandApartInsideTheFanDisplay)
+{
+    storeAllSwitchedOn({});
+    ASSERT_TRUE(resizeWindow(window, GetParam().window.width(), GetParam().window.height()));
+    enter(GetParam().mode);
+    ASSERT_EQ(shownDisplays().size(), GetParam().mode == Live ? 8u : 9u);
+    {
+        SCOPED_TRACE("first showing");
+        expectApartAndInside();
+    }
+
+    feedValues();
+    {
+        SCOPED_TRACE("grown with their values");
+        expectApartAndInside();
+    }
+
+    Q_EMIT controller.newTransmitCircuitFailure(true);
+    Q_EMIT controller.newSsblPauseReason(true, Talvex::SsblPauseReason(6));
+    Q_EMIT controller.newDataRate(1234.5f);
+    settleLayouts();
+    SCOPED_TRACE("the status rows shown and a wider data rate");
+    expectApartAndInside();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OverlayArrangementSizes,
+    ::testing::Values(SizeCase {"live full HD", Live, QSize(1920, 1080)},
+        SizeCase {"live 1280 x 720", Live, QSize(1280, 720)}, SizeCase {"live smallest window", Live, QSize(960, 540)},
+        SizeCase {"playback full HD", Playback, QSize(1920, 1080)},
+        SizeCase {"playback 1280 x 720", Playback, QSize(1280, 720)},
+        SizeCase {"playback smallest window", Playback, QSize(960, 540)}),
+    Testing::CaseName());
+
+class OverlayArrangementModes : public OverlayArrangementTest, public ::testing::WithParamInterface<Mode>
+{
+};
+
+// A layout made on a full-HD window: kept as it is there, squeezed apart on smaller windows (the overflow sidebar
+// appears beside the fan display on the smallest), back at its own places on the full-HD window again, and stored as
+// it was made, not as a small window pushed it.
+TEST_P(OverlayArrangementModes, ALayoutComesBackWhenTheWindowIsLargeAgain)
+{
+    const std::map<std::string, QPoint> layout = {{"zoomDisplay", {80, 8}}, {"attitudeDisplay", {540, 8}},
+        {"sonarDetailsDisplay", {850, 8}}, {"sonarParamsDisplay", {1100, 8}}, {"statusDiagnosticsDisplay", {1300, 8}},
+        {"environmentDisplay", {1660, 8}}, {"fpsDisplay", {850, 200}}, {"mousePositionDisplay", {1100, 200}},
+        {"logDateTimeDisplay", {80, 480}}};
+    storeAllSwitchedOn(layout);
+    ASSERT_TRUE(resizeWindow(window, 1920, 1080));
+    enter(GetParam());
+    feedValues();
+    std::map<std::string, QPoint> expected = layout;
+    if (GetParam() == Live) {
+        expected.erase("logDateTimeDisplay");
+    }
+    ASSERT_EQ(places(), expected) << "a layout that fits is left as it is";
+
+    for (const QSize size : {QSize(1280, 720), QSize(960, 540), QSize(1600, 900)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        ASSERT_TRUE(resizeWindow(window, size.width(), size.height()));
+        settleLayouts();
+        expectApartAndInside();
+    }
+    EXPECT_TRUE(isOverflowed(window)) << "the smallest window did not move the sidebar beside the fan display";
+
+    ASSERT_TRUE(resizeWindow(window, 1920, 1080));
+    settleLayouts();
+    EXPECT_EQ(places(), expected);
+
+    ASSERT_TRUE(resizeWindow(window, 960, 540));
+    settleLayouts();
+    if (GetParam() == Live) {
+        Q_EMIT controller.disconnectedFromSonar();
+    } else {
+        Q_EMIT controller.logFileClosed();
+    }
+    ASSERT_TRUE(resizeWindow(window, 1920, 1080));
+    enter(GetParam());
+    EXPECT_EQ(places(), expected) << "stored where a small window pushed them";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OverlayArrangementModes, ::testing::Values(Live, Playback),
+    [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param == Live ? "Live" : "Playback"); });
+
+} // namespace

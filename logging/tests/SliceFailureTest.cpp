@@ -1,0 +1,74 @@
+// What a slice that fails tells its caller.
+#include "core/testing/UnprivilegedFileAccess.h"
+#include "logging/LogAlgorithms_p.h"
+#include "logging/tests/LogFileTesting.h"
+
+#include <gtest/gtest.h>
+
+using namespace LogFileTesting;
+using Logging::DataSource;
+namespace Algorithms = Logging::Algorithms;
+namespace fs = std::filesystem;
+
+class SliceFailureTest : public LogFileTest
+{
+};
+
+// A copy that fails on the way tells why; a refused one writes nothing and has nothing to tell.
+TEST_F(SliceFailureTest, FailedSliceSaysWhy)
+{
+    auto source = createLogWithEntries("run.talvex", 0, 3);
+    for (int i = 4; i <= 20; ++i) {
+        ASSERT_TRUE(source->logData({0, 1, 1, patternBytes(100 * 1024, i), i}));
+    }
+    const std::vector<std::string> before = filesInFolder();
+    const auto failureOf = [&source](std::int32_t first, std::int32_t last) {
+        std::string failure;
+        const auto copy = Algorithms::slice(*source, first, last, "", "Lumora", "2.3.0", 0, failure);
+        return copy ? "copied" : failure;
+    };
+
+    EXPECT_EQ(failureOf(3, 1), "") << "a reversed range";
+    EXPECT_EQ(runInChild([&] {
+        limitFileSize(1024 * 1024);
+        return failureOf(1, 20);
+    }),
+        "IO error while reading or writing to the file.")
+        << "a file-size limit";
+    Testing::UnprivilegedFileAccess::allowReadingOnly(folder);
+    {
+        const Testing::UnprivilegedFileAccess operatorAccess;
+        EXPECT_EQ(failureOf(1, 20), "Could not open database. Permission denied.")
+            << "a folder that may not be written";
+    }
+    Testing::UnprivilegedFileAccess::allowReading(folder);
+    EXPECT_EQ(filesInFolder(), before);
+}
+
+TEST_F(SliceFailureTest, SliceOntoAFullDiskSaysSo)
+{
+    auto recording = createLog("run.talvex", 0);
+    DataSource sonar {-1, CN_LogDataSourceType_Sonar, "sonar"};
+    ASSERT_TRUE(recording->addDataSource(sonar));
+    for (int i = 1; i <= 10; ++i) {
+        ASSERT_TRUE(recording->logData({0, sonar.dataSourceId, 1, patternBytes(100 * 1024, i), i}));
+    }
+    recording.reset();
+    const std::string disk = (folder / "disk").string();
+    fs::create_directory(disk);
+    // Room for the recording and not for its copy.
+    const std::string result = runInChild([&] {
+        if (!mountSmallDisk(disk, fs::file_size(pathOf("run.talvex")) * 3 / 2)) {
+            return cannotMount;
+        }
+        fs::copy_file(pathOf("run.talvex"), disk + "/run.talvex");
+        const SqliteLogFile source {fs::path(disk + "/run.talvex")};
+        std::string failure;
+        const auto copy = Algorithms::slice(source, 1, 10, "", "Lumora", "2.3.0", 0, failure);
+        return copy ? "copied" : failure;
+    });
+    if (result == cannotMount) {
+        GTEST_SKIP() << "this process may not mount a small disk";
+    }
+    EXPECT_EQ(result, "Filesystem full.");
+}
