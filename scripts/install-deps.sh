@@ -99,7 +99,9 @@ started=$SECONDS
 cn_say "downloading (apt-get install --download-only)"
 apt_step 'newly installed|^Need to get|^After this operation' \
   apt-get install -y --no-install-recommends --download-only "${missing[@]}"
-total=$(sed -n 's/.* \([0-9][0-9]*\) newly installed.*/\1/p' "$log")
+# "3 upgraded, 475 newly installed, ...": both are unpacked and set up.
+total=$(sed -n 's/^\([0-9][0-9]*\) upgraded, \([0-9][0-9]*\) newly installed.*/\1 \2/p' "$log" | awk '{print $1 + $2}')
 cn_say "downloaded in $(cn_format_seconds $((SECONDS - started))); unpacking and setting up ${total:-the} packages" \
   "takes the rest"
+total=${total:-?}
 apt_step '^(Unpacking|Setting up) ' apt-get install -y --no-install-recommends "${missing[@]}"
