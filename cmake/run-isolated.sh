@@ -7,7 +7,9 @@
 #   run-isolated.sh [--own-display] <test command>...
 # --own-display: the test also gets an X server of its own (Xvfb, full HD, OpenGL through Mesa), so that tests that
 # move the pointer or take the keyboard focus never disturb each other. The server listens only on an abstract
-# socket of the test's network (no files in /tmp) and is killed when the test process ends, however it ends.
+# socket of the test's network (no files in /tmp) and is killed when the test process ends, however it ends. Its
+# display number still differs from every other test's: X servers of one machine compile their keymaps into files
+# named by that number (/var/lib/xkb/server-<n>.xkm), whichever network they are in.
 set -euo pipefail
 
 own_display=false
@@ -33,13 +35,20 @@ unset CN_ISOLATED
 if $own_display; then
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  # The server's parent is this process, which becomes the test: the server dies with the test.
-  setpriv --pdeathsig KILL Xvfb -displayfd 3 -nolock -nolisten tcp -nolisten unix -noreset \
-    -screen 0 1920x1080x24 3>"$fifo" >/dev/null 2>&1 &
-  number=""
-  read -r -t 30 number <"$fifo" || true
+  # From this process's number, which no other living process has; another try when the number is taken after all.
+  number=$((1000 + $$ % 40000))
+  ready=""
+  for attempt in 1 2 3 4 5; do
+    # The server's parent is this process, which becomes the test: the server dies with the test.
+    setpriv --pdeathsig KILL Xvfb ":$number" -displayfd 3 -nolock -nolisten tcp -nolisten unix -noreset \
+      -screen 0 1920x1080x24 3>"$fifo" >/dev/null 2>&1 &
+    read -r -t 30 ready <"$fifo" || true
+    [[ -z "$ready" ]] || break
+    kill $! 2>/dev/null || true
+    number=$((1000 + (number + 7919) % 40000))
+  done
   rm -f "$fifo"
-  if [[ -z "$number" ]]; then
+  if [[ -z "$ready" ]]; then
     echo "run-isolated.sh: could not start an X server for the test" >&2
     exit 1
   fi

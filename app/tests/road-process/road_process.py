@@ -80,18 +80,26 @@ def check(condition, what):
 
 
 class PrivateDisplay:
-    """An Xvfb of our own at full-HD size; stopped when closed."""
+    """An Xvfb of our own at full-HD size; stopped when closed. Its display number comes from this process's number
+    rather than being the first free one: X servers in other network namespaces (other tests) would take the same first
+    one, and servers of one machine compile their keymaps into files named by the number."""
 
     def __init__(self):
-        read_end, write_end = os.pipe()
-        self.server = start(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0", "1920x1080x24"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as announced:
-            number = announced.readline().strip()
-        if not number:
+        for attempt in range(5):
+            number = str(41000 + (os.getpid() + attempt * 7919) % 10000)
+            read_end, write_end = os.pipe()
+            self.server = start(
+                ["Xvfb", ":" + number, "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0",
+                 "1920x1080x24"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            with os.fdopen(read_end) as announced:
+                ready = announced.readline().strip()
+            if ready:
+                break
             self.server.kill()
+            self.server.wait()
+        else:
             raise RoadFailure("Xvfb did not start")
         self.name = ":" + number
         self.x = display.Display(self.name)
