@@ -27,6 +27,34 @@ bool syncDescriptorOf(const std::filesystem::path& path, int flags)
     return synced;
 }
 
+const char* const hiddenMark = ".creating-";
+const char* const databaseSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// "<digits>-<digits>-<digits>"
+bool isHiddenNumbering(const std::string& text)
+{
+    int numbers = 0;
+    std::size_t digits = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '-' && digits > 0 && numbers < 2) {
+            ++numbers;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && numbers == 2;
+}
+
+} // namespace
+
 void syncFolderOf(const std::filesystem::path& path)
 {
     std::filesystem::path folder = path.parent_path();
@@ -36,7 +64,40 @@ void syncFolderOf(const std::filesystem::path& path)
     syncDescriptorOf(folder, O_RDONLY | O_DIRECTORY);
 }
 
-} // namespace
+std::filesystem::path hiddenSiblingCandidate(const std::filesystem::path& path)
+{
+    static std::atomic<unsigned> counter {0};
+    thread_local std::random_device randomDevice;
+    const std::string name = "." + path.filename().string() + hiddenMark + std::to_string(::getpid()) + "-"
+        + std::to_string(counter++) + "-" + std::to_string(randomDevice() % 1000000);
+    return path.parent_path() / name;
+}
+
+std::string withoutDatabaseSuffix(const std::string& fileName)
+{
+    for (const char* suffix : databaseSuffixes) {
+        if (endsWith(fileName, suffix)) {
+            return fileName.substr(0, fileName.size() - std::strlen(suffix));
+        }
+    }
+    return std::string();
+}
+
+bool isHiddenSiblingName(const std::string& fileName, const std::string& destinationName)
+{
+    const std::string withoutSuffix = withoutDatabaseSuffix(fileName);
+    const std::string& name = withoutSuffix.empty() ? fileName : withoutSuffix;
+    const std::string prefix = "." + destinationName + hiddenMark;
+    if (name.compare(0, prefix.size(), prefix) == 0 && isHiddenNumbering(name.substr(prefix.size()))) {
+        return true;
+    }
+    // ".<hidden name of destinationName>.creating-…"
+    const std::size_t mark = name.rfind(hiddenMark);
+    return name.size() > 1 && name[0] == '.' && mark != std::string::npos && mark > 1
+        && isHiddenNumbering(name.substr(mark + std::strlen(hiddenMark)))
+        && isHiddenSiblingName(name.substr(1, mark - 1), destinationName)
+        && withoutDatabaseSuffix(name.substr(1, mark - 1)).empty();
+}
 
 bool somethingExistsAt(const std::filesystem::path& path)
 {
@@ -66,12 +127,8 @@ void removeDatabaseFiles(const std::filesystem::path& path)
 
 std::filesystem::path unusedSiblingOf(const std::filesystem::path& path)
 {
-    static std::atomic<unsigned> counter {0};
-    std::random_device randomDevice;
     for (;;) {
-        const std::string name = "." + path.filename().string() + ".creating-" + std::to_string(::getpid()) + "-"
-            + std::to_string(counter++) + "-" + std::to_string(randomDevice() % 1000000);
-        std::filesystem::path sibling = path.parent_path() / name;
+        std::filesystem::path sibling = hiddenSiblingCandidate(path);
         if (!somethingExistsAt(sibling) && !somethingExistsAt(withSuffix(sibling, "-journal"))
             && !somethingExistsAt(withSuffix(sibling, "-wal"))) {
             return sibling;

@@ -23,6 +23,21 @@ void removeDatabaseFiles(const std::filesystem::path& path);
 // exists yet.
 std::filesystem::path unusedSiblingOf(const std::filesystem::path& path);
 
+// A new hidden name beside path, of the form ".<name>.creating-<process>-<count>-<random>"; something may exist there.
+std::filesystem::path hiddenSiblingCandidate(const std::filesystem::path& path);
+
+// Whether fileName is a hidden name made for a file named destinationName, or one of the files SQLite keeps beside
+// such a file; also a hidden name made for such a hidden name (earlier copies created their file under a hidden name
+// of the hidden name). Only digits stand where the process, count and random number stand.
+bool isHiddenSiblingName(const std::string& fileName, const std::string& destinationName);
+
+// The name without the suffix of a file that SQLite keeps beside a database ("-journal", "-wal", "-shm"), or empty
+// when it has none.
+std::string withoutDatabaseSuffix(const std::string& fileName);
+
+// Writes the folder's entries to disk (a new or renamed name in it).
+void syncFolderOf(const std::filesystem::path& path);
+
 // Writes the file's content to disk; false when that fails.
 bool syncFile(const std::filesystem::path& path);
 

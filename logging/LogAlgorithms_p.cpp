@@ -3,7 +3,7 @@
 #include "core/ChronoFunctions.h"
 #include "core/FilesystemFunctions.h"
 #include "database/DatabaseErrors.h"
-#include "logging/DatabaseFiles.h"
+#include "logging/LogFileFiller.h"
 #include "logging/SqliteLogFile.h"
 #include "logging/SqliteLogFileAccess.h"
 #include "logging/SqliteLogFileTexts.h"
@@ -50,34 +50,27 @@ std::string previousValueKey(const std::string& key)
     return oldKey;
 }
 
-// The new file under its hidden name, removed with what SQLite keeps beside it unless it is placed.
-class NewFile
+// Where a copy failed and why: the source could not be read or the new file could not take what was read.
+class Failure
 {
 public:
-    explicit NewFile(std::unique_ptr<SqliteLogFile> file)
-        : file(std::move(file))
-        , path(this->file->getFilePath())
+    explicit Failure(std::string* reason)
+        : reason(reason)
     {
     }
 
-    ~NewFile()
+    bool ofSource(const LogFileInterface& source) { return set(source.getLastError()); }
+    bool ofTarget(const LogFileFiller& target) { return set(target.getLastError()); }
+    bool set(const std::string& text)
     {
-        if (!file) {
-            return;
+        if (reason) {
+            *reason = text;
         }
-        file.reset();
-        DatabaseFiles::removeDatabaseFiles(path);
+        return false;
     }
-
-    NewFile(const NewFile&) = delete;
-    NewFile& operator=(const NewFile&) = delete;
-
-    SqliteLogFile& operator*() const { return *file; }
-    std::unique_ptr<SqliteLogFile> release() { return std::move(file); }
 
 private:
-    std::unique_ptr<SqliteLogFile> file;
-    std::filesystem::path path;
+    std::string* reason;
 };
 
 // The refusals that leave nothing written.
@@ -94,25 +87,28 @@ bool sliceAllowed(const LogFileInterface& source, std::int32_t first, std::int32
 }
 
 // Keeps the source's application name or version under its "old" key where the new file's differs.
-bool keepPreviousApplication(
-    const LogFileInterface& source, SqliteLogFile& target, const std::string& key, const std::string& givenValue)
+bool keepPreviousApplication(const LogFileInterface& source, LogFileFiller& target, const std::string& key,
+    const std::string& givenValue, Failure& failure)
 {
     const std::string sourceValue = metadataText(source, key);
     const std::string oldKey = previousValueKey(key);
-    if (sourceValue == givenValue || target.getMetadataValue(oldKey)) {
+    if (sourceValue == givenValue || target.getFile().getMetadataValue(oldKey)) {
         return true;
     }
-    return target.addMetadata(oldKey, sourceValue);
+    return target.getFile().addMetadata(oldKey, sourceValue) || failure.ofTarget(target);
 }
 
 // Every other metadata entry, in the source's order. A key the new file holds already (its own, an "old" key just
 // written, or a key the source holds twice) stays out, since stored metadata is never replaced.
-bool copyMetadata(const LogFileInterface& source, SqliteLogFile& target)
+bool copyMetadata(const LogFileInterface& source, LogFileFiller& target, Failure& failure)
 {
     std::vector<LogMetadataEntry> present;
     std::vector<LogMetadataEntry> metadata;
-    if (!target.tryGetAllMetadata(present) || !source.tryGetAllMetadata(metadata)) {
-        return false;
+    if (!target.getFile().tryGetAllMetadata(present)) {
+        return failure.ofTarget(target);
+    }
+    if (!source.tryGetAllMetadata(metadata)) {
+        return failure.ofSource(source);
     }
     std::set<std::string> keys;
     for (const LogMetadataEntry& entry : present) {
@@ -123,45 +119,45 @@ bool copyMetadata(const LogFileInterface& source, SqliteLogFile& target)
             || !keys.insert(entry.key).second) {
             continue;
         }
-        if (!target.addMetadata(entry)) {
-            return false;
+        if (!target.getFile().addMetadata(entry)) {
+            return failure.ofTarget(target);
         }
     }
     return true;
 }
 
-bool copyResources(const LogFileInterface& source, SqliteLogFile& target)
+bool copyResources(const LogFileInterface& source, LogFileFiller& target, Failure& failure)
 {
     std::vector<LogResourceEntry> resources;
     const auto* sqliteSource = dynamic_cast<const SqliteLogFile*>(&source);
     if (!(sqliteSource ? SqliteLogFileAccess::readResources(*sqliteSource, resources)
                        : source.tryGetAllResources(resources))) {
-        return false;
+        return failure.ofSource(source);
     }
     std::set<std::string> names;
     for (const LogResourceEntry& resource : resources) {
-        if (names.insert(resource.name).second && !target.addResource(resource)) {
-            return false;
+        if (names.insert(resource.name).second && !target.getFile().addResource(resource)) {
+            return failure.ofTarget(target);
         }
     }
     return true;
 }
 
-bool copyDataSources(const LogFileInterface& source, SqliteLogFile& target)
+bool copyDataSources(const LogFileInterface& source, LogFileFiller& target, Failure& failure)
 {
     std::vector<DataSource> sources;
     std::vector<DataSourceProperty> properties;
     if (!source.tryGetDataSources(sources) || !source.tryGetAllDataSourceProperties(properties)) {
-        return false;
+        return failure.ofSource(source);
     }
     for (const DataSource& dataSource : sources) {
-        if (!target.addDataSource(dataSource)) {
-            return false;
+        if (!target.getFile().addDataSource(dataSource)) {
+            return failure.ofTarget(target);
         }
     }
     for (const DataSourceProperty& property : properties) {
-        if (!target.addDataSourceProperty(property)) {
-            return false;
+        if (!target.getFile().addDataSourceProperty(property)) {
+            return failure.ofTarget(target);
         }
     }
     return true;
@@ -178,6 +174,12 @@ public:
     {
     }
 
+    // Appends a batch read here to target.
+    bool append(LogFileFiller& target, const std::vector<DataEntry>& batch) const
+    {
+        return asStored ? target.appendEncoded(batch, sqliteSource->getCompressionLevel()) : target.append(batch);
+    }
+
     bool read(std::int32_t first, std::int32_t last, std::int32_t limit, std::vector<DataEntry>& batch) const
     {
         if (sqliteSource) {
@@ -185,9 +187,6 @@ public:
         }
         return source.tryReadEntries(first, last, {}, limit, batch);
     }
-
-    // Whether the batches hold payloads as the target stores them.
-    bool payloadsAsStored() const { return asStored; }
 
 private:
     const LogFileInterface& source;
@@ -204,8 +203,8 @@ struct MovedBookmark
 
 // Appends the entries from first to last to the target, numbered 1, 2, 3, … there, and gives each bookmark of the
 // copied range the number of the first copied entry at or after its own; bookmarks outside the range keep none.
-bool copyEntries(const LogFileInterface& source, SqliteLogFile& target, const SqliteLogFileAccess::BulkAppend& bulk,
-    std::int32_t first, std::int32_t last, std::vector<MovedBookmark>& bookmarks)
+bool copyEntries(const LogFileInterface& source, LogFileFiller& target, std::int32_t first, std::int32_t last,
+    std::vector<MovedBookmark>& bookmarks, Failure& failure)
 {
     // Id -1 stands for no entry: the range from -1 to -1 is empty.
     if (first == -1 || last == -1) {
@@ -221,14 +220,14 @@ bool copyEntries(const LogFileInterface& source, SqliteLogFile& target, const Sq
         [](const MovedBookmark* a, const MovedBookmark* b) { return a->bookmark->entryId < b->bookmark->entryId; });
     auto nextPending = pending.begin();
 
-    const EntryReader reader(source, target);
+    const EntryReader reader(source, target.getFile());
     std::vector<DataEntry> batch;
     std::int32_t copied = 0;
     std::optional<std::int32_t> firstCopied;
     std::int32_t limit = 1;
     for (std::int32_t next = first;;) {
         if (!reader.read(next, last, limit, batch)) {
-            return false;
+            return failure.ofSource(source);
         }
         if (batch.empty()) {
             return true;
@@ -246,10 +245,9 @@ bool copyEntries(const LogFileInterface& source, SqliteLogFile& target, const Sq
             ++copied;
             bytes += entry.payload.size();
         }
-        if (!SqliteLogFileAccess::logEntries(target, batch, reader.payloadsAsStored())) {
-            return false;
+        if (!reader.append(target, batch)) {
+            return failure.ofTarget(target);
         }
-        SqliteLogFileAccess::startWriteback(bulk);
         const std::int32_t lastRead = batch.back().entryId;
         if (lastRead >= last || lastRead == std::numeric_limits<std::int32_t>::max()) {
             return true;
@@ -261,7 +259,7 @@ bool copyEntries(const LogFileInterface& source, SqliteLogFile& target, const Sq
     }
 }
 
-bool copyBookmarks(SqliteLogFile& target, const std::vector<MovedBookmark>& bookmarks)
+bool copyBookmarks(LogFileFiller& target, const std::vector<MovedBookmark>& bookmarks, Failure& failure)
 {
     for (const MovedBookmark& moved : bookmarks) {
         if (!moved.newEntryId) {
@@ -269,62 +267,50 @@ bool copyBookmarks(SqliteLogFile& target, const std::vector<MovedBookmark>& book
         }
         Bookmark bookmark = *moved.bookmark;
         bookmark.entryId = *moved.newEntryId;
-        if (!target.addBookmark(bookmark)) {
-            return false;
+        if (!target.getFile().addBookmark(bookmark)) {
+            return failure.ofTarget(target);
         }
     }
     return true;
 }
 
-bool copyInto(const LogFileInterface& source, SqliteLogFile& target, const SqliteLogFileAccess::BulkAppend& bulk,
-    std::int32_t first, std::int32_t last, const std::string& applicationName, const std::string& applicationVersion)
+bool copyInto(const LogFileInterface& source, LogFileFiller& target, std::int32_t first, std::int32_t last,
+    const std::string& applicationName, const std::string& applicationVersion, Failure& failure)
 {
-    if (!keepPreviousApplication(source, target, "applicationName", applicationName)
-        || !keepPreviousApplication(source, target, "applicationVersion", applicationVersion)
-        || !copyMetadata(source, target) || !copyResources(source, target) || !copyDataSources(source, target)) {
+    if (!keepPreviousApplication(source, target, "applicationName", applicationName, failure)
+        || !keepPreviousApplication(source, target, "applicationVersion", applicationVersion, failure)
+        || !copyMetadata(source, target, failure) || !copyResources(source, target, failure)
+        || !copyDataSources(source, target, failure)) {
         return false;
     }
     std::vector<Bookmark> sourceBookmarks;
     const auto* sqliteSource = dynamic_cast<const SqliteLogFile*>(&source);
     if (!(sqliteSource ? SqliteLogFileAccess::readBookmarks(*sqliteSource, sourceBookmarks)
                        : source.tryGetBookmarks(sourceBookmarks))) {
-        return false;
+        return failure.ofSource(source);
     }
     std::vector<MovedBookmark> bookmarks;
     bookmarks.reserve(sourceBookmarks.size());
     for (const Bookmark& bookmark : sourceBookmarks) {
         bookmarks.push_back({&bookmark, std::nullopt});
     }
-    return copyEntries(source, target, bulk, first, last, bookmarks) && copyBookmarks(target, bookmarks);
-}
-
-// Why copying failed: the new file's reason when it has one, else the source's, whose read failed.
-std::string failureOf(const SqliteLogFile& target, const LogFileInterface& source)
-{
-    const std::string targetError = target.getLastError();
-    return targetError != Texts::noError ? targetError : source.getLastError();
+    return copyEntries(source, target, first, last, bookmarks, failure) && copyBookmarks(target, bookmarks, failure);
 }
 
 } // namespace
 
 std::unique_ptr<LogFileInterface> slice(const LogFileInterface& source, std::int32_t firstEntryId,
     std::int32_t lastEntryId, std::string destination, const std::string& applicationName,
-    const std::string& applicationVersion, std::int8_t compressionLevel)
+    const std::string& applicationVersion, std::int8_t compressionLevel, std::string* failureReason)
 {
-    std::string ignored;
-    return slice(source, firstEntryId, lastEntryId, std::move(destination), applicationName, applicationVersion,
-        compressionLevel, ignored);
-}
-
-std::unique_ptr<LogFileInterface> slice(const LogFileInterface& source, std::int32_t firstEntryId,
-    std::int32_t lastEntryId, std::string destination, const std::string& applicationName,
-    const std::string& applicationVersion, std::int8_t compressionLevel, std::string& failure)
-{
-    failure.clear();
+    Failure failure(failureReason);
     if (!destination.empty() && std::filesystem::exists(destination)) {
+        failure.set("Something already exists at \"" + destination + "\".");
         return nullptr;
     }
     if (!sliceAllowed(source, firstEntryId, lastEntryId)) {
+        failure.set(lastEntryId < firstEntryId ? "The last entry to copy comes before the first."
+                                               : "The entries to copy are not in the log file.");
         return nullptr;
     }
     if (destination.empty()) {
@@ -333,40 +319,42 @@ std::unique_ptr<LogFileInterface> slice(const LogFileInterface& source, std::int
                   .string();
     }
 
-    // Filled under a hidden name beside the destination and renamed into place only when complete and on disk, so
-    // that the destination holds the whole copy or nothing, whenever the program is stopped.
-    std::unique_ptr<SqliteLogFile> created;
+    // Filled under a hidden name beside the destination and moved there only when complete and on disk, so that the
+    // destination holds the whole copy or nothing, whenever the program is stopped.
+    std::optional<LogFileFiller> target;
     try {
-        created = std::make_unique<SqliteLogFile>(DatabaseFiles::unusedSiblingOf(destination).string(),
-            metadataText(source, "currentTimeZone"), applicationName, applicationVersion, compressionLevel,
-            Chrono::msSinceUnixEpoch());
+        target.emplace(destination, metadataText(source, "currentTimeZone"), applicationName, applicationVersion,
+            compressionLevel, Chrono::msSinceUnixEpoch());
     } catch (const Database::DatabaseAccessError& error) {
-        failure = error.describe();
+        failure.set(error.describe());
         return nullptr;
     } catch (const std::exception& error) {
-        failure = error.what();
+        failure.set(error.what());
         return nullptr;
     }
-    NewFile target(std::move(created));
-    SqliteLogFileAccess::BulkAppend bulk;
-    if (!SqliteLogFileAccess::beginBulkAppend(*target, bulk)
-        || !copyInto(source, *target, bulk, firstEntryId, lastEntryId, applicationName, applicationVersion)) {
-        failure = failureOf(*target, source);
+    if (!copyInto(source, *target, firstEntryId, lastEntryId, applicationName, applicationVersion, failure)) {
         return nullptr;
     }
-    return SqliteLogFileAccess::placeFilledFile(target.release(), bulk, destination);
+    std::unique_ptr<SqliteLogFile> placed = target->place();
+    if (!placed) {
+        failure.ofTarget(*target);
+    }
+    return placed;
 }
 
 std::unique_ptr<LogFileInterface> clone(const LogFileInterface& source, const std::string& destination,
-    const std::string& applicationName, const std::string& applicationVersion, std::int8_t compressionLevel)
+    const std::string& applicationName, const std::string& applicationVersion, std::int8_t compressionLevel,
+    std::string* failureReason)
 {
     const std::int32_t count = source.getEntryCount();
     const std::int32_t first = source.getFirstEntryId();
     const std::int32_t last = source.getLastEntryId();
     if (count < 0 || (count > 0 && (first == -1 || last == -1))) {
+        Failure(failureReason).ofSource(source);
         return nullptr;
     }
-    return slice(source, first, last, destination, applicationName, applicationVersion, compressionLevel);
+    return slice(
+        source, first, last, destination, applicationName, applicationVersion, compressionLevel, failureReason);
 }
 
 } // namespace CorvaneNerith::Logging::Algorithms

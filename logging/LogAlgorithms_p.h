@@ -28,27 +28,26 @@ namespace CorvaneNerith::Logging::Algorithms {
 // damaged source, a payload, resource or bookmark payload of the source that does not decode where it would have to
 // be decoded: the source's getLastError then names it).
 //
-// The copy is made under a hidden name beside destination and renamed to it only once it is complete and on disk,
-// without replacing anything that appeared there meanwhile: destination holds the whole copy or nothing, also when
-// the program is killed on the way (the hidden file may then remain beside it). Entries are copied in batches of a
-// few megabytes, each appended in one transaction, so a recording of any size is copied in little memory; payloads
-// that both files store alike are copied as stored, without being decoded, so that a damaged one keeps its bytes.
+// The copy is filled by a LogFileFiller: under a hidden name beside destination, renamed to it only once it is
+// complete and on disk, without replacing anything that appeared there meanwhile, so that destination holds the whole
+// copy or nothing, also when the program is killed on the way; the next copy to the same destination removes what
+// such a killed copy left. Entries are copied in batches of a few megabytes, so a recording of any size is copied in
+// little memory; payloads that both files store alike are copied as stored, without being decoded, so that a damaged
+// one keeps its bytes.
+//
+// When it gives none and failureReason is given, *failureReason says why, in words for the operator: the refusal,
+// the source's reason when it could not be read, or the system's reason when the new file could not be made or
+// written (no space left on the device, permission denied, a read-only file system).
 // Throws std::filesystem::filesystem_error when the file system cannot tell whether something exists at destination.
 CN_LOGGING_EXPORT std::unique_ptr<LogFileInterface> slice(const LogFileInterface& source, std::int32_t firstEntryId,
     std::int32_t lastEntryId, std::string destination, const std::string& applicationName,
-    const std::string& applicationVersion, std::int8_t compressionLevel);
-
-// slice, telling in failure why it gave none when the copy failed on the way: the reason of the new file (e.g.
-// "Filesystem full."), of its creation or of the source; failure stays empty for the refusals that write nothing.
-CN_LOGGING_EXPORT std::unique_ptr<LogFileInterface> slice(const LogFileInterface& source, std::int32_t firstEntryId,
-    std::int32_t lastEntryId, std::string destination, const std::string& applicationName,
-    const std::string& applicationVersion, std::int8_t compressionLevel, std::string& failure);
+    const std::string& applicationVersion, std::int8_t compressionLevel, std::string* failureReason = nullptr);
 
 // slice over every entry of source, from its first to its last. A source without entries gives a file with the
 // metadata, resources, data sources and properties and nothing else. Gives none also when the source's entry count or
 // bounds cannot be read.
 CN_LOGGING_EXPORT std::unique_ptr<LogFileInterface> clone(const LogFileInterface& source,
     const std::string& destination, const std::string& applicationName, const std::string& applicationVersion,
-    std::int8_t compressionLevel);
+    std::int8_t compressionLevel, std::string* failureReason = nullptr);
 
 } // namespace CorvaneNerith::Logging::Algorithms

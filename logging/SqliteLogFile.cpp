@@ -98,14 +98,26 @@ void SqliteLogFile::SqliteLogFilePrivate::noteUndecodable(const std::string& wha
 std::optional<std::vector<std::byte>> SqliteLogFile::encodePayload(
     std::vector<std::byte> payload, std::int8_t compressionLevel)
 {
+    return encodePayloadAtZlibLevel(
+        std::move(payload), compressionLevel, static_cast<int>(zlibLevelOf(compressionLevel)));
+}
+
+std::optional<std::vector<std::byte>> SqliteLogFile::encodePayloadAtZlibLevel(
+    std::vector<std::byte> payload, std::int8_t compressionLevel, int zlibLevel)
+{
     if (!compressesAt(compressionLevel) || payload.empty()) {
         return payload;
     }
-    std::vector<std::byte> blob = Compression::compress(payload, zlibLevelOf(compressionLevel));
+    std::vector<std::byte> blob = Compression::compress(payload, zlibLevelOf(zlibLevel));
     if (blob.empty()) {
         return std::nullopt;
     }
     return blob;
+}
+
+SqliteLogFile::SqliteLogFile(std::unique_ptr<SqliteLogFilePrivate> opened)
+    : d(std::move(opened))
+{
 }
 
 std::int8_t SqliteLogFile::getCompressionLevel() const

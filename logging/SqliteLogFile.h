@@ -64,9 +64,16 @@ public:
     // to logEncodedData.
     static std::optional<std::vector<std::byte>> encodePayload(
         std::vector<std::byte> payload, std::int8_t compressionLevel);
+    // As encodePayload, but where a file at compressionLevel compresses, at zlib's level zlibLevel instead of the
+    // file's own (0 keeps the bytes uncompressed inside the blob, 1 is the fastest that compresses, 9 the smallest).
+    // Every level decodes alike, so a recorder that falls behind may trade size for speed; the result is appended
+    // with logEncodedData under the file's own level.
+    static std::optional<std::vector<std::byte>> encodePayloadAtZlibLevel(
+        std::vector<std::byte> payload, std::int8_t compressionLevel, int zlibLevel);
 
-    // Appends entry as logData does, but with its payload already in the form encodePayload gives for
-    // compressionLevel; refused, with a text, when this file stores payloads otherwise (see getCompressionLevel).
+    // Appends entry as logData does, but with its payload already in the form encodePayload (or
+    // encodePayloadAtZlibLevel) gives for compressionLevel; refused, with a text, when this file stores payloads
+    // otherwise (see getCompressionLevel).
     bool logEncodedData(const DataEntry& entry, std::int8_t compressionLevel);
 
     // Resources are stored compressed from log version 3 on (when the file compresses at all).
@@ -122,6 +129,8 @@ public:
 private:
     friend class SqliteLogFileAccess;
     class SqliteLogFilePrivate;
+    // Takes over a file opened by the library itself.
+    explicit SqliteLogFile(std::unique_ptr<SqliteLogFilePrivate> opened);
     std::unique_ptr<SqliteLogFilePrivate> d;
 };
 

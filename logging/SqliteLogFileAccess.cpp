@@ -1,12 +1,12 @@
 #include "logging/SqliteLogFileAccess.h"
 
-#include "logging/DatabaseFiles.h"
+#include "database/Helpers.h"
+#include "database/SqliteQuery.h"
 #include "logging/SqliteLogFile.h"
 #include "logging/SqliteLogFilePrivate.h"
 #include "logging/SqliteLogFileTexts.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <utility>
 
 namespace CorvaneNerith::Logging {
 
@@ -56,69 +56,45 @@ bool SqliteLogFileAccess::readBookmarks(const SqliteLogFile& file, std::vector<B
     return readDecodingAll(*file.d, [&] { return file.d->bookmarks(bookmarks); });
 }
 
-bool SqliteLogFileAccess::logEntries(SqliteLogFile& file, const std::vector<DataEntry>& entries, bool asStored)
+std::unique_ptr<SqliteLogFile> SqliteLogFileAccess::createForFilling(
+    const std::filesystem::path& path, const std::vector<LogMetadataEntry>& metadata)
+{
+    auto d = std::make_unique<SqliteLogFile::SqliteLogFilePrivate>(
+        path, &metadata, SqliteLogFile::SqliteLogFilePrivate::Journal::Bulk);
+    // The level and version as the metadata just written states them.
+    d->readEncoding();
+    // SQLite sized the connection's page cache in pages of the size it had before the log tables set theirs, eight
+    // times too large for them; set again, the size in kibibytes counts in the file's own pages.
+    Database::SqliteQuery cacheSize(d->database, "PRAGMA cache_size;");
+    if (cacheSize.executeStep() == Database::SqliteQuery::StepResult::Row) {
+        if (const auto size = Database::getValueFromColumn<std::int64_t>(cacheSize, 0)) {
+            d->database.executeSimpleQuery("PRAGMA cache_size = " + std::to_string(*size) + ";");
+        }
+    }
+    return std::unique_ptr<SqliteLogFile>(new SqliteLogFile(std::move(d)));
+}
+
+bool SqliteLogFileAccess::storesPayloadsAs(const SqliteLogFile& file, std::int8_t compressionLevel)
+{
+    const SqliteLogFileLock lock(file.d->mutex);
+    return file.d->storesPayloadsAs(compressionLevel);
+}
+
+bool SqliteLogFileAccess::appendEntries(SqliteLogFile& file, const std::vector<DataEntry>& entries, bool asStored)
 {
     const SqliteLogFileLock lock(file.d->mutex);
     return file.d->becomeWritable() && file.d->insertEntries(entries, asStored);
 }
 
-SqliteLogFileAccess::BulkAppend::~BulkAppend()
-{
-    if (descriptor >= 0) {
-        ::close(descriptor);
-    }
-}
-
-bool SqliteLogFileAccess::beginBulkAppend(SqliteLogFile& file, BulkAppend& bulk)
+void SqliteLogFileAccess::writeAhead(SqliteLogFile& file)
 {
     const SqliteLogFileLock lock(file.d->mutex);
-    SqliteLogFile::SqliteLogFilePrivate& d = *file.d;
-    if (!d.becomeWritable()) {
-        return false;
-    }
-    if (!d.database.executeSimpleQuery("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF;")) {
-        d.processLastErrorCode();
-        return false;
-    }
-    bulk.descriptor = ::open(d.filePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (bulk.descriptor < 0) {
-        d.lastError = Texts::ioError;
-        return false;
-    }
-    return true;
+    file.d->useWriteAheadJournal();
 }
 
-void SqliteLogFileAccess::startWriteback(const BulkAppend& bulk)
+Database::SqliteDatabase& SqliteLogFileAccess::databaseOf(SqliteLogFile& file)
 {
-    ::sync_file_range(bulk.descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
-}
-
-std::unique_ptr<SqliteLogFile> SqliteLogFileAccess::placeFilledFile(
-    std::unique_ptr<SqliteLogFile> file, const BulkAppend& bulk, const std::filesystem::path& destination)
-{
-    const std::filesystem::path filled = file->getFilePath();
-    // Closed first: the file is then exactly what is on disk, with no journal beside it.
-    file.reset();
-    try {
-        if (::fsync(bulk.descriptor) != 0) {
-            DatabaseFiles::removeDatabaseFiles(filled);
-            return nullptr;
-        }
-        DatabaseFiles::moveIntoPlace(filled, destination);
-    } catch (...) {
-        DatabaseFiles::removeDatabaseFiles(filled);
-        return nullptr;
-    }
-    try {
-        auto placed = std::make_unique<SqliteLogFile>(destination);
-        const SqliteLogFileLock lock(placed->d->mutex);
-        placed->d->useWriteAheadJournal();
-        return placed;
-    } catch (...) {
-        // Renamed there without replacing anything, so it is the copy's own to remove.
-        DatabaseFiles::removeDatabaseFiles(destination);
-        return nullptr;
-    }
+    return file.d->database;
 }
 
 } // namespace CorvaneNerith::Logging

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace CorvaneNerith::Database {
+class SqliteDatabase;
+}
+
 namespace CorvaneNerith::Logging {
 
 class SqliteLogFile;
@@ -33,34 +37,20 @@ public:
     static bool readResources(const SqliteLogFile& file, std::vector<LogResourceEntry>& resources);
     static bool readBookmarks(const SqliteLogFile& file, std::vector<Bookmark>& bookmarks);
 
-    // Appends the entries in one transaction, each under the next id in their order: all of them, or none when any
-    // fails (the text set). Payloads are encoded by the file, or taken as already stored when asStored.
-    static bool logEntries(SqliteLogFile& file, const std::vector<DataEntry>& entries, bool asStored);
-
-    // A new file being filled in bulk, and a descriptor of it for writing it to disk.
-    struct BulkAppend
-    {
-        BulkAppend() = default;
-        ~BulkAppend();
-        BulkAppend(const BulkAppend&) = delete;
-        BulkAppend& operator=(const BulkAppend&) = delete;
-
-        int descriptor = -1;
-    };
-
-    // For filling a new file that nobody else uses yet and that is removed when the filling fails: the journal is
-    // kept in memory, so that a failed transaction still rolls back, and nothing waits for the disk, instead of every
-    // page going through the write-ahead journal and its syncs. False, with the text set, when the file refuses.
-    static bool beginBulkAppend(SqliteLogFile& file, BulkAppend& bulk);
-    // Starts writing what has been appended so far to disk, without waiting for it, so that the disk works while
-    // the appending goes on.
-    static void startWriteback(const BulkAppend& bulk);
-
-    // Ends the bulk filling of file: writes it to disk, closes it, moves it to destination, where nothing may have
-    // appeared meanwhile, and opens it there again for recording. Empty, with file's database files removed, when
-    // any of that fails.
-    static std::unique_ptr<SqliteLogFile> placeFilledFile(
-        std::unique_ptr<SqliteLogFile> file, const BulkAppend& bulk, const std::filesystem::path& destination);
+    // A new log file in the empty file at path, with the log tables and metadata made in one transaction, written
+    // from the start with the journal in memory and without waiting for the disk (see the Bulk journal). Throws as
+    // the creating constructor does.
+    static std::unique_ptr<SqliteLogFile> createForFilling(
+        const std::filesystem::path& path, const std::vector<LogMetadataEntry>& metadata);
+    // Whether payloads encoded at compressionLevel are stored as file stores its own.
+    static bool storesPayloadsAs(const SqliteLogFile& file, std::int8_t compressionLevel);
+    // Appends the entries under the next ids in their order, in whatever transaction is open, and stops at the first
+    // that fails (the text set). Payloads are encoded by the file, or taken as already stored when asStored.
+    static bool appendEntries(SqliteLogFile& file, const std::vector<DataEntry>& entries, bool asStored);
+    // Writes the file in the write-ahead journal from now on, as a file being recorded.
+    static void writeAhead(SqliteLogFile& file);
+    // The file's connection, for a transaction around many operations and for the reason behind a failure.
+    static Database::SqliteDatabase& databaseOf(SqliteLogFile& file);
 };
 
 } // namespace CorvaneNerith::Logging

@@ -106,6 +106,10 @@ SqliteLogFile::SqliteLogFilePrivate::SqliteLogFilePrivate(const std::filesystem:
     , lastError(Texts::noError)
 {
     database.executeSimpleQuery("PRAGMA foreign_keys = on;");
+    if (journal == Journal::Bulk) {
+        database.executeSimpleQuery("PRAGMA journal_mode = MEMORY;");
+        database.executeSimpleQuery("PRAGMA synchronous = OFF;");
+    }
     try {
         newFile = !checkForTables();
         if (newFile) {

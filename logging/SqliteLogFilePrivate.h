@@ -32,6 +32,9 @@ public:
         WriteAhead,
         // The write-ahead journal when this opening gives the database the log tables.
         WriteAheadWhenNew,
+        // The journal in memory and no waiting for the disk, from the start: for a new file filled under a hidden
+        // name, which is worth nothing until it is whole and synced, and removed when the filling fails.
+        Bulk,
     };
 
     enum class Access
@@ -156,7 +159,7 @@ public:
     bool anyRow(Database::SqliteQuery& query);
     // Appends one entry, whose payload is encoded unless asStored.
     bool insertEntry(const DataEntry& entry, bool asStored);
-    // Appends every entry or, when one fails, none.
+    // Appends the entries in their order, in whatever transaction is open; stops at the first that fails.
     bool insertEntries(const std::vector<DataEntry>& entries, bool asStored);
     // Statements that change bookmarks bind the payload only where the file keeps payloads.
     bool bindBookmark(Database::SqliteQuery& query, const Bookmark& bookmark, Bytes& blob);

@@ -1,7 +1,6 @@
 // Writing an SqliteLogFile: the writers of the interface, each under the object's mutex, and the statements behind
 // them.
 #include "database/Helpers.h"
-#include "database/Transaction.h"
 #include "logging/SqliteLogFile.h"
 #include "logging/SqliteLogFilePrivate.h"
 #include "logging/SqliteLogFileTexts.h"
@@ -71,19 +70,10 @@ bool SqliteLogFile::SqliteLogFilePrivate::insertEntry(const DataEntry& entry, bo
 
 bool SqliteLogFile::SqliteLogFilePrivate::insertEntries(const std::vector<DataEntry>& entries, bool asStored)
 {
-    Database::Transaction transaction(database);
-    if (!transaction.isActive()) {
-        processLastErrorCode();
-        return false;
-    }
     for (const DataEntry& entry : entries) {
         if (!insertEntry(entry, asStored)) {
             return false;
         }
-    }
-    if (!transaction.commit()) {
-        processLastErrorCode();
-        return false;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "talvex-visualisation/Measuring/RectangleAreaMeasure.h"
 #include "talvex-visualisation/Measuring/StraightLineMeasure.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QResizeEvent>
@@ -20,6 +21,8 @@ constexpr int PlaceholderBeams = 256;
 constexpr int PlaceholderRangeLines = 396;
 const QColor OverlayColour(128, 128, 128);
 constexpr int FrameRateReportMs = 1000;
+// Pixels kept free between a range label and the edge of the view.
+constexpr float LabelMargin = 3.0f;
 
 } // namespace
 
@@ -53,6 +56,17 @@ std::unique_ptr<MeasuringToolBase> FanDisplay::FanDisplayPrivate::makeTool(Optio
         break;
     }
     return made;
+}
+
+std::vector<Geometry::AnchoredText> FanDisplay::FanDisplayPrivate::getRangeLabelBoxes(float rotation) const
+{
+    const QFontMetricsF metrics(labelFont);
+    std::vector<Geometry::AnchoredText> boxes;
+    for (const RangeLabelParams& label : engine.getRangeLabelParams(rotation)) {
+        const QSizeF size(metrics.horizontalAdvance(QString::fromStdString(label.text)), metrics.height());
+        boxes.push_back({{label.x, label.y}, size, label.alignment, static_cast<float>(label.rotation)});
+    }
+    return boxes;
 }
 
 FanDisplay::FanDisplay(QWidget* parent)
@@ -338,10 +352,14 @@ void FanDisplay::initialise()
 
 void FanDisplay::resizeGL(int width, int height)
 {
-    const std::optional<Geometry::ViewFit> fit
-        = Geometry::fitFanIntoView(d->engine.getFanBounds(getCurrentRotation()), width, height);
+    const float rotation = getCurrentRotation();
+    std::optional<Geometry::ViewFit> fit = Geometry::fitFanIntoView(d->engine.getFanBounds(rotation), width, height);
     if (!fit) {
         return;
+    }
+    // The labels at the outer arc stand out of the fan: at some rotations the fan is made smaller so they show whole.
+    if (d->rangeLabels) {
+        fit = Geometry::fitTextsIntoView(*fit, rotation, d->getRangeLabelBoxes(rotation), width, height, LabelMargin);
     }
     scale(fit->scale.x, fit->scale.y, fit->scale.z, true);
     translate(fit->translation.x, fit->translation.y, fit->translation.z, true);
@@ -365,6 +383,7 @@ void FanDisplay::paintGL()
     resizeGL(width(), height());
     if (d->zoom) {
         d->zoom->setRotation(getCurrentRotation());
+        d->zoom->followFanDisplay(getCurrentScale(), size());
     }
     const QMatrix4x4& projection = getCurrentProjection();
     d->engine.drawFanImage(projection);
@@ -388,6 +407,7 @@ void FanDisplay::paintGL()
         }
     }
     if (d->tool->getState() != MeasuringToolBase::Idle) {
+        d->tool->setLabelStyle(d->labelFont, d->textColour, size());
         d->tool->displayMeasurement(*painter);
     }
     if (d->zoomIsVisible()) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace CorvaneNerith::Talvex::Visualisation {
 
@@ -31,6 +32,8 @@ public:
     bool zoomIsVisible() const { return zoom && zoom->isVisible(); }
     // The tool for a mode (0, 1 or 2), given the unit it shows its result in.
     std::unique_ptr<MeasuringToolBase> makeTool(FanDisplayOptions::MeasurementMode mode) const;
+    // The range labels' boxes for the rotation, in the label font.
+    std::vector<Geometry::AnchoredText> getRangeLabelBoxes(float rotation) const;
 
     // The engine comes first: the zoom view is built on it.
     FanGeometryEngine engine;

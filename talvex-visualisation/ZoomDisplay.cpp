@@ -24,21 +24,36 @@ public:
     {
         return Geometry::pixelsToView(pixel, view.width(), view.height());
     }
-    static Vec3<float> getDefaultTranslation(float rotation) { return Geometry::getDefaultZoomTranslation(rotation); }
+    static Vec3<float> getDefaultTranslation(float rotation, const Vec3<float>& scale)
+    {
+        return Geometry::getDefaultZoomTranslation(rotation, scale);
+    }
     static Vec3<float> calculateTranslation(const Vec3<float>& translation, float angle)
     {
         return Geometry::turnTranslation(translation, angle);
     }
 
-    // Magnifies to the current level about the view centre, then has the fan display redraw its outline.
-    void applyZoom(ZoomDisplay& view)
+    // The scale of the current level against the fan display's picture as last seen, at the view's size.
+    Vec3<float> getLevelScale(const ZoomDisplay& view) const
     {
         const float level = ZoomLevels[static_cast<std::size_t>(zoomLevelIndex)];
-        const Vec3<float> newScale {level, level, 1.0f};
+        return Geometry::getZoomScale(level, fanScale, fanSize, view.size());
+    }
+
+    // Brings the scale to the current level about the view centre, so that the fan point there stays.
+    void applyScale(ZoomDisplay& view)
+    {
+        const Vec3<float> newScale = getLevelScale(view);
         const Vec3<float> translation = Geometry::translationKeepingCentre(
             view.getCurrentRotation(), view.getCurrentScale(), view.getCurrentTranslation(), newScale);
         view.scale(newScale.x, newScale.y, newScale.z, true);
         view.translate(translation.x, translation.y, translation.z, true);
+    }
+
+    // Magnifies to the current level about the view centre, then has the fan display redraw its outline.
+    void applyZoom(ZoomDisplay& view)
+    {
+        applyScale(view);
         repaintParent();
     }
 
@@ -57,6 +72,9 @@ public:
     // Whether a colour was ever given: a new context must show it again.
     bool backgroundGiven = false;
     int zoomLevelIndex = 0;
+    // The fan display's scale and size at its last paint: the magnification counts its pixels.
+    Vec3<float> fanScale {0.0f, 0.0f, 0.0f};
+    QSize fanSize;
 };
 
 ZoomDisplay::ZoomDisplay(FanGeometryEngine& engine, FanDisplay& display)
@@ -87,10 +105,11 @@ void ZoomDisplay::zoomOut()
 
 void ZoomDisplay::reset()
 {
-    const Vec3<float> translation = ZoomDisplayPrivate::getDefaultTranslation(getCurrentRotation());
-    translate(translation.x, translation.y, translation.z, true);
     d->zoomLevelIndex = 0;
-    scale(4.0f, 4.0f, 1.0f, true);
+    const Vec3<float> levelScale = d->getLevelScale(*this);
+    const Vec3<float> translation = ZoomDisplayPrivate::getDefaultTranslation(getCurrentRotation(), levelScale);
+    translate(translation.x, translation.y, translation.z, true);
+    scale(levelScale.x, levelScale.y, levelScale.z, true);
     d->repaintParent();
 }
 
@@ -110,6 +129,18 @@ void ZoomDisplay::setRotation(float degrees)
     // The magnified area turns with the fan instead of sliding off it.
     const Vec3<float> turned = ZoomDisplayPrivate::calculateTranslation(getCurrentTranslation(), degrees - previous);
     translate(turned.x, turned.y, turned.z, true);
+}
+
+void ZoomDisplay::followFanDisplay(const Vec3<float>& fanScale, const QSize& fanSize)
+{
+    if (fanScale.x == d->fanScale.x && fanScale.y == d->fanScale.y && fanSize == d->fanSize) {
+        return;
+    }
+    d->fanScale = fanScale;
+    d->fanSize = fanSize;
+    // The fan display is painting: it draws the outline with the new scale itself.
+    d->applyScale(*this);
+    update();
 }
 
 void ZoomDisplay::setClearColour(const QColor& colour)
@@ -157,14 +188,10 @@ void ZoomDisplay::paintGL()
 
 void ZoomDisplay::resizeEvent(QResizeEvent* event)
 {
-    const QSize previous = event->oldSize();
     OpenGLWidget::resizeEvent(event);
-    const QSize now = event->size();
-    // The magnification in pixels stays when the widget changes size.
-    if (previous.width() > 0 && previous.height() > 0 && now.width() > 0 && now.height() > 0) {
-        scale(static_cast<float>(previous.width()) / static_cast<float>(now.width()),
-            static_cast<float>(previous.height()) / static_cast<float>(now.height()), 1.0f, false);
-    }
+    // The magnification in pixels and the point at the centre stay when the widget changes size.
+    d->applyScale(*this);
+    d->repaintParent();
 }
 
 } // namespace CorvaneNerith::Talvex::Visualisation

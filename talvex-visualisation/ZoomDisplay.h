@@ -12,10 +12,11 @@ class FanGeometryEngine;
 class FanDisplay;
 
 // A second view of a fan display's image, from the same engine (same palette, filters and mirror), magnified 4 to
-// 10 times and without overlays. Its rotation follows the fan display's, its scale is the magnification and its
-// translation the pan; the fan display outlines the area it shows and pans it when the outline is dragged. Made by
-// the fan display, without a parent; it draws through the fan display's engine, so both widgets must share their
-// OpenGL contexts (Qt::AA_ShareOpenGLContexts). GUI thread only.
+// 10 times and without overlays: a distance in the zoom view spans 4 to 10 times as many pixels as on the fan
+// display, whatever the sizes of the two widgets. Its rotation follows the fan display's, its scale is the
+// magnification of the fan display's picture and its translation the pan; the fan display outlines the area it shows
+// and pans it when the outline is dragged. Made by the fan display, without a parent; it draws through the fan
+// display's engine, so both widgets must share their OpenGL contexts (Qt::AA_ShareOpenGLContexts). GUI thread only.
 class CN_TALVEX_VISUALISATION_EXPORT ZoomDisplay : public GUI::Widgets::Bases::OpenGLWidget
 {
     Q_OBJECT
@@ -44,6 +45,9 @@ protected:
 
 private:
     friend class FanDisplay;
+    // The fan display's scale and size as it paints: the zoom level keeps magnifying its picture, about the point
+    // at the centre of the view, when it is fitted anew or resized.
+    void followFanDisplay(const Vec3<float>& fanScale, const QSize& fanSize);
     // The fan display is going: from now on there is nothing to draw but the background.
     void detachFromDisplay();
 

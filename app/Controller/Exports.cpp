@@ -3,9 +3,9 @@
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/Notices.h"
 #include "app/Controller/PlaybackSession.h"
+#include "app/Export/LogFileVideoExport.h"
 #include "app/Export/LogSliceExport.h"
 #include "app/Export/VideoExportError.h"
-#include "app/Export/LogFileVideoExport.h"
 #include "app/LegacyLog/LegacyLogFileExport.h"
 #include "app/Window/LumoraWindow.h"
 #include "logging/LogConfig.h"
@@ -89,8 +89,9 @@ void Exports::exportToLog(int firstFrame, int lastFrame)
             announceFinished();
             return;
         }
-        const std::string notExported = "The frames could not be exported as a log file";
-        announceFailure(reason.empty() ? notExported + "." : notExported + ": " + reason);
+        // The cause, such as a full disk or a folder that may not be written, so that the operator can act on it.
+        announceFailure("The frames could not be exported as a log file."
+            + (reason.empty() ? std::string() : " " + reason + (reason.back() == '.' ? "" : ".")));
     } catch (const std::exception& failure) {
         announceFailure(failure.what());
     }

@@ -109,8 +109,12 @@ MainController::MainController(std::unique_ptr<Talvex::Utilities::ConnectionMana
     QObject::connect(this, &MainController::sonarReconnectFailed, this, &MainController::handleSonarReconnectFailed);
     QObject::connect(
         this, &MainController::transmitCircuitFailure, this, &MainController::handleTransmitCircuitFailure);
-    QObject::connect(this, &MainController::loggingStopped, this,
-        [] { Notices::showToast(Notices::Toast::Success, QStringLiteral("Log file saved!"), Notices::resultToastMs); });
+    // Only a file closed whole is saved; the recording tells the operator about one that is not.
+    QObject::connect(this, &MainController::loggingStopped, this, [this] {
+        if (d->recording.isLastFileComplete()) {
+            Notices::showToast(Notices::Toast::Success, QStringLiteral("Log file saved!"), Notices::resultToastMs);
+        }
+    });
 }
 
 MainController::~MainController()

@@ -14,8 +14,11 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QMetaObject>
+#include <QStandardPaths>
 #include <exception>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -41,6 +44,10 @@ const char* const bookmarkNotAdded = "The bookmark was not added: ";
 const char* const noRecording = "no recording is running.";
 const char* const stillCaptured = "Still image captured!";
 const char* const stillNotSaved = "The still image could not be saved.";
+const char* const notCompleted
+    = "The log file \"%1\" could not be completed: keep the \"%2\" file beside it, which holds what the file itself "
+      "lacks. Completing it is tried again when a recording next starts or stops.";
+const char* const completedLater = "The log file \"%1\" is complete now.";
 } // namespace Text
 
 // The local date and time in the form file names of recordings and still images carry.
@@ -55,7 +62,30 @@ bool isFolder(const std::filesystem::path& folder)
     return !folder.empty() && std::filesystem::is_directory(folder, error);
 }
 
+// The default log folder (the documents folder) may never have existed on a fresh account, and is made then. A folder
+// the operator chose is not: its absence means that it was moved or deleted.
+bool isOrBecomesFolder(const std::string& logLocation)
+{
+    if (isFolder(logLocation)) {
+        return true;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (logLocation.empty() || documents.isEmpty()
+        || QDir::cleanPath(QString::fromStdString(logLocation)) != QDir::cleanPath(documents)) {
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(logLocation, error);
+    return isFolder(logLocation);
+}
+
 } // namespace
+
+struct Recording::IncompleteFile
+{
+    std::filesystem::path path;
+    Notices::RememberedToast toast;
+};
 
 Recording::Recording(MainController& controller, LiveSonar& liveSonar, Logging::LogConfig& logConfig)
     : controller(controller)
@@ -93,7 +123,8 @@ void Recording::startLogging()
     if (sonar == nullptr || isRecording()) {
         return;
     }
-    if (!isFolder(logLocation)) {
+    completeEarlierFiles();
+    if (!isOrBecomesFolder(logLocation)) {
         Notices::showWarningBox(QString::fromUtf8(Text::badSaveLocation), QString::fromUtf8(Text::badLogLocation));
         return;
     }
@@ -186,8 +217,51 @@ void Recording::stopLogging()
     if (!isRecording()) {
         return;
     }
-    close();
+    const std::filesystem::path path = recordingPath;
+    const bool complete = close();
+    completeEarlierFiles();
+    lastFileComplete = complete;
+    if (!complete) {
+        IncompleteFile& incomplete = incompleteFiles.emplace_back();
+        incomplete.path = path;
+        const QString file = QString::fromStdString(path.string());
+        incomplete.toast.show(Toast::Error,
+            QString::fromUtf8(Text::notCompleted).arg(file, QString::fromStdString(path.filename().string() + "-wal")));
+    }
     Q_EMIT controller.loggingStopped();
+}
+
+bool Recording::isLastFileComplete() const
+{
+    return lastFileComplete;
+}
+
+void Recording::completeEarlierFiles()
+{
+    for (auto incomplete = incompleteFiles.begin(); incomplete != incompleteFiles.end();) {
+        bool complete = false;
+        bool gone = false;
+        try {
+            std::error_code error;
+            // Nothing at the path would be made a new, empty log file.
+            gone = !std::filesystem::exists(incomplete->path, error);
+            if (!gone) {
+                Logging::SqliteLogFile file(incomplete->path);
+                complete = file.complete();
+            }
+        } catch (const std::exception& failure) {
+            // Moved away, replaced or damaged since: there is nothing left to complete here.
+            qDebug() << "Recording" << QString::fromStdString(incomplete->path.string()) << ":" << failure.what();
+            gone = true;
+        }
+        if (complete) {
+            incomplete->toast.dismiss();
+            Notices::showToast(Toast::Success,
+                QString::fromUtf8(Text::completedLater).arg(QString::fromStdString(incomplete->path.string())),
+                Notices::resultToastMs);
+        }
+        incomplete = complete || gone ? incompleteFiles.erase(incomplete) : std::next(incomplete);
+    }
 }
 
 bool Recording::addBookmark(std::int32_t pingNumber, const std::string& title, const std::string& comments)
@@ -214,7 +288,7 @@ void Recording::endWrites()
     }
 }
 
-void Recording::close()
+bool Recording::close()
 {
     loggingStopRequested = true;
     // A write waiting for room in the queue gives up; then the subscription ends, waiting for a write under way.
@@ -229,18 +303,20 @@ void Recording::close()
         closing = std::move(writer);
         ++recordingNumber;
     }
-    const std::size_t failures = closing->close();
-    if (failures > 0) {
-        qDebug() << "Recording" << QString::fromStdString(recordingPath.string()) << ":" << failures
+    const RecordingWriter::CloseResult result = closing->close();
+    if (result.failures > 0) {
+        qDebug() << "Recording" << QString::fromStdString(recordingPath.string()) << ":" << result.failures
                  << "pings could not be written.";
     }
+    return result.complete;
 }
 
 void Recording::stillCapture(const std::filesystem::path& openLogFileFolder)
 {
     const std::filesystem::path folder
         = openLogFileFolder.empty() ? std::filesystem::path(logLocation) : openLogFileFolder;
-    if (!isFolder(folder)) {
+    const bool usable = openLogFileFolder.empty() ? isOrBecomesFolder(logLocation) : isFolder(openLogFileFolder);
+    if (!usable) {
         Notices::showWarningBox(QString::fromUtf8(Text::badSaveLocation), QString::fromUtf8(Text::badCaptureLocation));
         return;
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,8 +28,8 @@ class RecordingWriter;
 // A recording is a log file named after the local time of its start in the log folder, with the sonar's data source
 // and properties, and one entry per ping result (written by a RecordingWriter, off the sonar's channel thread).
 // Failures are told: a folder that is not one with the "Bad Save Location" box, a file that cannot be made with an
-// error toast, pings that cannot be written with one warning toast per recording, a refused bookmark with a warning
-// toast saying why.
+// error toast, pings that cannot be written with one warning toast per recording, a file that cannot be completed
+// with an error toast that stays, a refused bookmark with a warning toast saying why.
 //
 // Threads: every operation on the GUI thread, except the subscription to the sonar's raw messages, which runs on the
 // sonar's channel thread. The two meet under one lock, with an atomic stop flag tested first: once stopping has taken
@@ -55,6 +56,10 @@ public:
     std::int32_t getLastEntryID() const;
     // Writes every accepted ping, closes the file and announces loggingStopped; nothing without a recording.
     void stopLogging();
+    // Whether the last recording stopped was closed whole: its file alone holds everything written. When it was not
+    // (a full disk), an error toast that stays names it and says that the -wal file beside it must be kept, and
+    // completing it is tried again at the next start and the next stop of a recording.
+    bool isLastFileComplete() const;
     // Marks the ping with that number (getLastEntryID when the operator asked for the bookmark), also when more pings
     // have been accepted since; true when stored, otherwise a warning toast says why.
     bool addBookmark(std::int32_t pingNumber, const std::string& title, const std::string& comments);
@@ -74,7 +79,10 @@ private:
     // The subscription's writes carry the recording they were made for: a write still under way from an ended
     // subscription never reaches a later recording.
     void write(std::uint64_t forRecording, const std::vector<std::byte>& rawImage, int version);
-    void close();
+    // Whether the file was closed whole.
+    bool close();
+    // Tries again to complete the files of earlier recordings that could not be completed.
+    void completeEarlierFiles();
 
     MainController& controller;
     LiveSonar& liveSonar;
@@ -90,6 +98,9 @@ private:
     std::filesystem::path recordingPath;
     std::optional<Connection> loggingConnection;
     std::function<void(std::chrono::nanoseconds)> writeObserver;
+    struct IncompleteFile;
+    std::list<IncompleteFile> incompleteFiles;
+    bool lastFileComplete = true;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

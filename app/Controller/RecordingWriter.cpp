@@ -3,7 +3,9 @@
 #include "logging/SqliteLogFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <pthread.h>
 #include <sched.h>
@@ -23,6 +25,18 @@ const char* const recordingClosed = "The recording has ended.";
 const char* const unknownFailure = "Unknown internal error";
 const char* const notEncoded = "The ping could not be compressed for the log file.";
 } // namespace Text
+
+// An idle worker looks for new entries this often, because the channel thread wakes a worker only for a burst of
+// entries: on a loaded machine, waking a thread can cost the waker the processor for milliseconds, and the sonar is
+// fired only after the hand-over. At the sonar's ping rates entries wait at most this long before their encoding
+// starts.
+constexpr auto lookInterval = std::chrono::milliseconds(5);
+constexpr std::size_t waitingForWakingWorker = 2;
+
+// Entries waiting for a worker beyond which the workers have fallen behind: the next entries are compressed at zlib's
+// fastest level (about twice as fast as its default, for a few percent more bytes) until the backlog is gone.
+constexpr std::size_t waitingBeforeFastLevel = 2;
+constexpr int fastestZlibLevel = 1;
 
 // Compression is what takes the time, and it scales with cores; storing raw needs no help.
 unsigned countWorkers(std::int8_t compressionLevel)
@@ -97,19 +111,21 @@ bool RecordingWriter::append(std::int32_t type, const std::vector<std::byte>& me
     // Copied before taking the lock, which the workers and the writer share.
     job.entry.payload = message;
 
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        room.wait(lock, [this] { return refusing || queuedEntries < capacity; });
-        if (refusing) {
-            return false;
-        }
-        ++queuedEntries;
-        ++acceptedEntries;
-        enqueue(std::move(job));
+    std::unique_lock<std::mutex> lock(mutex);
+    room.wait(lock, [this] { return refusing || queuedEntries < capacity; });
+    if (refusing) {
+        return false;
     }
-    // Woken after unlocking: the worker does not wake only to wait for the lock, and the channel thread, which is
-    // what keeps the sonar pinging, does not wait for the scheduler meanwhile.
-    toEncode.notify_one();
+    ++queuedEntries;
+    ++unencodedEntries;
+    ++acceptedEntries;
+    enqueue(std::move(job));
+    // An idle worker looks for entries at intervals; only entries that come faster than that wake one at once.
+    const bool wakeWorker = unencodedEntries >= waitingForWakingWorker && (workerLooking || waitingWorkers > 0);
+    lock.unlock();
+    if (wakeWorker) {
+        toEncode.notify_one();
+    }
     return true;
 }
 
@@ -154,12 +170,14 @@ void RecordingWriter::refuseEntries()
     refusing = true;
     room.notify_all();
     toWrite.notify_one();
+    // The last entries are encoded without waiting for the next look.
+    toEncode.notify_all();
 }
 
-std::size_t RecordingWriter::close()
+RecordingWriter::CloseResult RecordingWriter::close()
 {
     if (closed) {
-        return failures;
+        return closeResult;
     }
     refuseEntries();
     // The writer ends once every accepted job is written; the workers once the writer has ended.
@@ -173,9 +191,20 @@ std::size_t RecordingWriter::close()
     for (std::thread& worker : workers) {
         worker.join();
     }
+    closeResult.failures = failures;
+    bool complete = false;
+    try {
+        complete = file->complete();
+    } catch (...) {
+        // Not known to be complete; closing tries once more.
+    }
+    const std::filesystem::path journal = file->getFilePath().string() + "-wal";
     file.reset();
+    // Closing completes the file where it can, removing the journal.
+    std::error_code error;
+    closeResult.complete = complete || !std::filesystem::exists(journal, error);
     closed = true;
-    return failures;
+    return closeResult;
 }
 
 void RecordingWriter::enqueue(Job job)
@@ -204,20 +233,40 @@ void RecordingWriter::encodeEntries()
         return nullptr;
     };
     while (true) {
-        Job* job = nullptr;
-        toEncode.wait(lock, [&] { return writerDone || (job = findJobToEncode()) != nullptr; });
+        Job* job = findJobToEncode();
         if (job == nullptr) {
-            return;
+            if (writerDone) {
+                return;
+            }
+            if (!workerLooking) {
+                workerLooking = true;
+                toEncode.wait_for(lock, lookInterval);
+                workerLooking = false;
+            } else {
+                ++waitingWorkers;
+                toEncode.wait(lock);
+                --waitingWorkers;
+            }
+            continue;
         }
         ++nextToEncode;
+        --unencodedEntries;
+        const std::optional<int> fasterLevel = chooseFasterLevel(unencodedEntries);
+        // Another worker takes over looking, or takes the next entry at once.
+        const bool wakeAnother = waitingWorkers > 0 || (workerLooking && unencodedEntries > 0);
         const std::uint64_t sequence = job->sequence;
         std::vector<std::byte> payload = std::move(job->entry.payload);
         lock.unlock();
+        if (wakeAnother) {
+            toEncode.notify_one();
+        }
 
         // In the form the file stores, by the file's own encoder.
         std::optional<std::vector<std::byte>> encoded;
         try {
-            encoded = Logging::SqliteLogFile::encodePayload(std::move(payload), compressionLevel);
+            encoded = fasterLevel
+                ? Logging::SqliteLogFile::encodePayloadAtZlibLevel(std::move(payload), compressionLevel, *fasterLevel)
+                : Logging::SqliteLogFile::encodePayload(std::move(payload), compressionLevel);
         } catch (...) {
             // Out of memory for the encoded form: the entry is reported as not written.
         }
@@ -238,6 +287,16 @@ void RecordingWriter::encodeEntries()
         }
         lock.lock();
     }
+}
+
+std::optional<int> RecordingWriter::chooseFasterLevel(std::size_t waiting) const
+{
+    // Raw files store without encoding; a level outside zlib's ones stores without compression already.
+    const bool slowerThanFastest = compressionLevel == -1 || compressionLevel > fastestZlibLevel;
+    if (!slowerThanFastest || compressionLevel > 9 || waiting <= waitingBeforeFastLevel) {
+        return std::nullopt;
+    }
+    return fastestZlibLevel;
 }
 
 void RecordingWriter::writeJobs()

@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,12 +24,15 @@ namespace CorvaneNerith::TalvexLumora {
 // Writes a recording's pings into its log file off the sonar's channel thread, fast enough for 40 pings a second.
 //
 // Compressing a large ping takes longer than a ping period, so the channel thread only makes the entry and hands it
-// to a bounded queue; workers encode entries in parallel at the file's level, and one writer appends them in the order
-// they were accepted. When the queue is full the channel thread waits (the sonar is fired later; nothing is lost).
-// A program killed while recording loses at most the entries still queued: about a second of pings.
+// to a bounded queue, without a system call; workers encode entries in parallel, and one writer appends them in the
+// order they were accepted. Workers encode at the file's level while they keep up; when entries wait for them (a
+// loaded machine), they encode at zlib's fastest level until they have caught up: every level decodes alike, so the
+// file reads as before and only grows a little faster meanwhile. Only when the queue is full anyway does the channel
+// thread wait (the sonar is fired later; nothing is lost). A program killed while recording loses at most the entries
+// still queued: about a second of pings.
 //
 // Threads: append on the channel thread; everything else on the GUI thread. Closing writes every accepted entry,
-// then closes the file.
+// then completes and closes the file.
 class RecordingWriter
 {
 public:
@@ -46,7 +50,17 @@ public:
     // only.
     using FailureReport = std::function<void(const std::string& reason)>;
 
-    // Takes the new file (never null) and writes its entries against dataSourceId, encoded at the file's level.
+    struct CloseResult
+    {
+        // Entries that could not be written.
+        std::size_t failures = 0;
+        // The file alone holds everything written; otherwise the write-ahead journal beside it holds the rest (see
+        // SqliteLogFile::complete).
+        bool complete = true;
+    };
+
+    // Takes the new file (never null) and writes its entries against dataSourceId, encoded at the file's level (or a
+    // faster one while the workers are behind).
     RecordingWriter(
         std::unique_ptr<Logging::SqliteLogFile> file, std::int8_t dataSourceId, FailureReport onFirstFailure);
     // Closes, as close does.
@@ -68,14 +82,16 @@ public:
 
     // From now on append refuses; an append waiting for room returns at once, without queueing.
     void refuseEntries();
-    // Refuses entries, writes every accepted one and closes the file. The number of entries that could not be written.
-    std::size_t close();
+    // Refuses entries, writes every accepted one, completes the file and closes it.
+    CloseResult close();
 
 private:
     struct Job;
     struct BookmarkRequest;
 
     void encodeEntries();
+    // The zlib level for the next entry when that many more wait for a worker; none for the file's own.
+    std::optional<int> chooseFasterLevel(std::size_t waiting) const;
     void writeJobs();
     void writeEntry(const Job& job);
     BookmarkResult writeBookmark(const BookmarkRequest& request);
@@ -88,7 +104,7 @@ private:
     FailureReport onFirstFailure;
 
     mutable std::mutex mutex;
-    // Workers: an entry was queued, or the writer has ended.
+    // Workers: another worker should look for entries, or the writer has ended.
     std::condition_variable toEncode;
     // The writer: the job at the front became ready, or entries are refused.
     std::condition_variable toWrite;
@@ -96,6 +112,11 @@ private:
     std::condition_variable room;
     std::deque<Job> jobs;
     std::size_t queuedEntries = 0;
+    // Queued entries no worker has taken yet.
+    std::size_t unencodedEntries = 0;
+    // One idle worker looks for entries at intervals; the others wait until it takes one.
+    bool workerLooking = false;
+    unsigned waitingWorkers = 0;
     // Sequence numbers count accepted jobs from 1; the next job a worker takes.
     std::uint64_t nextSequence = 1;
     std::uint64_t nextToEncode = 1;
@@ -120,6 +141,7 @@ private:
     std::vector<std::thread> workers;
     std::thread writer;
     bool closed = false;
+    CloseResult closeResult;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -12,7 +12,7 @@ namespace CorvaneNerith::TalvexLumora {
 
 std::string exportSlice(const Logging::LogFileInterface& file, std::int32_t firstEntryId, std::int32_t lastEntryId,
     const std::string& applicationName, const std::string& applicationVersion, std::int8_t compressionLevel,
-    QWidget* dialogParent, std::string* failure)
+    QWidget* dialogParent, std::string* failureReason)
 {
     QProgressDialog dialog(QStringLiteral("Exporting..."), QString(), 0, 0, dialogParent, Qt::FramelessWindowHint);
     dialog.setObjectName(QStringLiteral("progress-dialog"));
@@ -23,14 +23,13 @@ std::string exportSlice(const Logging::LogFileInterface& file, std::int32_t firs
     dialog.show();
 
     std::string created;
-    std::string reason;
     std::exception_ptr thrown;
     QEventLoop waiting;
     std::thread worker([&] {
         try {
             // Closed at once: the caller wants the file on disk, not open.
-            const std::unique_ptr<Logging::LogFileInterface> slice = Logging::Algorithms::slice(
-                file, firstEntryId, lastEntryId, "", applicationName, applicationVersion, compressionLevel, reason);
+            const std::unique_ptr<Logging::LogFileInterface> slice = Logging::Algorithms::slice(file, firstEntryId,
+                lastEntryId, "", applicationName, applicationVersion, compressionLevel, failureReason);
             if (slice != nullptr) {
                 created = slice->getFilePath().string();
             }
@@ -44,9 +43,6 @@ std::string exportSlice(const Logging::LogFileInterface& file, std::int32_t firs
     worker.join();
     if (thrown) {
         std::rethrow_exception(thrown);
-    }
-    if (failure != nullptr) {
-        *failure = reason;
     }
     return created;
 }

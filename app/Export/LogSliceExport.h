@@ -19,10 +19,10 @@ namespace CorvaneNerith::TalvexLumora {
 // meanwhile but through its own guarded operations.
 //
 // The new file's path, empty when the slice made no file (the range is reversed or not in the file, the file is
-// empty, or the copy failed; the slice then leaves nothing behind). When the copy failed, failure (where given) says
-// why; it is empty for a refused range. GUI thread.
+// empty, or the copy failed; the slice then leaves nothing behind), with the reason in *failureReason when given: the
+// system's where it gave one (no space left on the device, permission denied, a read-only file system). GUI thread.
 std::string exportSlice(const Logging::LogFileInterface& file, std::int32_t firstEntryId, std::int32_t lastEntryId,
     const std::string& applicationName, const std::string& applicationVersion, std::int8_t compressionLevel,
-    QWidget* dialogParent = nullptr, std::string* failure = nullptr);
+    QWidget* dialogParent = nullptr, std::string* failureReason = nullptr);
 
 } // namespace CorvaneNerith::TalvexLumora

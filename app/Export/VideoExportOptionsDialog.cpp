@@ -6,6 +6,7 @@
 
 #include <QSettings>
 #include <QTimeZone>
+#include <algorithm>
 
 namespace CorvaneNerith::TalvexLumora {
 
@@ -60,6 +61,9 @@ VideoExportOptionsDialog::VideoExportOptionsDialog(QWidget* parent)
     }
     // Until the first load, and for a first load that names no available zone, the zone shown is the system's.
     ui->timeZone->setCurrentText(zoneName(QTimeZone::systemTimeZoneId()));
+    // Wide enough for every zone id in the style the selector is drawn in, whichever the operator picks.
+    ui->timeZone->ensurePolished();
+    ui->timeZone->setMinimumWidth(std::max(ui->timeZone->minimumWidth(), ui->timeZone->minimumSizeHint().width()));
 
     using GUI::Widgets::Controls::ToggleSwitch;
     QObject::connect(ui->timestampEnable, &ToggleSwitch::toggled, this, [this](bool on) {

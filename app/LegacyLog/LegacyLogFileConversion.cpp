@@ -4,8 +4,8 @@
 #include "app/LegacyLog/ConvertedFilePlacement.h"
 #include "app/LegacyLog/LegacyLogItems.h"
 #include "core/ChronoFunctions.h"
-#include "core/FilesystemFunctions.h"
 #include "logging/LogConfig.h"
+#include "logging/LogFileFiller.h"
 #include "logging/SqliteLogFile.h"
 #include "talvex/MessageParsing/ParsingFunctions.h"
 
@@ -35,66 +35,32 @@ using Logging::SqliteLogFile;
 // The version every converted file is marked with, whatever program converted it.
 const char* const convertedApplicationVersion = "1.0.0";
 
-// A database with the files SQLite may keep beside it.
-void removeDatabaseFiles(const fs::path& path)
+// The new log file, filled under a hidden name beside the older file (see Logging::LogFileFiller): until it has taken
+// the older file's place, a conversion stopped at any moment leaves the older file as it was and no converted file.
+Logging::LogFileFiller createConvertedFile(const fs::path& path, Logging::LogConfig& logConfig)
 {
-    std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        fs::remove(fs::path(path.string() + suffix), ignored);
+    const char* timeZone = nullptr;
+    std::int8_t level = -1;
+    CN_LogConfig_GetTimeZone(&logConfig, &timeZone);
+    CN_LogConfig_GetCompressionLevel(&logConfig, &level);
+    try {
+        return Logging::LogFileFiller(path, timeZone != nullptr ? timeZone : "",
+            QCoreApplication::applicationName().toStdString(), convertedApplicationVersion, level,
+            Chrono::msSinceUnixEpoch());
+    } catch (const std::exception& failure) {
+        throw ConversionError(std::string("The converted log file could not be created: ") + failure.what());
     }
 }
 
-// The new log file while it is being filled under its temporary name: removed, with its side files, unless kept.
-class TemporaryLogFile
-{
-public:
-    // Next to path, with "_temp" added to its name, numbered when that is taken.
-    TemporaryLogFile(const fs::path& path, Logging::LogConfig& logConfig)
-    {
-        const char* timeZone = nullptr;
-        std::int8_t level = -1;
-        CN_LogConfig_GetTimeZone(&logConfig, &timeZone);
-        CN_LogConfig_GetCompressionLevel(&logConfig, &level);
-        try {
-            temporaryPath = Filesystem::makeUniqueFilePath(Filesystem::appendTextToFilename(path, "_temp"));
-            file = std::make_unique<SqliteLogFile>(temporaryPath.string(), timeZone != nullptr ? timeZone : "",
-                QCoreApplication::applicationName().toStdString(), convertedApplicationVersion, level,
-                Chrono::msSinceUnixEpoch());
-        } catch (const std::exception& failure) {
-            throw ConversionError(std::string("The converted log file could not be created: ") + failure.what());
-        }
-    }
-    ~TemporaryLogFile()
-    {
-        if (!kept) {
-            file.reset();
-            removeDatabaseFiles(temporaryPath);
-        }
-    }
-    TemporaryLogFile(const TemporaryLogFile&) = delete;
-    TemporaryLogFile& operator=(const TemporaryLogFile&) = delete;
-
-    SqliteLogFile& get() { return *file; }
-    const fs::path& getPath() const { return temporaryPath; }
-    // Closes the file; it stays on disk only once kept.
-    void close() { file.reset(); }
-    void keep() { kept = true; }
-
-private:
-    fs::path temporaryPath;
-    std::unique_ptr<SqliteLogFile> file;
-    bool kept = false;
-};
-
-// Appends converted entries, making the file's sonar and unknown data sources when they are first needed. A file
-// that compresses gets its payloads compressed a batch at a time on several threads (compression costs more than
-// writing), then written in their order.
+// Appends converted entries in batches, making the file's sonar and unknown data sources when they are first needed.
+// A file that compresses gets each batch's payloads compressed on several threads (compression costs more than
+// writing) before the batch is written in its order.
 class ConvertedLogWriter
 {
 public:
-    explicit ConvertedLogWriter(SqliteLogFile& file)
-        : file(file)
-        , level(file.getCompressionLevel())
+    explicit ConvertedLogWriter(Logging::LogFileFiller& filler)
+        : filler(filler)
+        , level(filler.getFile().getCompressionLevel())
     {
     }
 
@@ -105,10 +71,6 @@ public:
         row.type = entry.type;
         row.payload = std::move(entry.payload);
         row.timestamp = entry.timestamp;
-        if (level == 0) {
-            check(file.logData(row));
-            return;
-        }
         pendingBytes += row.payload.size();
         pending.push_back(std::move(row));
         if (pending.size() >= batchEntries || pendingBytes >= batchBytes) {
@@ -116,8 +78,26 @@ public:
         }
     }
 
-    // Writes the entries still waiting for their compression.
+    // Writes the entries still waiting.
     void flush()
+    {
+        if (pending.empty()) {
+            return;
+        }
+        if (level != 0) {
+            encodePending();
+        }
+        check(filler.appendEncoded(pending, level));
+        pending.clear();
+        pendingBytes = 0;
+    }
+
+private:
+    static constexpr std::size_t batchEntries = 256;
+    static constexpr std::size_t batchBytes = 16 * 1024 * 1024;
+    static constexpr unsigned maximumThreads = 4;
+
+    void encodePending()
     {
         std::vector<std::optional<std::vector<std::byte>>> encoded(pending.size());
         const std::size_t threads = std::min<std::size_t>(
@@ -135,16 +115,8 @@ public:
                 throw ConversionError("The converted log file could not be written: a payload is too large to store.");
             }
             pending[i].payload = std::move(*encoded[i]);
-            check(file.logEncodedData(pending[i], level));
         }
-        pending.clear();
-        pendingBytes = 0;
     }
-
-private:
-    static constexpr std::size_t batchEntries = 64;
-    static constexpr std::size_t batchBytes = 32 * 1024 * 1024;
-    static constexpr unsigned maximumThreads = 4;
 
     // Every step-th payload from the first-th on.
     void encode(std::vector<std::optional<std::vector<std::byte>>>& encoded, std::size_t first, std::size_t step)
@@ -167,6 +139,7 @@ private:
             DataSource source;
             source.type = sonar ? CN_LogDataSourceType_Sonar : CN_LogDataSourceType_Unknown;
             source.name = sonar ? "Talvex Sonar" : "Unknown";
+            SqliteLogFile& file = filler.getFile();
             check(file.addDataSource(source));
             check(file.addDataSourceProperty(DataSourceProperty {source.dataSourceId, "serialNumber", serialNumber}));
             check(file.addDataSourceProperty(DataSourceProperty {source.dataSourceId, "modelNumber", modelNumber}));
@@ -179,11 +152,11 @@ private:
     void check(bool stored)
     {
         if (!stored) {
-            throw ConversionError("The converted log file could not be written: " + file.getLastError());
+            throw ConversionError("The converted log file could not be written: " + filler.getLastError());
         }
     }
 
-    SqliteLogFile& file;
+    Logging::LogFileFiller& filler;
     const std::int8_t level;
     std::vector<DataEntry> pending;
     std::size_t pendingBytes = 0;
@@ -192,11 +165,11 @@ private:
 };
 
 // Reads every item into the new file; false when the operator cancelled.
-bool convertItems(std::ifstream& input, std::uint64_t size, SqliteLogFile& file, OperationProgress& progress)
+bool convertItems(std::ifstream& input, std::uint64_t size, Logging::LogFileFiller& filler, OperationProgress& progress)
 {
     LegacyItemGroupReader reader(input, legacyFileHeaderSize, size);
     LegacyEntryBuilder builder;
-    ConvertedLogWriter writer(file);
+    ConvertedLogWriter writer(filler);
     while (reader.hasMoreItems()) {
         if (progress.wasCancelled()) {
             return false;
@@ -231,14 +204,16 @@ std::unique_ptr<Logging::LogFileInterface> convertLegacyLog(
     readFileHeader(input);
 
     try {
-        TemporaryLogFile converted(path, logConfig);
-        if (!convertItems(input, size, converted.get(), progress)) {
+        Logging::LogFileFiller converted = createConvertedFile(path, logConfig);
+        if (!convertItems(input, size, converted, progress)) {
             return nullptr;
         }
         input.close();
-        converted.close();
-        putConvertedInPlace(path, converted.getPath());
-        converted.keep();
+        if (!converted.complete()) {
+            throw ConversionError("The converted log file could not be written: " + converted.getLastError());
+        }
+        putConvertedInPlace(path, converted.getUnfinishedPath());
+        converted.release();
     } catch (const ConversionError&) {
         throw;
     } catch (const std::bad_alloc&) {

@@ -22,7 +22,9 @@ namespace CorvaneNerith::TalvexLumora {
 // well formed log file.", "The file contains an unsupported data type.") or one that says what else failed (the new
 // file could not be created or written, a rename failed, memory ran out). No temporary file is left behind, and the
 // older file stays as it was under its own name, unless the finished conversion has already taken its place and only
-// opening it failed: then both files are kept.
+// opening it failed: then both files are kept. The new file is filled under a hidden name beside the older file and
+// takes its place only when whole and on disk, so that a conversion killed at any moment leaves the older file or
+// the whole converted file under path; the next conversion of the file removes what a killed one left.
 //
 // GUI thread; the dialog's event processing delivers other GUI events meanwhile.
 std::unique_ptr<Logging::LogFileInterface> convertLegacyLog(

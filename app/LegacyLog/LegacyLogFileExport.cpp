@@ -4,6 +4,7 @@
 #include "app/LegacyLog/LegacyLogFormat.h"
 #include "core/FilesystemFunctions.h"
 #include "logging/LogFilePlayer_p.h"
+#include "logging/UnfinishedFile.h"
 
 #include <QString>
 #include <cerrno>
@@ -20,15 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The new file being written: made only where nothing exists, removed again unless finished. Every failure of a write
-// (a full disk, a file-size limit) is an error, also those that show only when the data reaches the disk.
+// The new file being written under a hidden name beside its destination, and moved there only once it is whole and
+// on disk (see Logging::UnfinishedFile): a stopped export leaves the whole file or none, and the next export to the
+// same name removes what a killed one left. Every failure of a write (a full disk, a file-size limit) is an error,
+// also those that show only when the data reaches the disk.
 class NewLegacyFile
 {
 public:
-    explicit NewLegacyFile(fs::path filePath)
-        : path(std::move(filePath))
-        // "x": never replaces a file that appeared since the name was chosen.
-        , file(std::fopen(path.c_str(), "wbx"))
+    explicit NewLegacyFile(const fs::path& destination)
+        : unfinished(create(destination))
+        , file(streamOf(unfinished.getDescriptor()))
     {
         if (file == nullptr) {
             throw LegacyExportError("Could not create new file");
@@ -39,8 +41,6 @@ public:
     {
         if (file != nullptr) {
             std::fclose(file);
-            std::error_code ignored;
-            fs::remove(path, ignored);
         }
     }
     NewLegacyFile(const NewLegacyFile&) = delete;
@@ -49,31 +49,69 @@ public:
     void write(const std::byte* data, std::size_t size)
     {
         if (size > 0 && std::fwrite(data, 1, size, file) != size) {
-            fail();
+            fail(errno);
+        }
+        unwrittenBytes += size;
+        if (unwrittenBytes >= writebackBytes && std::fflush(file) == 0) {
+            unwrittenBytes = 0;
+            unfinished.startWriteback();
         }
     }
 
+    // Moves the whole file to its destination, where nothing may have appeared meanwhile.
     void finish()
     {
-        const bool written = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-        const int error = errno;
+        const bool flushed = std::fflush(file) == 0;
+        const int flushError = errno;
         const bool closed = std::fclose(file) == 0;
+        const int closeError = errno;
         file = nullptr;
-        if (!written || !closed) {
-            std::error_code ignored;
-            fs::remove(path, ignored);
-            throw LegacyExportError(std::string("Could not write new file: ") + std::strerror(written ? errno : error));
+        if (!flushed || !closed) {
+            fail(flushed ? closeError : flushError);
+        }
+        if (!unfinished.sync()) {
+            fail(errno);
+        }
+        try {
+            unfinished.moveIntoPlace();
+        } catch (const std::exception&) {
+            // Something took the name since it was chosen: the file cannot be made there.
+            throw LegacyExportError("Could not create new file");
         }
     }
 
 private:
-    [[noreturn]] void fail()
+    // Written out in steps, so that the final sync has little left to wait for.
+    static constexpr std::size_t writebackBytes = 16 << 20;
+
+    static Logging::UnfinishedFile create(const fs::path& destination)
     {
-        throw LegacyExportError(std::string("Could not write new file: ") + std::strerror(errno));
+        try {
+            return Logging::UnfinishedFile(destination);
+        } catch (const std::exception&) {
+            throw LegacyExportError("Could not create new file");
+        }
     }
 
-    fs::path path;
+    // A stream of its own over the file; closing it leaves the file open and locked.
+    static std::FILE* streamOf(int descriptor)
+    {
+        const int duplicate = ::dup(descriptor);
+        std::FILE* stream = duplicate >= 0 ? ::fdopen(duplicate, "wb") : nullptr;
+        if (stream == nullptr && duplicate >= 0) {
+            ::close(duplicate);
+        }
+        return stream;
+    }
+
+    [[noreturn]] static void fail(int error)
+    {
+        throw LegacyExportError(std::string("Could not write new file: ") + std::strerror(error));
+    }
+
+    Logging::UnfinishedFile unfinished;
     std::FILE* file;
+    std::size_t unwrittenBytes = 0;
 };
 
 // survey.talvex gives survey_legacy.talvex, or the first free survey_legacy_N.talvex.

@@ -14,7 +14,9 @@ namespace CorvaneNerith::TalvexLumora {
 // format beside it, behind a progress dialog over dialogParent with a cancel button. The new file is named like the
 // played one with "_legacy" added to the name, numbered when that is taken (survey.talvex gives survey_legacy.talvex,
 // then survey_legacy_1.talvex); an existing file is never replaced. Each frame becomes one type-10 item stamped with
-// its entry's time, its payload unchanged.
+// its entry's time, its payload unchanged. The file is written under a hidden name beside it and appears under its
+// name only once it is whole and on disk, so that an export stopped at any moment leaves the whole file or none; the
+// next export to the same name removes what a killed one left.
 //
 // True when every frame was written (only the file header when firstFrame > lastFrame); false when the operator
 // cancelled. Throws LegacyExportError "Could not create new file" when the file cannot be made, and with a message

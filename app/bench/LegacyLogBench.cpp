@@ -2,7 +2,8 @@
 // a baseline that does the unavoidable part of the same work on the same payloads in the same run.
 //
 //   BM_ConvertLegacy_Uncompressed  20 MB of 100 KB ping results, stored raw; baseline: the same payloads inserted raw
-//                                  into a new log file's database in one transaction.
+//                                  into a new log file's database in one transaction, under one data source and with
+//                                  foreign keys checked, as the library has its files.
 //   BM_ConvertLegacy_Compressed    the same file at zlib's default level; baseline: compressing the same payloads.
 //   BM_ConvertLegacy_1KB           20 000 items of 1 KB, stored raw (items/s); baseline as for Uncompressed.
 //   BM_LegacyExport                2000 frames of 10 KB played back into the format; baseline: a slice of the same
@@ -145,14 +146,17 @@ bool insertRaw(const fs::path& target, const LegacySource& source)
     }
     sqlite3* handle = nullptr;
     sqlite3_open(database.c_str(), &handle);
-    sqlite3_exec(handle, "INSERT INTO dataSources (dataSourceId, type, name) VALUES (1, 0, 'sonar');", nullptr, nullptr,
-        nullptr);
+    // As the library has its files: every entry checked against its data source.
+    bool stored = sqlite3_exec(handle, "PRAGMA foreign_keys = on;", nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_exec(handle,
+               "INSERT INTO dataSources (dataSourceId, dataSourceType, dataSourceName) VALUES (1, 0, 'sonar');",
+               nullptr, nullptr, nullptr)
+            == SQLITE_OK;
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(handle,
         "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (?, 0, 1, ?, ?);", -1, &insert,
         nullptr);
-    sqlite3_exec(handle, "BEGIN;", nullptr, nullptr, nullptr);
-    bool stored = true;
+    stored = stored && sqlite3_exec(handle, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (int i = 0; i < source.itemCount; ++i) {
         const std::vector<std::byte>& payload = source.payloads[static_cast<std::size_t>(i) % source.payloads.size()];
         sqlite3_bind_int64(insert, 1, 1700000000000 + 25 * i);

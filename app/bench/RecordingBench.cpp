@@ -2,12 +2,16 @@
 // raw, beside the same sonar connected without recording (the baseline). Goals: each recording keeps at least 0.95 of
 // the baseline's pings per second, and the sonar's channel thread spends at most 1 ms handing a ping to the recording
 // at the 99th percentile (counter tcp_thread_block_p99_ms). A recording that lost, reordered or repeated a ping, or
-// left one unwritten at its stop, is reported as an error. Needs loopback networking of its own (netns-run).
+// left one unwritten at its stop, is reported as an error. When the machine is too busy for the file's compression
+// level, pings are compressed faster: stored_to_raw (the stored payload bytes over the pings' own bytes) and
+// faster_level_fraction (the entries stored at zlib's fastest level) tell what that cost in file size. Needs loopback
+// networking of its own (netns-run); the figures depend on how busy the two cores are.
 #include "app/Controller/MainController.h"
 #include "app/Controller/SonarEntries.h"
 #include "app/testing/RecordingAccess.h"
 #include "app/testing/SonarLogFiles.h"
 #include "core/testing/TemporaryFolder.h"
+#include "logging/SqliteLogFile.h"
 #include "talvex/testing/SimulatedSonar.h"
 #include "talvex/testing/SonarScene.h"
 #include "talvex/testing/TimingAccess.h"
@@ -18,6 +22,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <sched.h>
@@ -109,6 +114,27 @@ std::optional<std::string> checkRecording(const std::string& path, std::int32_t 
     return std::nullopt;
 }
 
+// How the file stores its pings: stored_to_raw and faster_level_fraction.
+void countStorage(benchmark::State& state, const std::string& path, bool compressed)
+{
+    const CorvaneNerith::Logging::SqliteLogFile file {std::filesystem::path(path)};
+    const auto first = file.readEntry(1);
+    const double entries = std::stod(Testing::querySql(path, "SELECT COUNT(*) FROM data;"));
+    if (!first || entries == 0.0) {
+        return;
+    }
+    state.counters["stored_to_raw"] = std::stod(Testing::querySql(path, "SELECT SUM(length(payload)) FROM data;"))
+        / (entries * first->payload.size());
+    if (!compressed) {
+        return;
+    }
+    // The second byte of the zlib stream (after the 4-byte length) tells the level it was made at: 0x01 for level 1.
+    state.counters["faster_level_fraction"]
+        = std::stod(Testing::querySql(
+              path, "SELECT COUNT(*) FROM data WHERE length(payload) > 5 AND hex(substr(payload, 6, 1)) = '01';"))
+        / entries;
+}
+
 void runRecording(benchmark::State& state, Recording recording)
 {
     const CorvaneNerith::Testing::TemporaryFolder folder("lumora-bench");
@@ -187,11 +213,13 @@ void runRecording(benchmark::State& state, Recording recording)
     }
     state.counters["cores"] = countUsableCores();
     if (recording != Recording::None) {
-        const auto problem
-            = checkRecording(Testing::findOnlyLogFile(folder.getPath().string()), accepted, sonar.getAnswerCount());
+        const std::string path = Testing::findOnlyLogFile(folder.getPath().string());
+        const auto problem = checkRecording(path, accepted, sonar.getAnswerCount());
         if (problem) {
             state.SkipWithError(problem->c_str());
+            return;
         }
+        countStorage(state, path, recording == Recording::Compressed);
     }
 }
 

@@ -198,7 +198,9 @@ TEST_F(ControllerExportsTest, ExportOutcomesAreToldWithToasts)
         {"log file", [&] { controller.exportToLog(1, 3); }, ProgressDialogWatcher::Action::Watch,
             "Export finished successfully!", {"survey_exported.talvex"}},
         {"log file of a reversed range", [&] { controller.exportToLog(3, 1); }, ProgressDialogWatcher::Action::Watch,
-            "Something went wrong: The frames could not be exported as a log file.", {}},
+            "Something went wrong: The frames could not be exported as a log file. The last entry to copy comes before "
+            "the first.",
+            {}},
         {"older format", [&] { controller.exportToLegacyLog(0, 4); }, ProgressDialogWatcher::Action::Watch,
             "Export finished successfully!", {"survey_legacy.talvex"}},
         {"older format cancelled", [&] { controller.exportToLegacyLog(0, 4); }, ProgressDialogWatcher::Action::Cancel,
@@ -240,21 +242,29 @@ TEST_F(ControllerExportsTest, ExportOutcomesAreToldWithToasts)
     VideoModuleLoader::setModulePath(VideoModuleLoader::defaultPath());
 }
 
-// The log-file export that fails on the way says why, as the older-format export does.
-TEST_F(ControllerExportsTest, FailedLogFileExportSaysWhy)
+// A log-file export that the disk does not take names the system's reason, as the older-format export does, and
+// leaves no file behind.
+TEST_F(ControllerExportsTest, ALogExportThatCannotBeWrittenNamesTheCause)
 {
-    controller.openLogFile(writeSonarFile("survey.talvex", 5));
-    takeNewToasts();
-    {
-        const FileSizeLimit full(64 * 1024);
-        controller.exportToLog(0, 4);
+    std::vector<RecordedEntry> entries;
+    for (int i = 0; i < 8; ++i) {
+        entries.push_back({0, 1700000000000 + i * 100,
+            CorvaneNerith::Talvex::Testing::writePingResult(PingLayout::Version1,
+                CorvaneNerith::Talvex::Testing::makePingContent(PingLayout::Version1, 512, 600))});
     }
-    // The reason is the log library's, which depends on where the writing stopped.
-    const QString failed = "Something went wrong: The frames could not be exported as a log file: ";
-    const QStringList toasts = takeNewToasts();
-    ASSERT_EQ(toasts.size(), 1);
-    EXPECT_TRUE(toasts[0].startsWith(failed) && toasts[0].size() > failed.size()) << toasts[0].toStdString();
-    EXPECT_EQ(folderContents(folder.getPath()), std::set<std::string> {"survey.talvex"});
+    const std::string path = folder.pathOf("survey.talvex");
+    writeRecording(path, entries);
+    controller.openLogFile(path);
+    takeNewToasts();
+    const std::set<std::string> before = folderContents(folder.getPath());
+    {
+        // Room for a new log file, not for what it is to hold.
+        FileSizeLimit limit(1024 * 1024);
+        controller.exportToLog(0, 7);
+    }
+    EXPECT_EQ(takeNewToasts(),
+        QStringList {"Something went wrong: The frames could not be exported as a log file. File too large."});
+    EXPECT_EQ(folderContents(folder.getPath()), before);
 }
 
 // The exports seek through the player themselves; the operator's playback must neither run meanwhile nor jump to

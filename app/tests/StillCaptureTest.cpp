@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QImageReader>
+#include <QStandardPaths>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -121,6 +122,24 @@ TEST_F(StillCaptureTest, AMissingFolderGetsTheBox)
     controller.stillCapture();
     EXPECT_TRUE(answer.isAnswered());
     EXPECT_FALSE(Testing::isToastShown(window, captured));
+}
+
+// A fresh account has no documents folder yet: the default log folder is made rather than called moved or deleted.
+TEST_F(StillCaptureTest, TheDefaultFolderIsMadeWhenItDoesNotExistYet)
+{
+    const std::filesystem::path documents
+        = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    std::filesystem::remove_all(documents);
+    controller.setLogLocation(documents.string());
+    controller.setCaptureFormat(".png");
+    Testing::ModalDialogAnswer badLocation("Bad Save Location", {}, QMessageBox::Ok);
+
+    controller.stillCapture();
+
+    EXPECT_FALSE(badLocation.isAnswered());
+    EXPECT_TRUE(Testing::isToastShown(window, captured));
+    EXPECT_TRUE(std::filesystem::is_directory(documents) && !std::filesystem::is_empty(documents));
+    std::filesystem::remove_all(documents);
 }
 
 // The kernel's process folder is a folder that refuses every new file, even to root.

@@ -69,19 +69,28 @@ TEST_F(ZoomDisplayContainerTest, HostsTheViewInPlaceOfThePlaceholderAndItsButton
     EXPECT_EQ(zoom->geometry().right(), container->width() - 1);
     EXPECT_TRUE(container->findChildren<QWidget*>("zoomDisplay").isEmpty()) << "the placeholder is gone";
 
+    // The magnification counts the fan display's pixels: a fan unit spans the level times as many in the view.
+    display->grabFramebuffer();
+    auto magnification = [&] {
+        return zoom->getCurrentScale().x * static_cast<float>(zoom->width())
+            / (display->getCurrentScale().x * static_cast<float>(display->width()));
+    };
+    EXPECT_FLOAT_EQ(magnification(), 4.0f);
     for (int i = 0; i < 10; ++i) {
         click("zoomIn");
     }
     EXPECT_EQ(zoom->getZoomLevelIndex(), 9);
-    EXPECT_FLOAT_EQ(zoom->getCurrentScale().x, 10.0f);
+    EXPECT_FLOAT_EQ(magnification(), 10.0f);
     click("zoomOut");
     EXPECT_EQ(zoom->getZoomLevelIndex(), 8);
     zoom->pan(0.3f, 0.2f, false);
     click("reset");
     EXPECT_EQ(zoom->getZoomLevelIndex(), 0);
-    EXPECT_FLOAT_EQ(zoom->getCurrentScale().x, 4.0f);
-    EXPECT_NEAR(zoom->getCurrentTranslation().x, 0.0f, 1e-5f);
-    EXPECT_NEAR(zoom->getCurrentTranslation().y, -1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(magnification(), 4.0f);
+    // Looking a quarter of the range up the centre line again.
+    const QPointF centre = zoom->getCurrentProjection().inverted().map(QPointF(0, 0));
+    EXPECT_NEAR(centre.x(), 0.0, 1e-5);
+    EXPECT_NEAR(centre.y(), 0.25, 1e-5);
 }
 
 // Taking a second view would delete the first, which its fan display still draws into.

@@ -64,7 +64,8 @@ TEST(DottedQuadInput, TheFormHoldsFourBoxesForTheOctetsBetweenDots)
         ASSERT_NE(spinBox, nullptr);
         EXPECT_EQ(spinBox->minimum(), 0);
         EXPECT_EQ(spinBox->maximum(), 255);
-        EXPECT_EQ(spinBox->width(), 45);
+        // As wide as the style needs for the widest octet, 255.
+        EXPECT_EQ(spinBox->width(), spinBox->sizeHint().width());
         EXPECT_GT(spinBox->x(), previousX) << "boxes run left to right";
         previousX = spinBox->x();
     }

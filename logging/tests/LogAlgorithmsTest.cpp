@@ -453,7 +453,7 @@ TEST_F(LogAlgorithmsTest, ReadFailureGivesNoFile)
     }
 }
 
-// On a full disk the copy fails part-way: no file is handed out and none is left behind.
+// On a full disk the copy fails part-way: no file is handed out and none is left behind, and the reason is told.
 TEST_F(LogAlgorithmsTest, FullDiskGivesNoFile)
 {
     auto source = createLog("run.talvex", 0);
@@ -469,10 +469,12 @@ TEST_F(LogAlgorithmsTest, FullDiskGivesNoFile)
     const std::string result = runInChild([&] {
         SqliteLogFile opened {fs::path(sourcePath)};
         limitFileSize(1024 * 1024);
-        auto copy = Algorithms::clone(opened, destination, "Lumora", "2.3.0", 0);
-        return std::string(copy ? "copied" : "none");
+        std::string reason;
+        auto copy = Algorithms::clone(opened, destination, "Lumora", "2.3.0", 0, &reason);
+        return copy ? std::string("copied") : "none: " + reason;
     });
-    EXPECT_EQ(result, "none");
+    // In the system's words, for the operator.
+    EXPECT_EQ(result, "none: File too large");
     EXPECT_EQ(filesInFolder(), std::vector<std::string> {"run.talvex"});
 }
 

@@ -14,7 +14,7 @@ class SliceFailureTest : public LogFileTest
 {
 };
 
-// A copy that fails on the way tells why; a refused one writes nothing and has nothing to tell.
+// A copy that fails on the way tells why in the system's words; a refused one writes nothing and says what it refused.
 TEST_F(SliceFailureTest, FailedSliceSaysWhy)
 {
     auto source = createLogWithEntries("run.talvex", 0, 3);
@@ -24,21 +24,21 @@ TEST_F(SliceFailureTest, FailedSliceSaysWhy)
     const std::vector<std::string> before = filesInFolder();
     const auto failureOf = [&source](std::int32_t first, std::int32_t last) {
         std::string failure;
-        const auto copy = Algorithms::slice(*source, first, last, "", "Lumora", "2.3.0", 0, failure);
+        const auto copy = Algorithms::slice(*source, first, last, "", "Lumora", "2.3.0", 0, &failure);
         return copy ? "copied" : failure;
     };
 
-    EXPECT_EQ(failureOf(3, 1), "") << "a reversed range";
+    EXPECT_EQ(failureOf(3, 1), "The last entry to copy comes before the first.") << "a reversed range";
     EXPECT_EQ(runInChild([&] {
         limitFileSize(1024 * 1024);
         return failureOf(1, 20);
     }),
-        "IO error while reading or writing to the file.")
+        "File too large")
         << "a file-size limit";
     Testing::UnprivilegedFileAccess::allowReadingOnly(folder);
     {
         const Testing::UnprivilegedFileAccess operatorAccess;
-        EXPECT_EQ(failureOf(1, 20), "Could not open database. Permission denied.")
+        EXPECT_EQ(failureOf(1, 20), "Could not create the log file: Permission denied")
             << "a folder that may not be written";
     }
     Testing::UnprivilegedFileAccess::allowReading(folder);
@@ -64,11 +64,11 @@ TEST_F(SliceFailureTest, SliceOntoAFullDiskSaysSo)
         fs::copy_file(pathOf("run.talvex"), disk + "/run.talvex");
         const SqliteLogFile source {fs::path(disk + "/run.talvex")};
         std::string failure;
-        const auto copy = Algorithms::slice(source, 1, 10, "", "Lumora", "2.3.0", 0, failure);
+        const auto copy = Algorithms::slice(source, 1, 10, "", "Lumora", "2.3.0", 0, &failure);
         return copy ? "copied" : failure;
     });
     if (result == cannotMount) {
         GTEST_SKIP() << "this process may not mount a small disk";
     }
-    EXPECT_EQ(result, "Filesystem full.");
+    EXPECT_EQ(result, "No space left on device");
 }

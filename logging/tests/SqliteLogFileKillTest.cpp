@@ -128,7 +128,8 @@ TEST_F(SqliteLogFileKillTest, AcknowledgedEntriesSurviveSigkill)
     }
 }
 
-// A clone killed at any moment leaves its destination whole or absent: a partial copy must never look like the file.
+// A clone killed at any moment leaves its destination whole or absent: a partial copy must never look like the file,
+// and what the killed clone left beside it goes with the next copy to the same destination.
 TEST_F(SqliteLogFileKillTest, KilledCloneLeavesAWholeFileOrNone)
 {
     const int rounds = environmentNumber("CN_LOG_KILL_ROUNDS", 6);
@@ -181,4 +182,15 @@ TEST_F(SqliteLogFileKillTest, KilledCloneLeavesAWholeFileOrNone)
         }
     }
     std::cout << whole << " of " << rounds << " killed clones had finished\n";
+
+    // The next clone to each destination finds it free and removes what the killed one left beside it.
+    for (int round = 0; round < rounds; ++round) {
+        const std::string destination = pathOf("copy" + std::to_string(round) + ".talvex");
+        if (!fs::exists(destination)) {
+            ASSERT_TRUE(clone(destination)) << destination;
+        }
+    }
+    for (const std::string& name : filesInFolder()) {
+        EXPECT_NE(name.front(), '.') << "left behind: " << name;
+    }
 }

@@ -301,6 +301,15 @@ TEST_F(SqliteLogFileWritingTest, EncodedPayloadsAreStoredAsLogDataStoresThem)
         EXPECT_EQ(encoded->getEntryCount(), 3);
         EXPECT_FALSE(encoded->logEncodedData({0, 9, 1, *SqliteLogFile::encodePayload(payloads[0], level), 7}, level));
         EXPECT_EQ(encoded->getLastError(), entryWithoutSource);
+
+        // Blobs made at another zlib level read back alike: a recorder that falls behind compresses faster.
+        for (const int zlibLevel : {0, 1, 9}) {
+            const auto faster = SqliteLogFile::encodePayloadAtZlibLevel(payloads[0], level, zlibLevel);
+            ASSERT_TRUE(faster);
+            EXPECT_EQ(*faster == payloads[0], level == 0);
+            ASSERT_TRUE(encoded->logEncodedData({0, sonar.dataSourceId, 1, *faster, 7}, level));
+            EXPECT_EQ(encoded->readEntry(encoded->getLastEntryId())->payload, payloads[0]);
+        }
     }
     const SqliteLogFile opened {fs::path(pathOf("encoded3.talvex"))};
     EXPECT_EQ(opened.getCompressionLevel(), 6);

@@ -2,7 +2,10 @@
 
 #include "maths/GeometryFunctions.h"
 #include "talvex-visualisation/Geometry/FanGeometry.h"
+#include "talvex-visualisation/Geometry/TextBox.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace CorvaneNerith::Talvex::Visualisation::Geometry {
@@ -52,6 +55,42 @@ std::optional<ViewFit> fitFanIntoView(const QRectF& bounds, int width, int heigh
     const auto boundsHeight = static_cast<float>(bounds.height());
     fit.translation = {-(left + bw / 2.0f) * fit.scale.x, -(top + boundsHeight + bh / 2.0f) * fit.scale.y, 0.0f};
     return fit;
+}
+
+ViewFit fitTextsIntoView(
+    const ViewFit& fit, float rotation, const std::vector<AnchoredText>& texts, int width, int height, float margin)
+{
+    if (width <= 0 || height <= 0 || texts.empty()) {
+        return fit;
+    }
+    constexpr double SmallestShare = 0.5;
+    const QMatrix4x4 projection = makeProjection(rotation, fit.scale, fit.translation);
+    const std::array<double, 2> halves = {width / 2.0 - margin, height / 2.0 - margin};
+    // Shrinking by k about the centre moves an anchor from a to k·a (pixels from the centre) while the text keeps its
+    // size: each corner a + o must stay within ±half on both axes.
+    double share = 1.0;
+    for (const AnchoredText& text : texts) {
+        const QPointF view = projection.map(text.anchor);
+        const std::array<double, 2> anchor = {view.x() * width / 2.0, view.y() * height / 2.0};
+        for (const QPointF& corner : getTextBoxCorners(text.size, text.alignment, text.angle + rotation)) {
+            const std::array<double, 2> offset = {corner.x(), corner.y()};
+            for (std::size_t axis = 0; axis < 2; ++axis) {
+                for (const double side : {1.0, -1.0}) {
+                    const double towards = side * anchor[axis];
+                    if (towards > 0.0) {
+                        share = std::min(share, (halves[axis] - side * offset[axis]) / towards);
+                    }
+                }
+            }
+        }
+    }
+    share = std::max(share, SmallestShare);
+    if (share >= 1.0) {
+        return fit;
+    }
+    const auto k = static_cast<float>(share);
+    return {{fit.scale.x * k, fit.scale.y * k, fit.scale.z},
+        {fit.translation.x * k, fit.translation.y * k, fit.translation.z}};
 }
 
 CursorReadout getCursorReadout(

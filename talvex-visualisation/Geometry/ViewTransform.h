@@ -5,7 +5,10 @@
 #include <QMatrix4x4>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 // How a fan view maps fan space onto the widget: the toolkit's view transform (rotation about z, then scale, then
 // translation) and what the fan display derives from it. View coordinates run from -1 to +1 across the widget, y up.
@@ -27,6 +30,22 @@ struct ViewFit
 // and let its larger relative extent fill 1.8 of the 2 view units, a fan unit being as many pixels across as up.
 // Nothing for a widget without area.
 std::optional<ViewFit> fitFanIntoView(const QRectF& bounds, int width, int height);
+
+// A text drawn with the view: its anchor in fan space (mapped by the projection), its size in pixels, the painter's
+// alignment bits and its angle in fan space (degrees, counter-clockwise; the view's rotation adds to it on screen).
+struct AnchoredText
+{
+    QPointF anchor;
+    QSizeF size;
+    std::uint8_t alignment = 0;
+    float angle = 0.0f;
+};
+
+// The fit made smaller about the view's centre, as little as needed, so that every text lies whole inside the view
+// with the margin (pixels) to spare; the fit itself when they do already. Never below half the fit: a view too small
+// for its texts still shows the fan.
+ViewFit fitTextsIntoView(
+    const ViewFit& fit, float rotation, const std::vector<AnchoredText>& texts, int width, int height, float margin);
 
 // Where the cursor is over the fan: x across (metres, positive to the right of the centre line), y along (metres,
 // never negative), r slant range (metres) and theta, the bearing from the centre line (degrees, positive clockwise).

@@ -11,10 +11,22 @@ namespace CorvaneNerith::Talvex::Visualisation::Geometry {
 
 namespace Maths = CorvaneNerith::Maths::Geometry;
 
-Vec3<float> getDefaultZoomTranslation(float rotation)
+Vec3<float> getZoomScale(float level, const Vec3<float>& fanScale, const QSize& fanSize, const QSize& zoomSize)
+{
+    if (fanSize.isEmpty() || zoomSize.isEmpty() || !std::isfinite(fanScale.x) || !std::isfinite(fanScale.y)
+        || fanScale.x == 0.0f || fanScale.y == 0.0f) {
+        return {level, level, 1.0f};
+    }
+    // A view unit is half the widget's size in pixels: equal pixels per fan unit times the level.
+    return {level * fanScale.x * static_cast<float>(fanSize.width()) / static_cast<float>(zoomSize.width()),
+        level * fanScale.y * static_cast<float>(fanSize.height()) / static_cast<float>(zoomSize.height()), 1.0f};
+}
+
+Vec3<float> getDefaultZoomTranslation(float rotation, const Vec3<float>& scale)
 {
     const float r = rotation * DegreesToRadians;
-    return {std::sin(r), -std::cos(r), 0.0f};
+    constexpr float QuarterRange = 0.25f;
+    return {QuarterRange * scale.x * std::sin(r), -QuarterRange * scale.y * std::cos(r), 0.0f};
 }
 
 Vec3<float> turnTranslation(const Vec3<float>& translation, float degrees)

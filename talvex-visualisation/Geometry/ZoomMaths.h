@@ -4,19 +4,26 @@
 
 #include <QMatrix4x4>
 #include <QPointF>
+#include <QSize>
 #include <array>
 
 // The zoom view's maths: a magnified view of the same fan whose rotation follows the fan display's, whose scale is
-// the magnification and whose translation is the pan. Fan display and zoom view share the rotation, so the zoom
-// view's area appears in the fan display as an axis-aligned rectangle.
+// the magnification of the fan display's picture and whose translation is the pan. Fan display and zoom view share
+// the rotation, so the zoom view's area appears in the fan display as an axis-aligned rectangle.
 namespace CorvaneNerith::Talvex::Visualisation::Geometry {
 
 // Magnifications by zoom level, 4× to 10×.
 constexpr std::array<float, 10> ZoomLevels = {4.0f, 4.5f, 5.0f, 5.5f, 6.0f, 6.5f, 7.0f, 8.0f, 9.0f, 10.0f};
 
-// With scale 4, the translation that puts the point a quarter of the range out along the fan's centre line at the
-// centre of the view, for a rotation in degrees: (sin r, -cos r, 0).
-Vec3<float> getDefaultZoomTranslation(float rotation);
+// The zoom view's scale for a magnification: a fan unit spans `level` times as many pixels in the zoom view as in
+// the fan display (whose scale and size are given), whatever the sizes of the two widgets. The zoom view's area
+// thus shows in the fan display as a rectangle of its own size divided by the level. While either widget has no
+// area or the fan display no scale, there is nothing to measure against and the scale is (level, level, 1).
+Vec3<float> getZoomScale(float level, const Vec3<float>& fanScale, const QSize& fanSize, const QSize& zoomSize);
+
+// The translation that puts the point a quarter of the range out along the fan's centre line at the centre of a view
+// with that scale, for a rotation in degrees: (sin r, -cos r, 0) at scale 4.
+Vec3<float> getDefaultZoomTranslation(float rotation, const Vec3<float>& scale);
 
 // The translation turned about the view centre by the angle (degrees); its direction is taken from the components
 // rounded to two decimals, its length from the unrounded ones.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QPointF>
+#include <QSize>
 #include <cstdint>
 
 namespace CorvaneNerith::DataProcessing::Units {
@@ -52,6 +55,9 @@ public:
 
     State getState() const { return state; }
     void setUnit(const DataProcessing::Units::AbstractUnit* newUnit) { unit = newUnit; }
+    // The painter's current font and its colour, and the view's size in pixels, as the display draws: the label is
+    // set off from the picture by a backing of the opposite colour. Without a view size the label has no backing.
+    void setLabelStyle(const QFont& font, const QColor& textColour, const QSize& viewSize);
 
     // The result in SI units (metres or square metres), 0 when there is none.
     float getMeasurement() const { return measurement; }
@@ -60,8 +66,8 @@ public:
 
 protected:
     void setMeasurement(float value) { measurement = value; }
-    // Draws the label (prefix, value in the unit, symbol) at the anchor in screen space; false, with nothing drawn,
-    // when there is nothing to show, so that the tool draws no shape either.
+    // Draws the label (prefix, value in the unit, symbol) at the anchor in screen space, on its backing; false, with
+    // nothing drawn, when there is nothing to show, so that the tool draws no shape either.
     bool drawLabel(GUI::Widgets::Bases::OpenGLWidgetPainter& painter, const char* prefix, const QPointF& anchor,
         std::uint8_t alignment) const;
 
@@ -71,6 +77,9 @@ private:
     QPointF end;
     const DataProcessing::Units::AbstractUnit* unit = nullptr;
     float measurement = 0.0f;
+    QFont labelFont;
+    QColor labelColour;
+    QSize labelViewSize;
 };
 
 } // namespace CorvaneNerith::Talvex::Visualisation

@@ -3,6 +3,7 @@
 
 #include "talvex-visualisation/FanDisplay.h"
 #include "talvex-visualisation/FanGeometryEngine.h"
+#include "talvex-visualisation/Geometry/FanGeometry.h"
 #include "talvex-visualisation/Geometry/ViewTransform.h"
 #include "talvex-visualisation/Geometry/ZoomMaths.h"
 #include "talvex-visualisation/ZoomDisplayOutline.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace CorvaneNerith;
 using namespace CorvaneNerith::Talvex::Visualisation;
@@ -41,10 +43,73 @@ protected:
 TEST(ZoomMaths, DefaultPanPutsAQuarterOfTheRangeAlongTheCentreLineAtTheCentre)
 {
     for (const float rotation : {0.0f, 90.0f, 135.0f, 190.0f, 300.0f}) {
-        const Vec3<float> t = getDefaultZoomTranslation(rotation);
+        const Vec3<float> t = getDefaultZoomTranslation(rotation, {4, 4, 1});
         const QPointF centre = makeProjection(rotation, {4, 4, 1}, t).inverted().map(QPointF(0, 0));
         EXPECT_NEAR(centre.x(), 0.0, 1e-5) << rotation;
         EXPECT_NEAR(centre.y(), 0.25, 1e-5) << rotation;
+    }
+}
+
+// The zoom levels magnify the fan display's picture: the outline of the zoom view's area on the fan display is the zoom
+// view's own size divided by the level, and a fan unit spans the level times as many pixels, whatever the widgets'
+// sizes and the rotation; the default pan still looks a quarter of the range up the centre line.
+TEST(ZoomMaths, LevelsMagnifyTheFanDisplaysPixelsWhateverTheSizes)
+{
+    struct Case
+    {
+        QSize fan;
+        QSize zoom;
+        float level;
+        float rotation;
+        float aperture;
+    };
+    const std::vector<Case> cases = {
+        {{1600, 960}, {350, 350}, 4.0f, 0.0f, 130.0f}, // a full-HD window
+        {{3500, 2000}, {350, 350}, 4.0f, 0.0f, 130.0f}, // a 4K window at 100 dpi
+        {{1100, 620}, {350, 350}, 10.0f, 0.0f, 130.0f}, // 1280 x 720
+        {{1600, 960}, {350, 350}, 6.5f, 45.0f, 130.0f},
+        {{800, 600}, {200, 300}, 4.5f, 270.0f, 60.0f}, // neither widget square
+        {{400, 300}, {350, 350}, 8.0f, 190.0f, 90.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fan.width() << "x" << c.fan.height() << " level " << c.level << " at "
+                                        << c.rotation);
+        const QRectF bounds
+            = getFanBounds(FanShape {c.aperture, static_cast<std::int16_t>((180 - c.aperture) / 2)}, c.rotation);
+        const std::optional<ViewFit> fit = fitFanIntoView(bounds, c.fan.width(), c.fan.height());
+        ASSERT_TRUE(fit);
+        const QMatrix4x4 fanProjection = makeProjection(c.rotation, fit->scale, fit->translation);
+        const Vec3<float> zoomScale = getZoomScale(c.level, fit->scale, c.fan, c.zoom);
+        const Vec3<float> pan = getDefaultZoomTranslation(c.rotation, zoomScale);
+        const QMatrix4x4 zoomProjection = makeProjection(c.rotation, zoomScale, pan);
+
+        auto fanPixels = [&](const QPointF& fanPoint) {
+            const QPointF view = fanProjection.map(fanPoint);
+            return QPointF(view.x() * c.fan.width() / 2.0, view.y() * c.fan.height() / 2.0);
+        };
+        const std::array<float, 8> corners = getZoomOutline(zoomProjection);
+        const QPointF topLeft = fanPixels({corners[0], corners[1]});
+        const QPointF bottomRight = fanPixels({corners[4], corners[5]});
+        EXPECT_NEAR(bottomRight.x() - topLeft.x(), c.zoom.width() / c.level, 1e-2);
+        EXPECT_NEAR(topLeft.y() - bottomRight.y(), c.zoom.height() / c.level, 1e-2);
+
+        // A tenth of the range along the centre line, in pixels of each widget.
+        const QPointF step(0.0, 0.1);
+        const QPointF onFan = fanPixels(step) - fanPixels({0, 0});
+        const QPointF z0 = zoomProjection.map(QPointF(0, 0));
+        const QPointF z1 = zoomProjection.map(step);
+        const QPointF onZoom((z1.x() - z0.x()) * c.zoom.width() / 2.0, (z1.y() - z0.y()) * c.zoom.height() / 2.0);
+        EXPECT_NEAR(std::hypot(onZoom.x(), onZoom.y()), c.level * std::hypot(onFan.x(), onFan.y()), 1e-2);
+
+        const QPointF centre = zoomProjection.inverted().map(QPointF(0, 0));
+        EXPECT_NEAR(centre.x(), 0.0, 1e-5);
+        EXPECT_NEAR(centre.y(), 0.25, 1e-5);
+    }
+    // Nothing to measure against: the level itself.
+    for (const auto& [fanScale, fanSize, zoomSize] : std::vector<std::tuple<Vec3<float>, QSize, QSize>> {
+             {{1, 1, 1}, {0, 0}, {350, 350}}, {{1, 1, 1}, {400, 300}, {0, 350}}, {{0, 0, 0}, {400, 300}, {350, 350}},
+             {{NAN, 1, 1}, {400, 300}, {350, 350}}}) {
+        expectNear(getZoomScale(5.0f, fanScale, fanSize, zoomSize), {5, 5, 1});
     }
 }
 
@@ -53,8 +118,8 @@ TEST(ZoomMaths, TurningThePanFollowsTheRotation)
     for (const float from : {0.0f, 30.0f, 200.0f}) {
         for (const float by : {90.0f, -45.0f, 170.0f}) {
             // The direction is read at two decimals, so a turn lands within half a hundredth of the exact place.
-            expectNear(
-                turnTranslation(getDefaultZoomTranslation(from), by), getDefaultZoomTranslation(from + by), 5e-3f);
+            expectNear(turnTranslation(getDefaultZoomTranslation(from, {4, 4, 1}), by),
+                getDefaultZoomTranslation(from + by, {4, 4, 1}), 5e-3f);
         }
     }
     // The direction is read from the components at two decimals, the length from the exact ones.
@@ -94,7 +159,7 @@ TEST(ZoomMaths, GrabBandLiesOnEitherSideOfTheOutline)
             << c.point.x() << ", " << c.point.y();
     }
     // Turned together, the area still shows as an upright rectangle in the fan display.
-    const QMatrix4x4 turnedZoom = makeProjection(90, {4, 4, 1}, getDefaultZoomTranslation(90));
+    const QMatrix4x4 turnedZoom = makeProjection(90, {4, 4, 1}, getDefaultZoomTranslation(90, {4, 4, 1}));
     const QMatrix4x4 turnedFan = makeProjection(90, {1, 1, 1}, {0, 0, 0});
     const QPointF centre = turnedFan.map(turnedZoom.inverted().map(QPointF(0, 0)));
     EXPECT_FALSE(pointIsOnOutlineBand(centre, turnedZoom, turnedFan));
@@ -158,7 +223,7 @@ TEST_F(ZoomDisplayTest, ResetRestoresFourTimesAndTheDefaultPanForTheRotation)
     zoom.reset();
     EXPECT_EQ(zoom.getZoomLevelIndex(), 0);
     expectNear(zoom.getCurrentScale(), {4, 4, 1});
-    expectNear(zoom.getCurrentTranslation(), getDefaultZoomTranslation(120.0f));
+    expectNear(zoom.getCurrentTranslation(), getDefaultZoomTranslation(120.0f, {4, 4, 1}));
 }
 
 TEST_F(ZoomDisplayTest, RotationTurnsThePanAboutTheCentre)

@@ -1,16 +1,18 @@
 // Recording a simulated sonar through the controller and reading the files back with the log library.
 #include "app/Controller/SonarEntries.h"
 #include "app/testing/SonarLogFiles.h"
+#include "app/tests/ExportTesting.h"
 #include "app/tests/SonarRecordingChecks.h"
 #include "app/tests/network/LiveSonarFixture.h"
 #include "core/testing/TemporaryFolder.h"
+#include "database/SqliteDatabase.h"
+#include "database/SqliteQuery.h"
 #include "logging/SqliteLogFile.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
-#include <csignal>
+#include <QStandardPaths>
 #include <filesystem>
-#include <sys/resource.h>
 
 using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::NetworkTesting;
@@ -21,6 +23,9 @@ using Testing::Bytes;
 namespace {
 
 const QString logFileSaved = "Log file saved!";
+// The file system tells a write beyond the file size limit as an I/O error.
+const QString pingsNotWritten
+    = "Pings could not be written to the log file: IO error while reading or writing to the file.";
 
 class RecordingTest : public LiveSonarTest
 {
@@ -298,34 +303,106 @@ TEST_F(RecordingTest, AFullDiskIsReportedOnceAndTheFileKeepsWhatWasWritten)
     controller.setPingRate(2); // 40 Hz
     controller.startLogging();
     recordUntil(10);
-    // From here on the files of the recording may grow by half a megabyte at most.
-    std::uintmax_t largest = 0;
-    for (const auto& item : std::filesystem::directory_iterator(folder.getPath())) {
-        largest = std::max(largest, item.file_size());
+    bool reported = false;
+    {
+        // From here on the files of the recording may grow by half a megabyte at most.
+        std::uintmax_t largest = 0;
+        for (const auto& item : std::filesystem::directory_iterator(folder.getPath())) {
+            largest = std::max(largest, item.file_size());
+        }
+        const Testing::FileSizeLimit limit(largest + 512 * 1024);
+        reported = waitForToast(pingsNotWritten);
+        recordUntil(controller.getLastEntryID() + 20);
+        controller.stopLogging();
     }
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previousLimit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-    rlimit limit = previousLimit;
-    limit.rlim_cur = largest + 512 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-
-    // The file system tells a write beyond the limit as an I/O error.
-    const QString failure
-        = "Pings could not be written to the log file: IO error while reading or writing to the file.";
-    const bool reported = waitForToast(failure);
-    recordUntil(controller.getLastEntryID() + 20);
-    controller.stopLogging();
-    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
-    std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_TRUE(reported) << Testing::getShownToastTexts(window).join(" | ").toStdString();
-    EXPECT_EQ(Testing::getShownToastTexts(window).count(failure), 1);
+    EXPECT_EQ(Testing::getShownToastTexts(window).count(pingsNotWritten), 1);
     const std::string path = Testing::findOnlyLogFile(folder.getPath().string());
     EXPECT_EQ(Testing::querySql(path, "PRAGMA integrity_check;"), "ok");
     const auto entries = Testing::readAllEntries(path);
     EXPECT_GE(entries.size(), 10u);
     expectConsecutive(getPingNumbers(entries));
+}
+
+// The disk fills while the journal holds pings the file lacks, so the stop cannot complete the file: it is not said to
+// be saved; the operator is told to keep the -wal file beside it, which with the file holds every ping written; once
+// there is room again, the next start completes the file.
+TEST_F(RecordingTest, AFileThatCannotBeCompletedIsNotSavedAndIsCompletedOnceThereIsRoom)
+{
+    auto sonar = startSonar(makeIdentity(5682));
+    sonar->setImageSize(256, 200);
+    sonar->setPacing(true);
+    connectTo(*sonar);
+    controller.setLogCompression(false);
+    controller.setPingRate(2); // 40 Hz
+    controller.startLogging();
+    recordUntil(10);
+    const std::string path = Testing::findOnlyLogFile(folder.getPath().string());
+    const std::string journal = path + "-wal";
+    {
+        // The journal holds more than the file already; neither may grow from here on.
+        const Testing::FileSizeLimit limit(std::filesystem::file_size(path));
+        ASSERT_TRUE(waitForToast(pingsNotWritten));
+        controller.stopLogging();
+    }
+    EXPECT_FALSE(Testing::isToastShown(window, logFileSaved));
+
+    const QString notCompleted = QString::fromStdString("The log file \"" + path
+        + "\" could not be completed: keep the \"" + std::filesystem::path(journal).filename().string()
+        + "\" file beside it, which holds what the file itself lacks. Completing it is tried again when a recording "
+          "next starts or stops.");
+    EXPECT_TRUE(waitForToast(notCompleted)) << Testing::getShownToastTexts(window).join(" | ").toStdString();
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    // Read as it lies, journal included, by plain SQLite that leaves the journal where it is.
+    std::int64_t written = 0;
+    {
+        using CorvaneNerith::Database::SqliteDatabase;
+        using CorvaneNerith::Database::SqliteQuery;
+        const SqliteDatabase database(path, SqliteDatabase::OpenMode::ReadOnly);
+        SqliteQuery check(database, "PRAGMA integrity_check;");
+        ASSERT_EQ(check.executeStep(), SqliteQuery::StepResult::Row);
+        EXPECT_EQ(std::get<std::string>(*check.getValueFromColumn(0)), "ok");
+        SqliteQuery count(database, "SELECT COUNT(*) FROM data;");
+        ASSERT_EQ(count.executeStep(), SqliteQuery::StepResult::Row);
+        written = std::get<std::int64_t>(*count.getValueFromColumn(0));
+    }
+    EXPECT_GT(written, 0);
+    ASSERT_TRUE(std::filesystem::exists(journal));
+
+    // Room again: the next start completes the file, whether or not it starts a recording in the same second.
+    controller.startLogging();
+    EXPECT_TRUE(waitForToast(QString::fromStdString("The log file \"" + path + "\" is complete now.")));
+    EXPECT_TRUE(waitForToastGone(notCompleted));
+    controller.stopLogging();
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    const CorvaneNerith::Testing::TemporaryFolder elsewhere;
+    const auto alone = elsewhere.getPath() / "alone.talvex";
+    std::filesystem::copy_file(path, alone);
+    const auto entries = Testing::readAllEntries(alone.string());
+    EXPECT_EQ(static_cast<std::int64_t>(entries.size()), written);
+    expectConsecutive(getPingNumbers(entries));
+}
+
+// A fresh account has no documents folder yet: the default log folder is made rather than called moved or deleted.
+TEST_F(RecordingTest, TheDefaultFolderIsMadeWhenItDoesNotExistYet)
+{
+    const std::filesystem::path documents
+        = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    std::filesystem::remove_all(documents);
+    const auto sonar = connectSonar(5683);
+    controller.setLogLocation(documents.string());
+    QSignalSpy started(&controller, &MainController::loggingStarted);
+    Testing::ModalDialogAnswer badLocation("Bad Save Location", {}, QMessageBox::Ok);
+
+    controller.startLogging();
+    EXPECT_EQ(started.size(), 1);
+    recordUntil(3);
+    controller.stopLogging();
+
+    EXPECT_FALSE(badLocation.isAnswered());
+    EXPECT_GE(Testing::readAllEntries(Testing::findOnlyLogFile(documents.string())).size(), 3u);
+    std::filesystem::remove_all(documents);
 }
 
 } // namespace

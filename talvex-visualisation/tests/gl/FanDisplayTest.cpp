@@ -249,11 +249,14 @@ TEST_F(FanDisplayTest, ZoomViewMagnifiesTheFanAndIsOutlinedWhileVisible)
 
     ASSERT_TRUE(showAndWait(*zoom, 200, 200));
     const QImage outlined = render();
-    EXPECT_GT(countColour(outlined, OutlineGreen, 10), 200);
-    // The zoom view looks up the centre line a quarter of the range out: fan all round its centre, at 4×.
+    // A 200-pixel view at 4× outlines a 50-pixel square.
+    EXPECT_GT(countColour(outlined, OutlineGreen, 10), 150);
+    // The zoom view looks up the centre line a quarter of the range out, at 4× the fan display's pixels: a square of
+    // a fifth of the range, all inside the fan.
     const QImage magnified = zoom->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    EXPECT_TRUE(near(magnified.pixelColor(100, 100), QColor(254, 254, 254), 3));
-    EXPECT_TRUE(near(magnified.pixelColor(100, 199), QColor(100, 100, 100).darker(120), 1)) << "below the apex";
+    for (const QPoint& point : {QPoint(100, 100), QPoint(2, 2), QPoint(197, 197)}) {
+        EXPECT_TRUE(near(magnified.pixelColor(point), QColor(254, 254, 254), 3)) << point.x() << ", " << point.y();
+    }
 
     zoom->hide();
     EXPECT_EQ(countColour(render(), OutlineGreen, 10), 0);
