@@ -7,11 +7,16 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 
 using namespace CorvaneNerith::TalvexLumora;
 
 int main(int argc, char** argv)
 {
+    if (isHelpRequested(argc, argv)) {
+        std::fputs(getUsageText(), stdout);
+        return 0;
+    }
     // Reads the screens through a short-lived application object of its own, so it must come before ours.
     CorvaneNerith::GUI::Helpers::Widgets::initialiseDpiScaling();
     // The fan displays and the video export's hidden display share their OpenGL resources.

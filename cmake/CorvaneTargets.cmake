@@ -5,6 +5,14 @@
 # GoogleTest (and Qt) header per kind, built once for all of them. CN_PCH=OFF builds without, which also shows a
 # file that forgets an include of its own.
 option(CN_PCH "Precompile the Qt and GoogleTest headers" ON)
+# A build made to run the tests once, as CI's is, compiles a third quicker without debug information and with the
+# own code of the test programs (and of the benchmarks, which such a build only compiles) optimised less; the
+# libraries and programs they test keep the build type's flags. Sanitizer builds keep their line tables, which their
+# reports need.
+option(CN_QUICK_TESTS "No debug information, and test and benchmark programs' own code at -O1" OFF)
+if(CN_QUICK_TESTS AND NOT CN_SANITIZE)
+  add_compile_options(-g0)
+endif()
 set(CN_PCH_MIN_SOURCES 4 CACHE STRING "Fewest C++ files for which a precompiled header of a library's own pays")
 set(CN_PCH_STD_HEADERS <algorithm> <functional> <map> <memory> <string> <vector>)
 # The Qt headers most files include, not whole modules: a smaller header is quicker to make and to load.
@@ -214,6 +222,12 @@ function(corvane_finish_folder folder)
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
+    if(CN_QUICK_TESTS AND type STREQUAL "EXECUTABLE")
+      corvane_target_links(${t} "^GTest::|^gtest|^benchmark::" checks)
+      if(checks)
+        target_compile_options(${t} PRIVATE -O1)
+      endif()
+    endif()
     if(type STREQUAL "UTILITY")
       continue()
     elseif(type STREQUAL "INTERFACE_LIBRARY")
@@ -314,18 +328,41 @@ if(NOT TARGET tsan_tests)
   add_custom_target(tsan_tests)
 endif()
 
-# corvane_add_gtest(<target> [QT_MAIN [OFFSCREEN]] SOURCES <files>... [LINK <libs>...] [LABELS <label>]
-#                   [PROPERTIES <k v>...])
-# One GoogleTest program whose cases CTest lists one by one. Discovery runs before the tests, so programs
-# that need a display do not break a headless build. QT_MAIN gives the program a QApplication (OFFSCREEN puts it
-# on the offscreen platform with the Fusion style; without it the program needs a display and gets the label gui).
-# The program includes from the repository root (core/testing/... and the like) and precompiles GoogleTest's
-# headers, and Qt's in a Qt folder.
+# Tests that bind the fixed sonar ports run through this launcher: as root each in a network namespace of its own,
+# so they run side by side; otherwise one at a time on the whole machine. With --own-display each also gets an X
+# server of its own (see the script).
+set(CN_ISOLATED_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/run-isolated.sh)
+
+# corvane_discover_tests(<target> [SONAR_PORTS [OWN_DISPLAY]] [PROPERTIES <k v>...])
+# Registers each case of a GoogleTest program as a CTest test, discovered before the tests run, so programs that need
+# a display do not break a headless build. A case's CTest name is its GoogleTest name (a parameterised case ends in
+# the name its suite's name generator gives), never the printed bytes of its parameter, so that it stays the same
+# from run to run. SONAR_PORTS: the cases run through the launcher above; OWN_DISPLAY: each on an X server of its own.
+function(corvane_discover_tests target)
+  cmake_parse_arguments(ARG "SONAR_PORTS;OWN_DISPLAY" "" "PROPERTIES" ${ARGN})
+  if(ARG_SONAR_PORTS)
+    # The launcher goes before the program in the discovery and in every test's command.
+    set(launcher ${CN_ISOLATED_LAUNCHER})
+    if(ARG_OWN_DISPLAY)
+      list(APPEND launcher --own-display)
+    endif()
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    PROPERTIES ${ARG_PROPERTIES})
+endfunction()
+
+# corvane_add_gtest(<target> [QT_MAIN [OFFSCREEN]] [SONAR_PORTS] SOURCES <files>... [LINK <libs>...]
+#                   [LABELS <label>] [PROPERTIES <k v>...])
+# One GoogleTest program whose cases CTest lists one by one (corvane_discover_tests). QT_MAIN gives the program a
+# QApplication (OFFSCREEN puts it on the offscreen platform with the Fusion style; without it the program needs a
+# display and gets the label gui). The program includes from the repository root (core/testing/... and the like) and
+# precompiles GoogleTest's headers, and Qt's in a Qt folder.
 function(corvane_add_gtest target)
   if(NOT CN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "QT_MAIN;OFFSCREEN" "LABELS" "SOURCES;LINK;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN;OFFSCREEN;SONAR_PORTS" "LABELS" "SOURCES;LINK;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   corvane_include_from_root(${target} PRIVATE)
   set(labels ${ARG_LABELS})
@@ -351,7 +388,11 @@ function(corvane_add_gtest target)
   if("tsan" IN_LIST labels)
     add_dependencies(tsan_tests ${target})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  set(ports "")
+  if(ARG_SONAR_PORTS)
+    set(ports SONAR_PORTS)
+  endif()
+  corvane_discover_tests(${target} ${ports} PROPERTIES ${props})
 endfunction()
 
 # corvane_add_bench(<target> [QT_MAIN] SOURCES <files>... [LINK <libs>...])

@@ -9,11 +9,15 @@ cn_usage() {
 usage: scripts/build.sh [--asan|--tsan|--bench] [--target <name>]... [--configure-only]
   (no mode)   build/       RelWithDebInfo: libraries, program, tests and benchmarks
   --asan      build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, no benchmarks
-  --tsan      build-tsan/  ThreadSanitizer: only the threaded test programs (CTest label "tsan")
+  --tsan      build-tsan/  ThreadSanitizer: only the threaded test programs (CTest label "tsan"), the program's
+                           included
   --bench     build-bench/ Release: libraries and benchmarks, no tests
   --target    build only this target and what it needs (repeatable); the default is everything the mode builds
   --configure-only   run CMake and stop
 Environment: CN_JOBS=<n> compile jobs (default: every core). A compiler cache (ccache) is used when installed.
+  CN_QUICK_TESTS=ON builds without debug information and with the test and benchmark programs' own code at -O1, a
+  third quicker, for a build that only runs the tests (scripts/setup-and-test.sh does); OFF builds as usual. Unset,
+  the folder keeps what it was built with.
 EOF
 }
 
@@ -53,11 +57,16 @@ case "$mode" in
     build_phase=bench-build
     ;;
   --tsan)
-    args+=(-DCN_SANITIZE=thread -DCN_BUILD_BENCH=OFF -DCN_WITH_GUI=OFF)
+    args+=(-DCN_SANITIZE=thread -DCN_BUILD_BENCH=OFF -DCN_WITH_GUI=ON)
     build_phase=tsan-build
     ((${#targets[@]} > 0)) || targets=(tsan_tests)
     ;;
 esac
+
+if [[ -n "${CN_QUICK_TESTS:-}" ]]; then
+  args+=(-DCN_QUICK_TESTS="$CN_QUICK_TESTS")
+  if [[ "$build_phase" == build && "$CN_QUICK_TESTS" == ON ]]; then build_phase=quick-build; fi
+fi
 
 # A compiler cache, when one is installed, makes rebuilds across folders and branches cheap. Precompiled headers
 # are only reused from the cache when it ignores their embedded time and macros.

@@ -1,21 +1,23 @@
 # Sourced by the scripts. Each script announces its phases in one line with the time the phase usually takes, so
-# that a long silence is never a mystery, and a failure names the phase it happened in. Tool output (apt, CMake,
-# the compiler, the tests) is never filtered.
+# that a long silence is never a mystery, and a failure names the phase it happened in. Tool output (CMake, the
+# compiler, the tests) is never filtered; apt's shows one line a package, and all of it when a step fails.
 
 cn_script=$(basename "$0")
 cn_phase_name=""
 cn_phase_start=$SECONDS
 cn_exit_hooks=()
 
-# Usual durations on a fresh Debian 12 machine without a compiler cache (2 cores | 8 cores). The 2-core figures were
-# measured on a loaded host (the low end is a quiet machine's share); the 8-core ones are scaled from them.
+# Usual durations on a fresh Debian 12 machine without a compiler cache (2 cores | 8 cores, or one figure for any
+# machine). The 2-core figures were measured on a quiet and on a loaded host; the 8-core ones are scaled from them.
+# Installing is mostly unpacking and setting up, which one core does: the download takes seconds.
 declare -A cn_usual=(
-  [install]="2-6 min | 2-6 min (network bound: several hundred MB)"
+  [install]="1.5-6 min"
   [configure]="5 s | 3 s"
-  [build]="20-30 min | 6-9 min"
+  [build]="16-26 min | 5-8 min"
+  [quick-build]="11-17 min | 3-5 min"
   [program-build]="8-12 min | 3-4 min"
-  [tests]="3-4 min | 1.5 min"
-  [tsan-build]="3 min | 1 min"
+  [tests]="4-7 min | 1.5-2 min"
+  [tsan-build]="3-5 min | 1-1.5 min"
   [tsan-tests]="50 s | 30 s"
   [bench-build]="12-18 min | 4-6 min"
   [benchmarks]="20-40 min | 20-40 min (one program at a time)"
@@ -33,7 +35,8 @@ cn_phase() {
   cn_phase_name=$1
   cn_phase_start=$SECONDS
   local usual=${cn_usual[$1]:-}
-  echo "==> $cn_script: $2${usual:+ (usually ${usual/ | / on 2 cores, } on 8)}"
+  if [[ "$usual" == *" | "* ]]; then usual="${usual/ | / on 2 cores, } on 8"; fi
+  echo "==> $cn_script: $2${usual:+ (usually $usual)}"
 }
 
 cn_phase_done() {
@@ -79,6 +82,14 @@ trap cn_exit EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# cn_require_display: stops with what to do when there is no display to show the program on.
+cn_require_display() {
+  if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+    cn_fail "there is no display to show the program on (DISPLAY is not set): start this from a terminal of a" \
+      "desktop session on this computer. The tests need no display: scripts/setup-and-test.sh"
+  fi
+}
+
 # Compile jobs: every core unless CN_JOBS says otherwise.
 cn_jobs() { echo "${CN_JOBS:-$(nproc)}"; }
 
@@ -89,9 +100,10 @@ cn_build_dir() { echo "build${1:+-${1#--}}"; }
 # (grep reads to the end: with pipefail, -q would let ninja die of a closed pipe.)
 cn_has_target() { ninja -C "$1" -t targets all 2>/dev/null | grep "^$2:" >/dev/null; }
 
-# The simulated sonars of the tests and benchmarks bind the fixed sonar ports 52100 and 52102. As root the run gets
-# a private network namespace with its own loopback, so neither another test run nor a real sonar program on this
-# machine can take the ports; otherwise the ports are checked and a clash is said plainly.
+# The simulated sonars of the tests and benchmarks bind the fixed sonar ports 52100 and 52102. As root a test or
+# benchmark run gets a private network namespace with its own loopback, so neither another run nor a real sonar
+# program on this machine can take the ports (the tests that bind them get one each besides); otherwise the ports are
+# checked and a clash is said plainly.
 cn_can_use_private_network() {
   [[ $(id -u) -eq 0 ]] && command -v unshare >/dev/null && command -v ip >/dev/null && unshare -n true 2>/dev/null
 }

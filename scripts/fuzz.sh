@@ -15,7 +15,11 @@ fuzz_targets() {
 
 cn_usage() {
   echo "usage: scripts/fuzz.sh <target> [seconds, default 600] [-- <libFuzzer arguments>...]"
-  echo "targets:"
+  echo "Without a target it lists the targets."
+}
+
+list_targets() {
+  echo "fuzz targets (scripts/fuzz.sh <target>):"
   fuzz_targets | awk '{printf "  %-20s (%s/)\n", $2, $1}'
 }
 
@@ -26,7 +30,7 @@ positional=0
 while (($# > 0)); do
   case "$1" in
     --) shift; extra=("$@"); break ;;
-    -h | --help) cn_usage; exit 0 ;;
+    -h | --help) cn_usage; list_targets; exit 0 ;;
     -*) cn_usage_error "unknown option: $1 (libFuzzer options go after --)" ;;
     *)
       case $((positional++)) in
@@ -38,9 +42,16 @@ while (($# > 0)); do
   esac
   shift
 done
-[[ -n "$target" ]] || cn_usage_error "which target?"
+if [[ -z "$target" ]]; then
+  list_targets
+  exit 0
+fi
 folder=$(fuzz_targets | awk -v t="$target" '$2 == t {print $1}')
-[[ -n "$folder" ]] || cn_usage_error "there is no fuzz target \"$target\""
+if [[ -z "$folder" ]]; then
+  echo "fuzz.sh: there is no fuzz target \"$target\"" >&2
+  list_targets >&2
+  exit 2
+fi
 
 if ! command -v clang++ >/dev/null || [[ ! -f "$(clang++ -print-runtime-dir)/libclang_rt.fuzzer-x86_64.a" ]]; then
   cn_fail "fuzzing needs clang with libFuzzer: scripts/install-deps.sh --fuzz"

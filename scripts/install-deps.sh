@@ -7,8 +7,9 @@ source scripts/common.sh
 
 cn_usage() {
   cat <<'EOF2'
-usage: scripts/install-deps.sh [--fuzz]
+usage: scripts/install-deps.sh [--fuzz] [--list]
   --fuzz   also the fuzzing toolchain (clang with libFuzzer), which scripts/fuzz.sh needs
+  --list   print the packages, one a line, and install nothing
 EOF2
 }
 
@@ -33,14 +34,21 @@ packages=(
   ffmpeg
 )
 
+list=false
 while (($# > 0)); do
   case "$1" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --list) list=true ;;
     -h | --help) cn_usage; exit 0 ;;
     *) cn_usage_error "unknown argument: $1" ;;
   esac
   shift
 done
+
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -59,21 +67,41 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 
-# apt's output is long; it goes to a log that is shown whole when a step fails.
+# apt's output is long: it goes whole to a log that is shown when a step fails, and a step shows only the lines that
+# tell its progress (one per package), as they come.
 log=$(mktemp -t install-deps.XXXXXX.log)
 cn_on_exit 'rm -f "$log"'
+# apt_step <lines to show (extended regex)> <command>...: a shown line that starts "Unpacking" or "Setting up" gets its
+# count among the $total packages.
+total="?"
 apt_step() {
-  if ! "${sudo[@]}" "$@" >"$log" 2>&1; then
+  local shown=$1 status
+  shift
+  set +e
+  # dpkg writes into a pipe in blocks; line buffering lets each package's line through when it happens.
+  "${sudo[@]}" stdbuf -oL "$@" 2>&1 | tee "$log" | awk -v shown="$shown" -v total="$total" '
+    $0 !~ shown { next }
+    /^Unpacking / { printf "    [%d/%s] unpacking %s\n", ++unpacked, total, $2; fflush(); next }
+    /^Setting up / { printf "    [%d/%s] setting up %s\n", ++set_up, total, $3; fflush(); next }
+    { print "    " $0; fflush() }'
+  status=${PIPESTATUS[0]}
+  set -e
+  if ((status != 0)); then
     cat "$log" >&2
-    return 1
+    return "$status"
   fi
 }
 
 cn_phase install "installing ${#missing[@]} packages with their dependencies: ${missing[*]}"
 cn_say "reading the package lists (apt-get update)"
-apt_step apt-get update
+apt_step '^$' apt-get update
+started=$SECONDS
 cn_say "downloading (apt-get install --download-only)"
-apt_step apt-get install -y --no-install-recommends --download-only "${missing[@]}"
-grep -hE 'newly installed|^Need to get' "$log" | sed 's/^/    /' || true
-cn_say "unpacking and setting up"
-apt_step apt-get install -y --no-install-recommends "${missing[@]}"
+apt_step 'newly installed|^Need to get|^After this operation' \
+  apt-get install -y --no-install-recommends --download-only "${missing[@]}"
+# "3 upgraded, 475 newly installed, ...": both are unpacked and set up.
+total=$(sed -n 's/^\([0-9][0-9]*\) upgraded, \([0-9][0-9]*\) newly installed.*/\1 \2/p' "$log" | awk '{print $1 + $2}')
+cn_say "downloaded in $(cn_format_seconds $((SECONDS - started))); unpacking and setting up ${total:-the} packages" \
+  "takes the rest"
+total=${total:-?}
+apt_step '^(Unpacking|Setting up) ' apt-get install -y --no-install-recommends "${missing[@]}"

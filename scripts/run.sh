@@ -28,10 +28,7 @@ while (($# > 0)); do
   shift
 done
 
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
-  cn_fail "there is no display to show the program on (DISPLAY is not set): start it from a desktop session," \
-    "or with a virtual one: xvfb-run -a scripts/run.sh"
-fi
+cn_require_display
 
 dir=$(cn_build_dir "")
 scripts/build.sh --configure-only
@@ -40,14 +37,15 @@ scripts/build.sh --configure-only
 program_path() { sed -n "s/^$1=//p" "$dir/programs.txt" 2>/dev/null; }
 
 program=$(program_path TalvexLumora)
-[[ -n "$program" ]] || cn_fail "the Talvex Lumora program is not part of the build yet (app/ is still to come);" \
-  "the libraries build with scripts/build.sh and their tests run with scripts/test.sh."
+[[ -n "$program" ]] || cn_fail "the Talvex Lumora program is not part of the build in $dir/: it was configured" \
+  "without the Qt parts (-DCN_WITH_GUI=OFF); remove $dir/CMakeCache.txt and run this again."
 targets=(--target TalvexLumora)
 if cn_has_target "$dir" maintenance-tool; then targets+=(--target maintenance-tool); fi
 simulator=""
 if $simulated_sonar; then
   simulator=$(program_path talvex-simulated-sonar)
-  [[ -n "$simulator" ]] || cn_fail "the simulated sonar program is not part of the build yet; start without --simulated-sonar."
+  [[ -n "$simulator" ]] || cn_fail "the simulated sonar program is not part of the build in $dir/; start without" \
+    "--simulated-sonar."
   targets+=(--target talvex-simulated-sonar)
 fi
 

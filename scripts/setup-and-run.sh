@@ -5,7 +5,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-cn_usage() { echo "usage: scripts/setup-and-run.sh [--simulated-sonar] [--] [program arguments...]"; }
+cn_usage() {
+  cat <<'EOF2'
+usage: scripts/setup-and-run.sh [--simulated-sonar] [--] [<log file>.talvex]
+Installs the packages that are missing (apt-get: root or sudo), builds the program in build/ (no tests, no
+benchmarks) and starts it on this computer's display. Run it from a terminal of a desktop session.
+  --simulated-sonar   also start a simulated sonar on this computer: it appears in the program's sonar list (the
+                      list button at the top of the sidebar) and connects with one click, like a real sonar; it
+                      stops when the program ends
+  <log file>.talvex   open that recording for playback instead of showing the home page
+  -- ...              everything after it goes to the program as it is
+The program's own options: build/bin/TalvexLumora --help
+Environment: CN_JOBS=<n> compile jobs (default: every core).
+EOF2
+}
 for arg in "$@"; do
   case "$arg" in
     --) break ;;
@@ -14,6 +27,8 @@ for arg in "$@"; do
     *) cn_usage_error "unknown option: $arg (put program options after --)" ;;
   esac
 done
+# Before minutes of installing and building, not after.
+cn_require_display
 
 cn_phase "1/2 install" "step 1 of 2: the packages"
 scripts/install-deps.sh

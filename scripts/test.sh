@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the tests: a private Xvfb gives the OpenGL tests a display, and as root the run gets a private
-# network with its own loopback so the simulated sonars' fixed ports never meet another program's.
+# network with its own loopback. Tests that bind the simulated sonars' fixed ports go further, each in a network (and,
+# for the program's tests, on an X server) of its own: cmake/run-isolated.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh

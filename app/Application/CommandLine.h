@@ -11,4 +11,11 @@ namespace CorvaneNerith::TalvexLumora {
 // Further arguments are ignored.
 std::optional<std::filesystem::path> getLogFileFromCommandLine(int argc, const char* const* argv);
 
+// Whether the first argument asks what the program takes ("--help" or "-h"). Looked at before the application object
+// exists, so that the answer needs no display.
+bool isHelpRequested(int argc, const char* const* argv);
+
+// What --help prints: the arguments, where settings, recordings and still images go, and the network ports.
+const char* getUsageText();
+
 } // namespace CorvaneNerith::TalvexLumora

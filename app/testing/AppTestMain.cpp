@@ -1,11 +1,14 @@
 // Test entry of the application's test programs. Every test process gets a home of its own, so that settings files,
 // runtime files and anything written to the working folder never meet those of another test or of the user, and a
-// locale and time zone that do not depend on the machine.
+// locale and time zone that do not depend on the machine. A modal dialog left open fails the test instead of holding
+// it until CTest's time-out.
 #include "app/testing/AppTestSupport.h"
+#include "app/testing/UnansweredModalGuard.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QtGlobal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -108,6 +111,8 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QApplication application(argc, argv);
+        // Generous: a dialog the test answers closes within a second even on a loaded machine.
+        const CorvaneNerith::TalvexLumora::Testing::UnansweredModalGuard modalGuard(std::chrono::seconds(30));
         previousHandler = qInstallMessageHandler(failOnBrokenDelivery);
         ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramPerTest);
         result = RUN_ALL_TESTS();

@@ -19,7 +19,7 @@
 // What the application's tests share. The test entry (AppTestMain.cpp) runs every test program in a temporary home
 // of its own (HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR and the working folder), with LC_ALL=C.UTF-8 and TZ=UTC, and fails
 // the running test when Qt reports a signal it cannot deliver ("Cannot queue arguments", "No such signal", "No such
-// slot") or a dialog run inside itself ("QDialog::exec: Recursive call").
+// slot") or a dialog run inside itself ("QDialog::exec: Recursive call"), or when a modal dialog stays open for 30 s.
 namespace CorvaneNerith::TalvexLumora::Testing {
 
 // A table case's name as GoogleTest accepts it: every character other than a letter or digit becomes "_". For the

@@ -1,6 +1,7 @@
 #include "app/testing/FileDialogAnswer.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 
 namespace CorvaneNerith::TalvexLumora::Testing {
 
@@ -15,16 +16,24 @@ bool FileDialogAnswer::answer(QWidget& modal)
     if (dialog == nullptr) {
         return false;
     }
-    title = dialog->windowTitle();
-    directory = dialog->directory().absolutePath();
-    nameFilters = dialog->nameFilters();
+    if (!seen) {
+        seen = true;
+        title = dialog->windowTitle();
+        directory = dialog->directory().absolutePath();
+        nameFilters = dialog->nameFilters();
+    }
     if (chosenPath.isEmpty()) {
         dialog->reject();
-    } else {
-        dialog->selectFile(chosenPath);
-        // Through the base: the file dialog checks the choice as its own Open button would.
-        static_cast<QDialog*>(dialog)->accept();
+        return true;
     }
+    dialog->selectFile(chosenPath);
+    // selectFile leaves the name field alone while it has the keyboard focus (once the dialog is the active window),
+    // and the dialog then accepts nothing: the path is typed into the field, as the operator would.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name->setText(chosenPath);
+    }
+    // Through the base, where accept is public: the file dialog's own accept checks the choice as its Open button would.
+    static_cast<QDialog*>(dialog)->accept();
     return true;
 }
 

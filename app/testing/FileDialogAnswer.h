@@ -24,6 +24,7 @@ protected:
 
 private:
     QString chosenPath;
+    bool seen = false;
     QString title;
     QString directory;
     QStringList nameFilters;

@@ -12,6 +12,7 @@
 #include <vector>
 
 using CorvaneNerith::TalvexLumora::getLogFileFromCommandLine;
+using CorvaneNerith::TalvexLumora::isHelpRequested;
 
 namespace {
 
@@ -103,4 +104,25 @@ TEST(CommandLineAccessTest, RecordingInAFolderThatMayNotBeEnteredIsPassedOn)
     UnprivilegedFileAccess::allowReading(folder.pathOf("locked"));
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(opened->string(), argument);
+}
+
+// Only a first argument of exactly "--help" or "-h" asks for the usage text; a log file named first is opened as ever.
+TEST(CommandLineHelpTest, OnlyAFirstArgumentOfHelpAsksForTheUsage)
+{
+    const struct
+    {
+        std::vector<const char*> arguments;
+        bool help;
+    } cases[] = {
+        {{"TalvexLumora"}, false},
+        {{"TalvexLumora", "--help"}, true},
+        {{"TalvexLumora", "-h"}, true},
+        {{"TalvexLumora", "--help=all"}, false},
+        {{"TalvexLumora", "-help"}, false},
+        {{"TalvexLumora", "survey.talvex", "--help"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isHelpRequested(static_cast<int>(c.arguments.size()), c.arguments.data()), c.help)
+            << (c.arguments.size() > 1 ? c.arguments[1] : "no argument");
+    }
 }

@@ -3,7 +3,7 @@
 # program and the simulated sonar in build-asan/ and runs every case of road_process.py against them (the start-quit
 # cycles included). Any sanitizer report ends the program with a non-zero status, which fails its case.
 #   app/tests/road-process/road-under-asan.sh [road_process.py options, e.g. --only start-quit --cycles 5]
-# The sonar takes the fixed sonar ports: on a shared machine run it in a network namespace of its own (netns-run).
+# The sonar takes the fixed sonar ports: on a shared machine run it through cmake/run-isolated.sh.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)

@@ -7,8 +7,9 @@ manager does (WM_DELETE_WINDOW) and checks what it leaves on disk. Then it start
 argument and looks at the fan it draws, gives it bad files as its argument, and lets the sonar fall silent and
 refuse connections.
 
-Run by CTest (label gui); the sonar takes the fixed sonar ports, so run it alone or in a network namespace of its
-own (netns-run). Usage: road_process.py --program PATH --sonar PATH [--only CASE ...] [--cycles N] [--keep]
+Run by CTest (label gui) through cmake/run-isolated.sh, since the sonar takes the fixed sonar ports. Whatever
+ends it (a failure, Ctrl+C, a kill, CTest's time-out), it leaves no process behind: every process it starts is killed
+when it dies. Usage: road_process.py --program PATH --sonar PATH [--only CASE ...] [--cycles N] [--keep]
 """
 
 import argparse
@@ -32,10 +33,11 @@ SONAR_TITLE = "Talvex R38w [%d]" % SERIAL
 NOT_A_LOG_FILE = "Not a log file"
 LEGACY_LOG_FILE = "Legacy Log File"
 CONVERSION_ERROR = "Conversion Error"
-# Every wait is on a condition; these only bound how long a broken program may keep the test waiting.
-START_LIMIT = 20.0
-STEP_LIMIT = 10.0
-EXIT_LIMIT = 10.0
+# Every wait is on a condition; these only bound how long a broken program may keep the test waiting, generously for
+# a loaded machine.
+START_LIMIT = 40.0
+STEP_LIMIT = 20.0
+EXIT_LIMIT = 20.0
 # Colours in a sample of the middle of the main window: the home page's logos give about a hundred, a fan of pings
 # several hundred (the palette's shades).
 FAN_COLOURS = 150
@@ -45,10 +47,19 @@ class RoadFailure(Exception):
     pass
 
 
+THIS_TEST = os.getpid()
+
+
 def die_with_parent():
     """In the child before it runs: killed when the test ends in any way, a kill of the test included, so that no
-    program, sonar or X server outlives it."""
+    program, sonar or X server outlives it; a child whose test has already gone does not start."""
     ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    if os.getppid() != THIS_TEST:
+        os._exit(1)
+
+
+def start(arguments, **options):
+    return subprocess.Popen(arguments, preexec_fn=die_with_parent, **options)
 
 
 def wait_for(condition, what, limit=STEP_LIMIT):
@@ -69,18 +80,26 @@ def check(condition, what):
 
 
 class PrivateDisplay:
-    """An Xvfb of our own at full-HD size; stopped when closed."""
+    """An Xvfb of our own at full-HD size; stopped when closed. Its display number comes from this process's number
+    rather than being the first free one: X servers in other network namespaces (other tests) would take the same first
+    one, and servers of one machine compile their keymaps into files named by the number."""
 
     def __init__(self):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0", "1920x1080x24"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
-        os.close(write_end)
-        with os.fdopen(read_end) as announced:
-            number = announced.readline().strip()
-        if not number:
+        for attempt in range(5):
+            number = str(41000 + (os.getpid() + attempt * 7919) % 10000)
+            read_end, write_end = os.pipe()
+            self.server = start(
+                ["Xvfb", ":" + number, "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0",
+                 "1920x1080x24"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            with os.fdopen(read_end) as announced:
+                ready = announced.readline().strip()
+            if ready:
+                break
             self.server.kill()
+            self.server.wait()
+        else:
             raise RoadFailure("Xvfb did not start")
         self.name = ":" + number
         self.x = display.Display(self.name)
@@ -143,8 +162,15 @@ class PrivateDisplay:
         self.x.flush()
 
     def xdotool(self, *arguments):
-        subprocess.run(["xdotool"] + list(arguments), check=True, env=dict(os.environ, DISPLAY=self.name),
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xdotool = start(["xdotool"] + list(arguments), env=dict(os.environ, DISPLAY=self.name),
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            status = xdotool.wait(STEP_LIMIT)
+        except subprocess.TimeoutExpired:
+            xdotool.kill()
+            xdotool.wait()
+            raise RoadFailure("xdotool %s did not end within %.0f s" % (" ".join(arguments), STEP_LIMIT))
+        check(status == 0, "xdotool %s failed with status %d" % (" ".join(arguments), status))
 
     def press(self, window, key):
         """A key press on the window, given the keyboard focus first (no window manager gives it)."""
@@ -227,8 +253,7 @@ class Process:
     def __init__(self, arguments, env, cwd, log_path):
         self.log_path = log_path
         self.log = open(log_path, "w")
-        self.process = subprocess.Popen(arguments, env=env, cwd=cwd, stdout=self.log, stderr=subprocess.STDOUT,
-                                        preexec_fn=die_with_parent)
+        self.process = start(arguments, env=env, cwd=cwd, stdout=self.log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid
 
     def output(self):
@@ -535,9 +560,15 @@ def silence_and_refusal(road):
     wait_for(lambda: road.screen.shows_fan(window), "a fan on the live display")
     sonar.process.send_signal(signal.SIGUSR1)
     wait_for(lambda: "silent for" in sonar.output(), "the silence to start")
+
     # Once the program counts the sonar lost (3 s of silence) the fan stands still; when the sonar is back it moves
-    # again (the scene moves from ping to ping, and pings come ten times a second).
-    wait_for(lambda: not road.screen.fan_moves(window), "the fan to stop while the sonar is lost")
+    # again (the scene moves from ping to ping, and pings come ten times a second). Each look starts the silence
+    # afresh, so it lasts until the still fan has been seen, however late a loaded machine gets to look.
+    def fan_still_while_silent():
+        sonar.process.send_signal(signal.SIGUSR1)
+        return not road.screen.fan_moves(window)
+
+    wait_for(fan_still_while_silent, "the fan to stop while the sonar is lost")
     wait_for(lambda: road.screen.fan_moves(window), "the fan to move again after the silence")
     check(road.screen.title_of(window).startswith(SONAR_TITLE), "the sonar is no longer connected")
     road.close_program(program, window)
@@ -586,7 +617,21 @@ def start_quit_cycles(road):
           % (len(timings), sorted(timings)[len(timings) // 2], max(timings), min(peaks) // 1024, max(peaks) // 1024))
 
 
+def help_without_display(road):
+    """--help answers with what the program takes, also where there is no display to start on."""
+    environment = road.home.environment("")
+    del environment["DISPLAY"]
+    answer = subprocess.run([road.options.program, "--help"], env=environment, cwd=road.home.work,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=STEP_LIMIT,
+                            preexec_fn=die_with_parent)
+    text = answer.stdout.decode(errors="replace")
+    check(answer.returncode == 0, "--help ended with status %d: %s" % (answer.returncode, text))
+    for part in ("Usage: TalvexLumora [<log file>.talvex]", "UDP port 52102", "TCP port 52100", "Talvex Lumora.ini"):
+        check(part in text, "--help does not tell " + repr(part) + ":\n" + text)
+
+
 CASES = {
+    "help": help_without_display,
     "record-and-play-back": record_and_play_back,
     "bad-files": bad_files,
     "close-at-start": close_at_start,
@@ -606,6 +651,8 @@ def main():
     options.program = os.path.abspath(options.program)
     options.sonar = os.path.abspath(options.sonar)
 
+    # A plain kill ends the run as Ctrl+C does: through the clean-ups below.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     failures = 0
     screen = PrivateDisplay()
     try:
@@ -632,4 +679,7 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except KeyboardInterrupt:
+        sys.exit(130)

@@ -12,10 +12,8 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -39,47 +37,6 @@ using NetworkTesting::fireType;
 using NetworkTesting::makeIdentity;
 using NetworkTesting::nextFire;
 using Talvex::Testing::SimulatedSonar;
-
-// A modal dialog that nobody answers would hold the whole road up: one still open after a while is reported as a
-// failure with its title and text, and closed.
-class UnansweredModalGuard : public QObject
-{
-public:
-    explicit UnansweredModalGuard(std::chrono::milliseconds patience = 15s)
-        : patience(patience)
-    {
-        QObject::connect(&timer, &QTimer::timeout, this, [this] { look(); });
-        timer.start(100);
-    }
-
-private:
-    void look()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal != seen) {
-            seen = modal;
-            since.restart();
-            return;
-        }
-        if (modal == nullptr || since.elapsed() < patience.count()) {
-            return;
-        }
-        const auto* box = qobject_cast<QMessageBox*>(modal);
-        ADD_FAILURE() << "a modal dialog was left unanswered: " << modal->windowTitle().toStdString()
-                      << (box != nullptr ? " - " + box->text().toStdString() : std::string());
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            dialog->reject();
-        } else {
-            modal->close();
-        }
-        seen = nullptr;
-    }
-
-    std::chrono::milliseconds patience;
-    QTimer timer;
-    QPointer<QWidget> seen;
-    QElapsedTimer since;
-};
 
 class RoadTest : public ::testing::Test
 {
@@ -169,7 +126,6 @@ protected:
     }
 
     CorvaneNerith::Testing::TemporaryFolder folder;
-    UnansweredModalGuard modalGuard;
     std::optional<Testing::RunningProgram> program;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <utility>
 
 ScriptedRfbServer::ScriptedRfbServer()
 {
@@ -45,7 +46,11 @@ QByteArray ScriptedRfbServer::receive(int count, int timeoutMs)
     if (!waitForClient(timeoutMs)) {
         return {};
     }
-    QTest::qWaitFor([&] { return received.size() >= count; }, timeoutMs);
+    if (!QTest::qWaitFor([&] { return received.size() >= count; }, timeoutMs)) {
+        // The time ran out: what did arrive, which the caller compares with what it expected (or with nothing, when
+        // it checks that the client stays silent).
+        return std::exchange(received, QByteArray());
+    }
     const QByteArray head = received.left(count);
     received.remove(0, head.size());
     return head;

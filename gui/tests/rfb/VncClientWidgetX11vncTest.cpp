@@ -55,12 +55,13 @@ TEST(VncClientWidgetX11vnc, ShowsTheServedPixelsExactly)
         ASSERT_TRUE(QTest::qWaitFor([&] { return updates.count() >= 1; }, 15000)) << server.getLog().toStdString();
         EXPECT_EQ(connections.count(), 1);
         QImage picture;
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 picture = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
                 return picture == expected;
             },
-            15000);
+            15000))
+            << "the widget never showed the served pixels";
         ASSERT_EQ(picture.size(), expected.size());
         int wrong = 0;
         for (int y = 0; y < c.size.height(); ++y) {

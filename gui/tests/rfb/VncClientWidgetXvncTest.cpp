@@ -39,14 +39,15 @@ bool waitForPointer(XDisplayProbe& probe, QPoint expected)
 std::vector<unsigned long> waitForKeyPresses(XDisplayProbe& probe, std::size_t count)
 {
     std::vector<unsigned long> keys;
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             for (unsigned long key : probe.takeKeyPresses()) {
                 keys.push_back(key);
             }
             return keys.size() >= count;
         },
-        timeoutMs);
+        timeoutMs))
+        << "only " << keys.size() << " of " << count << " key presses reached the server";
     return keys;
 }
 
@@ -150,12 +151,13 @@ TEST(VncClientWidgetXvnc, ShowsTheRootPatternAtEachDepth)
             return true;
         };
         // Updates follow by themselves; wait until one has brought the whole pattern.
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 picture = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
                 return matches(17);
             },
-            timeoutMs);
+            timeoutMs))
+            << "no update brought the whole pattern";
         ASSERT_EQ(picture.size(), c.size);
         EXPECT_TRUE(matches(1));
     }

@@ -1,0 +1,32 @@
+# Run by CTest as the test test_names (cmake -DCTEST=<ctest> -DBUILD_DIR=<build folder> -P CheckTestNames.cmake):
+# every CTest name of the build stays the same from run to run and tells what it tests, so that a test can be chosen
+# with -R and followed across runs. A name holds no printed parameter (GoogleTest prints a struct as its bytes, and
+# pointers among them change from run to run) and no spaces, and a case of a parameterised suite ends in the name its
+# suite's name generator gives, not in its index.
+execute_process(COMMAND ${CTEST} -N --test-dir ${BUILD_DIR} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ctest -N failed (${status}):\n${listing}")
+endif()
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(bad "")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^ *Test +#[0-9]+: (.*)$")
+    continue()
+  endif()
+  set(name "${CMAKE_MATCH_1}")
+  math(EXPR count "${count} + 1")
+  if(name MATCHES "[ #]|GetParam|object <")
+    string(APPEND bad "  ${name}\n      a printed parameter or a space in the name\n")
+  elseif(name MATCHES "^[^/]+/[^/]+\\.[^/]+/[0-9]+$")
+    string(APPEND bad "  ${name}\n      a parameterised case named by its index: give its suite a name generator\n")
+  endif()
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "no tests listed in ${BUILD_DIR}")
+endif()
+if(bad)
+  message(FATAL_ERROR "CTest names that change from run to run or tell nothing:\n${bad}")
+endif()
+message(STATUS "${count} test names, each stable and readable")
