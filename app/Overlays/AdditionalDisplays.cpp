@@ -192,6 +192,11 @@ void AdditionalDisplays::setZoomDisplay(Talvex::Visualisation::ZoomDisplay* zoom
     }
 }
 
+void AdditionalDisplays::keepDisplaysClearOf(QWidget* widget)
+{
+    arrangement->setObstacle(widget);
+}
+
 void AdditionalDisplays::addWidgetsToGroup(GUI::Widgets::Bases::DraggableWidgetGroup& group)
 {
     for (DraggableWidget* display : {static_cast<DraggableWidget*>(zoomDisplayContainer),

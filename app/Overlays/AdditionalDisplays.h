@@ -89,6 +89,8 @@ public:
     void addWidgetsToGroup(GUI::Widgets::Bases::DraggableWidgetGroup& group);
     // The fan display's zoom view goes into the zoom overlay, which becomes its parent.
     void setZoomDisplay(Talvex::Visualisation::ZoomDisplay* zoomDisplay);
+    // The displays stay off this widget while it is shown, and move back when it goes (see OverlayArrangement).
+    void keepDisplaysClearOf(QWidget* widget);
 
 signals:
     void newFrameRateReceived(int frameRate);

@@ -54,17 +54,28 @@ QRect placeAmong(const QRect& wanted, const std::vector<QRect>& placed, const QS
     return QRect(nearestClearPlace(inside, placed, area, margins), wanted.size());
 }
 
-// The displays placed one after the other in the given order; the result in the displays' own order.
-std::vector<QRect> placeInOrder(
-    const std::vector<QRect>& wanted, const std::vector<std::size_t>& order, const QSize& area, const QMargins& margins)
+// The displays placed one after the other in the given order, after the obstacles; the result in the displays' own
+// order.
+std::vector<QRect> placeInOrder(const std::vector<QRect>& wanted, const std::vector<std::size_t>& order,
+    const QSize& area, const QMargins& margins, const std::vector<QRect>& obstacles)
 {
     std::vector<QRect> result(wanted.size());
-    std::vector<QRect> placed;
+    std::vector<QRect> placed = obstacles;
     for (const std::size_t index : order) {
         result[index] = placeAmong(wanted[index], placed, area, margins);
         placed.push_back(result[index]);
     }
     return result;
+}
+
+// What the displays cover of one another and of the obstacles; obstacles that overlap one another do not count.
+long long crowding(const std::vector<QRect>& displays, const std::vector<QRect>& obstacles)
+{
+    long long total = overlapArea(displays);
+    for (const QRect& display : displays) {
+        total += overlapWith(display, obstacles);
+    }
+    return total;
 }
 
 } // namespace
@@ -163,13 +174,15 @@ QPoint nearestClearPlace(
     return clear.value_or(leastOverlapping);
 }
 
-std::vector<QPoint> arrange(const std::vector<QRect>& wanted, const QSize& area, const QMargins& margins)
+std::vector<QPoint> arrange(
+    const std::vector<QRect>& wanted, const QSize& area, const QMargins& margins, const std::vector<QRect>& obstacles)
 {
     std::vector<std::size_t> order(wanted.size());
     std::iota(order.begin(), order.end(), std::size_t {0});
-    std::vector<QRect> placed = placeInOrder(wanted, order, area, margins);
+    std::vector<QRect> placed = placeInOrder(wanted, order, area, margins, obstacles);
 
-    if (overlapArea(placed) > 0) {
+    const long long crowded = crowding(placed, obstacles);
+    if (crowded > 0) {
         // Largest first from the top-left corner: rows of displays, which fit where scattered own places do not.
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             const QSize sa = wanted[a].size();
@@ -181,8 +194,8 @@ std::vector<QPoint> arrange(const std::vector<QRect>& wanted, const QSize& area,
         for (const QRect& display : wanted) {
             fromCorner.emplace_back(QPoint(margins.left(), margins.top()), display.size());
         }
-        std::vector<QRect> packed = placeInOrder(fromCorner, order, area, margins);
-        if (overlapArea(packed) < overlapArea(placed)) {
+        std::vector<QRect> packed = placeInOrder(fromCorner, order, area, margins, obstacles);
+        if (crowding(packed, obstacles) < crowded) {
             placed = std::move(packed);
         }
     }

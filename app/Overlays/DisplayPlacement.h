@@ -54,11 +54,14 @@ QPoint nearestClearPlace(
     const QRect& display, const std::vector<QRect>& others, const QSize& area, const QMargins& margins);
 
 // Places the displays, given where each wants to be, in order of precedence: each stays at its own place (pulled
-// inside) when that keeps clear of those placed before it, else goes beside the one it meets as besideOthers puts it
-// when that is inside and clear, else to the nearest clear place. When that leaves overlaps, the displays are packed
-// from the top-left corner, largest first, and that packing is taken when it overlaps less. No two overlap and none
-// reaches past the margins as long as they fit; the result is one top-left corner per display, in the given order.
-std::vector<QPoint> arrange(const std::vector<QRect>& wanted, const QSize& area, const QMargins& margins);
+// inside) when that keeps clear of the obstacles and of those placed before it, else goes beside the one it meets as
+// besideOthers puts it when that is inside and clear, else to the nearest clear place. When that leaves overlaps, the
+// displays are packed from the top-left corner, largest first, and that packing is taken when it overlaps less. The
+// obstacles are fixed (what the arrangement does not place but must not cover). No two overlap, none covers an
+// obstacle and none reaches past the margins as long as they fit; the result is one top-left corner per display, in
+// the given order.
+std::vector<QPoint> arrange(const std::vector<QRect>& wanted, const QSize& area, const QMargins& margins,
+    const std::vector<QRect>& obstacles = {});
 
 // The pixels where two or more of the rectangles overlap, counted once per pair.
 long long overlapArea(const std::vector<QRect>& rectangles);

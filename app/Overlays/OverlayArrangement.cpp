@@ -37,6 +37,18 @@ void OverlayArrangement::setArea(QWidget* newArea)
     }
 }
 
+void OverlayArrangement::setObstacle(QWidget* newObstacle)
+{
+    if (obstacle != nullptr) {
+        obstacle->removeEventFilter(this);
+    }
+    obstacle = newObstacle;
+    if (obstacle != nullptr) {
+        obstacle->installEventFilter(this);
+    }
+    arrange();
+}
+
 void OverlayArrangement::switchedOn(const DraggableWidget* display)
 {
     if (const auto index = indexOf(display)) {
@@ -109,7 +121,7 @@ void OverlayArrangement::arrange()
     }
     if (!placed.empty()) {
         const QMargins margins = entries[placed.front()].display->getDragZoneMargins();
-        const std::vector<QPoint> corners = DisplayPlacement::arrange(wanted, areaSize, margins);
+        const std::vector<QPoint> corners = DisplayPlacement::arrange(wanted, areaSize, margins, getObstacles());
         for (std::size_t k = 0; k < placed.size(); ++k) {
             Entry& entry = entries[placed[k]];
             entry.display->move(corners[k]);
@@ -132,6 +144,12 @@ bool OverlayArrangement::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (watched == area) {
         if (type == QEvent::Resize || type == QEvent::Show) {
+            arrange();
+        }
+        return false;
+    }
+    if (watched == obstacle) {
+        if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize) {
             arrange();
         }
         return false;
@@ -162,6 +180,17 @@ std::optional<std::size_t> OverlayArrangement::indexOf(const QObject* display) c
 QSize OverlayArrangement::getAreaSize() const
 {
     return area != nullptr ? area->size() : QSize();
+}
+
+std::vector<QRect> OverlayArrangement::getObstacles() const
+{
+    if (obstacle == nullptr || obstacle->isHidden() || obstacle->parentWidget() == nullptr
+        || obstacle->window() != area->window()) {
+        return {};
+    }
+    QWidget* window = area->window();
+    const QPoint at = area->mapFrom(window, obstacle->parentWidget()->mapTo(window, obstacle->pos()));
+    return {QRect(at, obstacle->size())};
 }
 
 QSize OverlayArrangement::getWindowSize() const

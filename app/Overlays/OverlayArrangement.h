@@ -27,8 +27,11 @@ namespace CorvaneNerith::TalvexLumora {
 // fan display grows again they go back. Precedence: the display last dropped, resized or grown first, then the
 // others in the order they were switched on, so that a display switched on moves off those already shown.
 //
-// A display moved by anyone but this arrangement (a load, a drag) takes its new position as its own place. GUI
-// thread only; displays may be destroyed before the arrangement.
+// A display moved by anyone but this arrangement (a load, a drag) takes its new position as its own place.
+//
+// An obstacle is a widget over the fan display that others place (the recording-time overlay): while it is shown the
+// displays stay off it, before any precedence, and they are arranged again whenever it is shown, hidden, moved or
+// resized. GUI thread only; displays and the obstacle may be destroyed before the arrangement.
 class OverlayArrangement : public QObject
 {
 public:
@@ -39,6 +42,9 @@ public:
     void addDisplay(GUI::Widgets::Bases::DraggableWidget* display, bool followsEdges);
     // The fan display the displays float over, watched for its resizes.
     void setArea(QWidget* area);
+    // The widget the displays keep clear of while it is shown (null: none); it may have another parent than the fan
+    // display, in the same window.
+    void setObstacle(QWidget* obstacle);
 
     // The display counts as shown from now on (once it is not hidden), after those already shown.
     void switchedOn(const GUI::Widgets::Bases::DraggableWidget* display);
@@ -70,12 +76,15 @@ private:
     // The own place while the window has that size.
     QPoint getOwnPlaceIn(const GUI::Widgets::Bases::DraggableWidget* display, const QSize& windowSize) const;
     QSize getAreaSize() const;
+    // The obstacle in the fan display's coordinates; none while it is hidden.
+    std::vector<QRect> getObstacles() const;
     QSize getWindowSize() const;
     void takeOverMovesByOthers();
     void moveToFront(std::size_t index);
     void onDropped(std::size_t index);
 
     QPointer<QWidget> area;
+    QPointer<QWidget> obstacle;
     std::vector<Entry> entries;
     // Indices of the displays switched on, in order of precedence.
     std::vector<std::size_t> shown;

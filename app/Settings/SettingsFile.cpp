@@ -1,11 +1,11 @@
 #include "app/Settings/SettingsFile.h"
 
 #include "app/Application/ApplicationIdentity.h"
+#include "app/Application/WholeFileWriting.h"
 #include "app/Settings/IniText.h"
 #include "app/Settings/StoredValueCheck.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace CorvaneNerith::TalvexLumora::Settings {
@@ -22,14 +22,6 @@ bool isReadableLine(const QByteArray& file, const IniText::KeyLine& line, bool u
 {
     const QStringList items = IniText::unescapeValue(file, line.valueStart, line.end, utf8);
     return std::all_of(items.begin(), items.end(), isReadableStoredValue);
-}
-
-bool replaceFile(const QString& path, const QByteArray& text)
-{
-    // Unbuffered: a buffered write that fails only when the file is closed (a full disk) would not stop the commit,
-    // and the settings would be replaced by an empty file.
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(text) == text.size() && file.commit();
 }
 
 } // namespace
@@ -78,7 +70,7 @@ std::unique_ptr<QSettings> openSettingsFile()
     }
     // Gone before the file changes; the next settings object reads the file again, its size having changed.
     settings.reset();
-    if (withoutUnreadableValues(*cleaned) || !replaceFile(path, *cleaned)) {
+    if (withoutUnreadableValues(*cleaned) || !writeWholeFile(path, *cleaned)) {
         // The file cannot be mended (a read-only folder, a full disk): for this run it counts as unreadable, and
         // every reader gets its defaults.
         return std::make_unique<QSettings>(QString(), QSettings::IniFormat);

@@ -1,13 +1,14 @@
 // Still images of the display, stamped with the logos.
 #include "app/Application/LumoraApplication.h"
+#include "app/Application/WholeFileWriting.h"
 #include "app/Overlays/RecordingTimeDisplay.h"
 #include "app/Window/LumoraWindow.h"
 #include "app/Window/StillPicture.h"
 #include "talvex-visualisation/Branding.h"
 #include "talvex-visualisation/FanDisplay.h"
 
+#include <QBuffer>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace CorvaneNerith::TalvexLumora {
 
@@ -27,18 +28,13 @@ bool LumoraWindow::stillCapture(const std::string& path) const
     const Branding::Logos logos = Branding::renderLogos({foreground, accent, foreground}, display->height());
     StillPicture::stampLogos(still.picture, logos, StillPicture::logoPlaces(display->size(), logos, still.floating));
 
-    // Written beside its place and moved there whole, so that a failure leaves no partial picture behind.
+    // Encoded first and written whole, so that a failure (a full disk) is told and leaves no empty or cut picture.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
     const QString name = QString::fromUtf8(path.c_str());
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (!still.picture.save(&file, QFileInfo(name).suffix().toLatin1().constData())) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
+    return buffer.open(QIODevice::WriteOnly)
+        && still.picture.save(&buffer, QFileInfo(name).suffix().toLatin1().constData())
+        && writeWholeFile(name, encoded);
 }
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -234,6 +234,8 @@ void LumoraWindow::connectSignalsToGui()
         settingsControls, &SettingsControls::keyboardShortcutsChanged, capture, &CaptureToolbar::loadShortcuts);
 
     RecordingTimeDisplay* recordingTime = recordingTimeDisplay;
+    // The window places this overlay by its own rule; the overlay displays make room for it wherever it stands.
+    displayControls->keepOverlayDisplaysClearOf(recordingTime);
     QObject::connect(controller, &MainController::loggingStarted, recordingTime, [recordingTime] {
         // The bottom-right corner of the sonar page; a resize while recording moves it to the bottom centre.
         if (const QWidget* page = recordingTime->parentWidget()) {

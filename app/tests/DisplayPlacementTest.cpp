@@ -167,6 +167,8 @@ struct ArrangeCase
     std::vector<QRect> wanted;
     QSize area;
     std::vector<QPoint> expected;
+    // Fixed: the displays stay off them.
+    std::vector<QRect> obstacles = {};
 };
 
 class ArrangeTest : public ::testing::TestWithParam<ArrangeCase>
@@ -176,12 +178,13 @@ class ArrangeTest : public ::testing::TestWithParam<ArrangeCase>
 // Without margins, so that the places read plainly.
 TEST_P(ArrangeTest, KeepsTheDisplaysApartAndInside)
 {
-    const std::vector<QPoint> placed = arrange(GetParam().wanted, GetParam().area, QMargins());
+    const std::vector<QPoint> placed = arrange(GetParam().wanted, GetParam().area, QMargins(), GetParam().obstacles);
     ASSERT_EQ(placed, GetParam().expected);
     std::vector<QRect> at;
     for (std::size_t i = 0; i < placed.size(); ++i) {
         at.emplace_back(placed[i], GetParam().wanted[i].size());
         EXPECT_TRUE(QRect(QPoint(), GetParam().area).contains(at.back())) << i;
+        EXPECT_TRUE(isClear(at.back(), GetParam().obstacles)) << i;
     }
     EXPECT_EQ(overlapArea(at), 0);
 }
@@ -202,7 +205,16 @@ INSTANTIATE_TEST_SUITE_P(Displays, ArrangeTest,
         // Own places that leave no room for the wide ones: packed from the corner instead, largest first.
         ArrangeCase {"packed when own places do not fit",
             {QRect(100, 50, 100, 100), QRect(0, 0, 200, 100), QRect(0, 100, 200, 100)}, QSize(306, 206),
-            {QPoint(206, 0), QPoint(0, 0), QPoint(0, 106)}}),
+            {QPoint(206, 0), QPoint(0, 0), QPoint(0, 106)}},
+        // An obstacle comes before every display: the first one moves off it, the second one off both.
+        ArrangeCase {"off an obstacle", {QRect(300, 250, 100, 50), QRect(300, 250, 100, 50)}, QSize(400, 300),
+            {QPoint(300, 204), QPoint(300, 148)}, {QRect(320, 260, 72, 38)}},
+        ArrangeCase {"own place clear of an obstacle stays", {QRect(0, 250, 100, 50)}, QSize(400, 300),
+            {QPoint(0, 250)}, {QRect(164, 254, 72, 38)}},
+        // Only one row beside the obstacle has room for all three: the packing keeps off it too.
+        ArrangeCase {"packed beside an obstacle",
+            {QRect(150, 106, 100, 100), QRect(150, 106, 100, 100), QRect(150, 106, 100, 100)}, QSize(318, 206),
+            {QPoint(0, 100), QPoint(106, 100), QPoint(212, 100)}, {QRect(0, 0, 318, 94)}}),
     Testing::CaseName());
 
 // More than fits: they overlap, but as little as they can.

@@ -1,10 +1,12 @@
 // The overlay displays on the running program's window, all nine switched on, in live and in playback mode at the
 // window sizes an operator uses: never two of them on one another, never one partly off the fan display, whatever
 // changes (the first showing, the window's size, the sidebar beside the fan display, a display growing with its
-// values), and back at their own places once the window is large enough again.
+// values, the recording time shown by the window), and back at their own places once the window is large enough
+// again, or the recording has stopped.
 #include "app/Controller/MainController.h"
 #include "app/Overlays/AdditionalDisplayWidget.h"
 #include "app/Overlays/AdditionalDisplays.h"
+#include "app/Overlays/RecordingTimeDisplay.h"
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/tests/WindowTestSupport.h"
@@ -82,6 +84,16 @@ protected:
         Q_EMIT controller.newDataRate(12.5f);
         Q_EMIT controller.logTimeZoneRetrieved("Europe/Oslo");
         Q_EMIT controller.currentLogTime(1700000000000);
+        settleLayouts();
+    }
+
+    void leave(Mode mode)
+    {
+        if (mode == Live) {
+            Q_EMIT controller.disconnectedFromSonar();
+        } else {
+            Q_EMIT controller.logFileClosed();
+        }
         settleLayouts();
     }
 
@@ -219,12 +231,7 @@ TEST_P(OverlayArrangementModes, ALayoutComesBackWhenTheWindowIsLargeAgain)
     EXPECT_EQ(places(), expected);
 
     ASSERT_TRUE(resizeWindow(window, 960, 540));
-    settleLayouts();
-    if (GetParam() == Live) {
-        Q_EMIT controller.disconnectedFromSonar();
-    } else {
-        Q_EMIT controller.logFileClosed();
-    }
+    leave(GetParam());
     ASSERT_TRUE(resizeWindow(window, 1920, 1080));
     enter(GetParam());
     EXPECT_EQ(places(), expected) << "stored where a small window pushed them";
@@ -232,5 +239,85 @@ TEST_P(OverlayArrangementModes, ALayoutComesBackWhenTheWindowIsLargeAgain)
 
 INSTANTIATE_TEST_SUITE_P(Modes, OverlayArrangementModes, ::testing::Values(Live, Playback),
     [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param == Live ? "Live" : "Playback"); });
+
+enum class Under
+{
+    BottomRight,
+    BottomCentre,
+};
+
+struct RecordingCase
+{
+    std::string name;
+    // Where the attitude display is stored at the first window size: where the window puts the recording time when
+    // recording starts, or when the window is resized while recording.
+    Under under;
+    QSize window;
+    QSize otherWindow;
+};
+
+class OverlayArrangementRecording : public OverlayArrangementTest, public ::testing::WithParamInterface<RecordingCase>
+{
+protected:
+    // The recording time in the fan display's coordinates.
+    QRect recordingTime() const
+    {
+        const QWidget& overlay = part(window, "RecordingTimeDisplay");
+        return QRect(fan.mapFrom(overlay.parentWidget(), overlay.pos()), overlay.size());
+    }
+
+    void expectClearOfTheRecordingTime() const
+    {
+        expectApartAndInside();
+        for (const char* name : shownDisplays()) {
+            EXPECT_FALSE(display(name).geometry().intersects(recordingTime())) << name << " under the recording time";
+        }
+    }
+};
+
+// The window puts the recording time where it likes; the displays make room for it while it is shown, and go back
+// to their own places when the recording stops.
+TEST_P(OverlayArrangementRecording, DisplaysStayOffTheRecordingTime)
+{
+    const RecordingCase& c = GetParam();
+    ASSERT_TRUE(resizeWindow(window, c.window.width(), c.window.height()));
+    enter(Live);
+    const QSize area = fan.size();
+    const QSize attitude = display("attitudeDisplay").size();
+    leave(Live);
+    const int y = area.height() - attitude.height() - RecordingTimeDisplay::margin;
+    const QPoint stored = c.under == Under::BottomRight
+        ? QPoint(area.width() - attitude.width() - RecordingTimeDisplay::margin, y)
+        : QPoint(area.width() / 2 - attitude.width() / 2, y);
+    Testing::seedSettings({{group + "attitudeDisplayVisible", true}, {group + "attitudeDisplayPosition", stored}});
+    enter(Live);
+    feedValues();
+    ASSERT_EQ(display("attitudeDisplay").pos(), stored);
+
+    const QWidget& overlay = part(window, "RecordingTimeDisplay");
+    Q_EMIT controller.loggingStarted();
+    ASSERT_TRUE(waitUntil([&] { return overlay.isVisible(); }));
+    settleLayouts();
+    {
+        SCOPED_TRACE("recording started");
+        expectClearOfTheRecordingTime();
+    }
+    for (const QSize size : {c.otherWindow, c.window}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()) + " while recording");
+        ASSERT_TRUE(resizeWindow(window, size.width(), size.height()));
+        settleLayouts();
+        expectClearOfTheRecordingTime();
+    }
+
+    Q_EMIT controller.loggingStopped();
+    ASSERT_TRUE(waitUntil([&] { return !overlay.isVisible(); }));
+    settleLayouts();
+    EXPECT_EQ(display("attitudeDisplay").pos(), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OverlayArrangementRecording,
+    ::testing::Values(RecordingCase {"bottom right", Under::BottomRight, QSize(1280, 720), QSize(960, 540)},
+        RecordingCase {"bottom centre", Under::BottomCentre, QSize(1920, 1080), QSize(1280, 720)}),
+    Testing::CaseName());
 
 } // namespace

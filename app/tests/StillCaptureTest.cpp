@@ -3,6 +3,7 @@
 #include "app/Controller/MainController.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/testing/SonarLogFiles.h"
+#include "app/tests/ExportTesting.h"
 #include "core/testing/TemporaryFolder.h"
 #include "gui/testing/EventLoopWait.h"
 
@@ -152,6 +153,34 @@ TEST_F(StillCaptureTest, APictureThatCannotBeStoredIsToldAndLeavesNothing)
     EXPECT_FALSE(Testing::isToastShown(window, captured));
     for (const auto& item : std::filesystem::directory_iterator("/proc")) {
         EXPECT_NE(item.path().filename().string().rfind("Talvex_", 0), 0u) << item.path();
+    }
+}
+
+// A full disk, met early or only by the last bytes: the picture is told as not saved, and neither an empty nor a cut
+// picture is left.
+TEST_F(StillCaptureTest, APictureCutShortByAFullDiskIsToldAndLeavesNothing)
+{
+    controller.setCaptureFormat(".png");
+    controller.stillCapture();
+    std::uintmax_t whole = 0;
+    for (const auto& item : std::filesystem::directory_iterator(logFolder.getPath())) {
+        whole = item.file_size();
+        std::filesystem::remove(item.path());
+    }
+    ASSERT_GT(whole, 2u);
+    const auto shown = [this](const QString& text) { return Testing::getShownToastTexts(window).count(text); };
+
+    for (const std::uintmax_t room : {whole / 2, whole - 1}) {
+        SCOPED_TRACE(std::to_string(room) + " of " + std::to_string(whole) + " bytes");
+        const int failures = shown("The still image could not be saved.");
+        const int successes = shown(captured);
+        {
+            const Testing::FileSizeLimit limit(room);
+            controller.stillCapture();
+        }
+        EXPECT_EQ(shown("The still image could not be saved."), failures + 1);
+        EXPECT_LE(shown(captured), successes);
+        EXPECT_TRUE(std::filesystem::is_empty(logFolder.getPath()));
     }
 }
 

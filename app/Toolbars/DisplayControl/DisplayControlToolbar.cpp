@@ -177,6 +177,13 @@ void DisplayControlToolbar::setZoomDisplay(Talvex::Visualisation::ZoomDisplay* z
     }
 }
 
+void DisplayControlToolbar::keepOverlayDisplaysClearOf(QWidget* widget)
+{
+    if (additionalDisplays != nullptr) {
+        additionalDisplays->keepDisplaysClearOf(widget);
+    }
+}
+
 void DisplayControlToolbar::loadShortcuts()
 {
     // In the order the shortcuts are made.

@@ -48,6 +48,8 @@ public:
 
     // The fan display's zoom view goes into the overlay display manager's zoom overlay.
     void setZoomDisplay(Talvex::Visualisation::ZoomDisplay* zoomDisplay);
+    // The overlay displays stay off this widget while it is shown (the window's recording-time overlay).
+    void keepOverlayDisplaysClearOf(QWidget* widget);
 
     // Mirror, rotation, the overlay displays (the only use of the mode), measuring tools, palettes and overlay
     // features, in this order; an undocked pop-out is placed before its button opens it.
