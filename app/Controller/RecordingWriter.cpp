@@ -79,8 +79,8 @@ struct RecordingWriter::Job
     std::shared_ptr<BookmarkRequest> bookmark;
 };
 
-RecordingWriter::RecordingWriter(
-    std::unique_ptr<Logging::SqliteLogFile> newFile, std::int8_t dataSourceId, FailureReport onFirstFailure)
+RecordingWriter::RecordingWriter(std::unique_ptr<Logging::SqliteLogFile> newFile, std::int8_t dataSourceId,
+    FailureReport onFirstFailure, unsigned workerCount)
     : file(std::move(newFile))
     , compressionLevel(file->getCompressionLevel())
     , dataSourceId(dataSourceId)
@@ -88,7 +88,7 @@ RecordingWriter::RecordingWriter(
 {
     try {
         writer = std::thread([this] { writeJobs(); });
-        for (unsigned i = countWorkers(compressionLevel); i > 0; --i) {
+        for (unsigned i = workerCount > 0 ? workerCount : countWorkers(compressionLevel); i > 0; --i) {
             workers.emplace_back([this] { encodeEntries(); });
         }
     } catch (...) {

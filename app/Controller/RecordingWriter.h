@@ -60,9 +60,10 @@ public:
     };
 
     // Takes the new file (never null) and writes its entries against dataSourceId, encoded at the file's level (or a
-    // faster one while the workers are behind).
-    RecordingWriter(
-        std::unique_ptr<Logging::SqliteLogFile> file, std::int8_t dataSourceId, FailureReport onFirstFailure);
+    // faster one while the workers are behind). Workers: as many as compression can use on this machine, or the number
+    // given (a test that needs the workers to fall behind whatever the machine).
+    RecordingWriter(std::unique_ptr<Logging::SqliteLogFile> file, std::int8_t dataSourceId,
+        FailureReport onFirstFailure, unsigned workerCount = 0);
     // Closes, as close does.
     ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;

@@ -46,8 +46,10 @@ TEST(RecordingWriterTest, FallingBehindCompressesFasterUntilCaughtUp)
         pings.push_back(makePing(number));
     }
 
-    RecordingWriter writer(std::move(file), source.dataSourceId,
-        [](const std::string& reason) { ADD_FAILURE() << "not written: " << reason; });
+    // One worker at zlib's slowest level falls behind a burst on any machine, however slowly the burst is queued.
+    RecordingWriter writer(
+        std::move(file), source.dataSourceId,
+        [](const std::string& reason) { ADD_FAILURE() << "not written: " << reason; }, 1);
     for (std::size_t i = 0; i < RecordingWriter::capacity; ++i) {
         ASSERT_TRUE(writer.append(1, pings[i], static_cast<std::int64_t>(i)));
     }
