@@ -93,7 +93,12 @@ public slots:
     // Reads the three keys; a missing or empty one leaves its action without a key.
     void loadShortcuts();
 
+protected:
+    void createPanels() override;
+
 private:
+    template <typename... Arguments, typename Member>
+    void relay(void (DisplayControlToolbar::*signal)(Arguments...), Member member);
     void setUpButtons();
     void configureSignalsFromUi();
     void configureSignalsToUi();
@@ -108,6 +113,7 @@ private:
     QPointer<AdditionalDisplays> additionalDisplays;
     QPointer<FilterControls> filterControls;
     QPointer<OverlayFeaturesControl> overlayFeaturesControl;
+    QPointer<Talvex::Visualisation::ZoomDisplay> zoomDisplay;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -93,9 +93,14 @@ private slots:
     void forwardExportToVideo(CorvaneNerith::TalvexLumora::VideoExportSettings exportSettings,
         CorvaneNerith::Talvex::Visualisation::FanDisplayOptions::DisplaySettings displaySettings);
 
+protected:
+    void createPanels() override;
+
 private:
     void connectSignalsFromGui();
+    void connectPanels();
     void connectSignalsFromApplication();
+    void configureExportModal();
     // Moves the pop-outs onto the fan display and makes the keys, once the interface is built.
     void finishSetUp();
     void createShortcuts();

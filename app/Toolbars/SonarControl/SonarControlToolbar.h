@@ -63,6 +63,9 @@ public slots:
     // Reads the five keys; a missing or empty one leaves its action without a key.
     void loadShortcuts();
 
+protected:
+    void createPanels() override;
+
 private:
     void setUpButtons();
     void connectPanels();
