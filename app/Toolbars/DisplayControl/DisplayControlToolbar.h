@@ -35,9 +35,10 @@ class RotationControls;
 // The mirror follows the flip button: each change of its checked state asks for exactly one flip, so the image is
 // mirrored exactly while the button is checked.
 //
-// Ownership: the toolbar owns its pop-outs, which live on the main window's fan display from uiConstructed on; the
-// fan display goes first while the toolbar sits in the overflow sidebar. They are held by guarded pointers, so each is
-// destroyed exactly once whichever goes first. GUI thread only; relays arrive at up to 40 a second.
+// Ownership: the toolbar owns its pop-outs, which are built on the main window's fan display (ToolbarBase::buildPanels)
+// and live there; the fan display goes first while the toolbar sits in the overflow sidebar. They are held by guarded
+// pointers, so each is destroyed exactly once whichever goes first. GUI thread only; relays arrive at up to 40 a
+// second.
 class DisplayControlToolbar : public ToolbarBase
 {
     Q_OBJECT
