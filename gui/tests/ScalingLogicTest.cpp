@@ -240,6 +240,27 @@ TEST(ScalingProbe, InitialisationHandsQtOneFactorPerScreen)
     }
 }
 
+// Qt's search for "@2x" variants of image files (a file-system probe for every background a style sheet computes) is
+// switched off, unless the variable that controls it is set already, also to an empty value, which keeps the search.
+TEST(ScalingProbe, InitialisationStopsTheSearchForDoubleSizeImagesUnlessTheVariableIsSet)
+{
+    const struct
+    {
+        const char* name;
+        QString preset; // null: unset
+        const char* expected;
+    } cases[] = {
+        {"unset", QString(), "1"},
+        {"set empty", QString(""), ""},
+        {"set", QString("yes"), "yes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto values = runScalingProbe({"initialise"}, {{"QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING", c.preset}});
+        EXPECT_EQ(values.value("doubleSizeImages"), c.expected);
+    }
+}
+
 TEST(ScalingProbe, ScalableWidgetsUseTheBaseUnitAfterInitialisation)
 {
     const auto values = runScalingProbe({"initialise"}, {{"QT_SCALE_FACTOR", "1.5"}});

@@ -14,19 +14,20 @@
 namespace CorvaneNerith::GUI::Testing {
 
 // One run of the probe on the offscreen platform, without the scaling variables of this process: its key=value
-// lines. The given variables are added; one with an empty value is removed instead.
+// lines. The given variables are added; one with a null value is removed instead.
 inline QMap<QString, QString> runScalingProbe(
     const QStringList& arguments, const std::vector<std::pair<QString, QString>>& variables)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& name : environment.keys()) {
-        if (name.startsWith("CN_GUI_SCALING_") || name.startsWith("QT_SCALE") || name.startsWith("QT_SCREEN")) {
+        if (name.startsWith("CN_GUI_SCALING_") || name.startsWith("QT_SCALE") || name.startsWith("QT_SCREEN")
+            || name == "QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING") {
             environment.remove(name);
         }
     }
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     for (const auto& [name, value] : variables) {
-        if (value.isEmpty()) {
+        if (value.isNull()) {
             environment.remove(name);
         } else {
             environment.insert(name, value);

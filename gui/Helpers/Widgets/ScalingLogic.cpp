@@ -263,6 +263,12 @@ void initialiseDpiScaling()
         return;
     }
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    // Above a pixel ratio of 1 Qt looks on disk for an "@2x" variant of every image file it loads, and the style
+    // sheet makes it do so, for no file at all, with every background it computes. The interface's own pictures are
+    // scalable; a program that ships "@2x" images sets the variable (to an empty value) to keep the search.
+    if (!qEnvironmentVariableIsSet("QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING")) {
+        qputenv("QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING", "1");
+    }
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 

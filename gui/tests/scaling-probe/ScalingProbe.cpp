@@ -87,6 +87,7 @@ int main(int argc, char** argv)
         }
         printEnvironment("factors", "QT_SCREEN_SCALE_FACTORS");
         printEnvironment("scaleFactor", "QT_SCALE_FACTOR");
+        printEnvironment("doubleSizeImages", "QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING");
         // A second call must leave everything as the first one set it.
         const QByteArray factors = qgetenv("QT_SCREEN_SCALE_FACTORS");
         qputenv("QT_SCREEN_SCALE_FACTORS", "sentinel");
