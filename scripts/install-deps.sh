@@ -15,9 +15,11 @@ EOF2
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build
+  build-essential cmake ninja-build pkg-config
   # libraries
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libboost-system-dev zlib1g-dev libsqlite3-dev
+  # interface scaling reads the X server's screens and input devices directly at start-up
+  libxcb1-dev libxcb-randr0-dev libxcb-xinput-dev
   # time-zone data: log files are shown in the zone they were recorded in
   tzdata
   # the video export writes Motion-JPEG AVI files through OpenCV's video library

@@ -46,8 +46,8 @@ QString key(const char* stem, const char* suffix)
 
 const QPoint AdditionalDisplays::DefaultDisplayPosition(80, 8);
 
-AdditionalDisplays::AdditionalDisplays(GUI::Widgets::Buttons::PopOutWidgetButton* button)
-    : BasicPopOutWidget(button, Right, popOutSpacing, nullptr)
+AdditionalDisplays::AdditionalDisplays(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent)
+    : BasicPopOutWidget(button, Right, popOutSpacing, parent)
     , ui(std::make_unique<Ui_AdditionalDisplays>())
     , application(LumoraApplication::instance())
     , settings(Settings::openSettingsFile())
@@ -114,7 +114,7 @@ void AdditionalDisplays::configureSignals()
 {
     // Connected while the toolbar is built, before the toolbar's own set-up, so that the displays live on the fan
     // display when the toolbar adds them to the drag group.
-    connect(application, &LumoraApplication::uiConstructed, this, &AdditionalDisplays::configureDisplays);
+    connect(application, &LumoraApplication::uiConstructed, this, &AdditionalDisplays::placeDisplays);
 
     const auto switchWith
         = [this](ToggleSwitch* toggle, auto step) { connect(toggle, &ToggleSwitch::toggled, this, step); };
@@ -165,9 +165,9 @@ void AdditionalDisplays::configureSignals()
     connect(this, &AdditionalDisplays::currentLogTime, logDateTimeDisplay, &LogDateTimeDisplay::setFrameTimestamp);
 }
 
-void AdditionalDisplays::configureDisplays()
+void AdditionalDisplays::placeDisplays()
 {
-    mainWindow = application->getMainWindow();
+    mainWindow = application != nullptr ? application->getMainWindow() : nullptr;
     if (mainWindow == nullptr) {
         return;
     }
@@ -182,7 +182,8 @@ void AdditionalDisplays::configureDisplays()
         display->hide();
     }
     arrangement->setArea(fan);
-    connect(mainWindow, &LumoraWindow::windowResized, this, &AdditionalDisplays::handleWindowResize);
+    connect(
+        mainWindow, &LumoraWindow::windowResized, this, &AdditionalDisplays::handleWindowResize, Qt::UniqueConnection);
 }
 
 void AdditionalDisplays::setZoomDisplay(Talvex::Visualisation::ZoomDisplay* zoomDisplay)

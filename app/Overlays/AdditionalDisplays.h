@@ -70,7 +70,7 @@ public:
     // Where a display stands when nothing is stored.
     static const QPoint DefaultDisplayPosition;
 
-    explicit AdditionalDisplays(GUI::Widgets::Buttons::PopOutWidgetButton* button);
+    explicit AdditionalDisplays(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent = nullptr);
     // Saves the state first when the pop-out is open.
     ~AdditionalDisplays() override;
 
@@ -85,6 +85,9 @@ public:
     void saveState();
     // Switches every display off.
     void hideAll();
+    // The displays become hidden children of the main window's fan display and follow the window's resizes; done on
+    // uiConstructed, and by the toolbar for a manager built after it. Nothing happens before the window is known.
+    void placeDisplays();
     // The displays join the group, so that a dragged one keeps clear of the others and of undocked pop-outs.
     void addWidgetsToGroup(GUI::Widgets::Bases::DraggableWidgetGroup& group);
     // The fan display's zoom view goes into the zoom overlay, which becomes its parent.
@@ -130,7 +133,6 @@ private:
     };
 
     void configureSignals();
-    void configureDisplays();
     // In the order of loading, saving and switching off.
     std::array<Overlay, 9> getOverlays() const;
     void switchFadedDisplay(AdditionalDisplayWidget* display, bool on);

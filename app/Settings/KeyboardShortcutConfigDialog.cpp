@@ -2,7 +2,6 @@
 
 #include "app/Application/LumoraApplication.h"
 #include "app/Settings/SettingsFile.h"
-#include "app/Settings/SettingsValues.h"
 #include "ui_KeyboardShortcutConfigDialog.h"
 
 #include <QKeySequenceEdit>
@@ -31,11 +30,29 @@ QString actionName(const QWidget& dialog, const QKeySequenceEdit* editor)
 
 } // namespace
 
-KeyboardShortcutConfigDialog::KeyboardShortcutConfigDialog(QWidget* parent)
+KeyboardShortcutConfigDialog::KeyboardShortcutConfigDialog(QWidget* parent, FormBuilding building)
     : QDialog(parent)
-    , ui(std::make_unique<Ui_KeyboardShortcutConfigDialog>())
     , settings(Settings::openSettingsFile())
 {
+    connect(LumoraApplication::instance(), &LumoraApplication::uiConstructed, this, [this] {
+        saveShortcuts();
+        Q_EMIT initialSaveDone();
+    });
+    connect(this, &QDialog::accepted, this, &KeyboardShortcutConfigDialog::saveShortcuts);
+    loadShortcuts();
+    if (building == FormBuilding::Now) {
+        buildForm();
+    }
+}
+
+KeyboardShortcutConfigDialog::~KeyboardShortcutConfigDialog() = default;
+
+void KeyboardShortcutConfigDialog::buildForm()
+{
+    if (ui != nullptr) {
+        return;
+    }
+    ui = std::make_unique<Ui_KeyboardShortcutConfigDialog>();
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     editors = {
@@ -54,51 +71,53 @@ KeyboardShortcutConfigDialog::KeyboardShortcutConfigDialog(QWidget* parent)
         ui->loggingSequence,
         ui->stillCaptureSequence,
     };
-
-    connect(LumoraApplication::instance(), &LumoraApplication::uiConstructed, this, [this] {
-        saveShortcuts();
-        Q_EMIT initialSaveDone();
-    });
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(this, &QDialog::accepted, this, &KeyboardShortcutConfigDialog::saveShortcuts);
-    for (QKeySequenceEdit* editor : editors) {
-        connect(editor, &QKeySequenceEdit::keySequenceChanged, this, &KeyboardShortcutConfigDialog::showConflicts);
+    for (std::size_t i = 0; i < editors.size(); ++i) {
+        editors[i]->setKeySequence(sequences[i]);
+        connect(editors[i], &QKeySequenceEdit::keySequenceChanged, this, &KeyboardShortcutConfigDialog::showConflicts);
     }
-
-    loadShortcuts();
+    showConflicts();
 }
 
-KeyboardShortcutConfigDialog::~KeyboardShortcutConfigDialog() = default;
+void KeyboardShortcutConfigDialog::setVisible(bool visible)
+{
+    if (visible) {
+        buildForm();
+    }
+    QDialog::setVisible(visible);
+}
 
 QString KeyboardShortcutConfigDialog::getConflictWarning() const
 {
+    // The lines name the actions by the editors' captions, which only the form has.
+    const_cast<KeyboardShortcutConfigDialog*>(this)->buildForm();
     return ui->shortcutConflictWarning->text();
 }
 
 void KeyboardShortcutConfigDialog::loadShortcuts()
 {
-    for (int i = 0; i < KeyboardShortcuts::count; ++i) {
-        const KeyboardShortcuts::Shortcut& shortcut = KeyboardShortcuts::all[i];
-        settings->beginGroup(QLatin1String(shortcut.group));
-        const QVariant stored
-            = Settings::readValue(*settings, QLatin1String(shortcut.key), QLatin1String(shortcut.defaultKeys));
-        settings->endGroup();
-        editors[i]->setKeySequence(KeyboardShortcuts::fromSetting(stored));
+    sequences = KeyboardShortcuts::readStored(*settings);
+    if (ui == nullptr) {
+        return;
+    }
+    for (std::size_t i = 0; i < editors.size(); ++i) {
+        editors[i]->setKeySequence(sequences[i]);
     }
     showConflicts();
 }
 
 void KeyboardShortcutConfigDialog::saveShortcuts()
 {
-    for (int i = 0; i < KeyboardShortcuts::count; ++i) {
-        const KeyboardShortcuts::Shortcut& shortcut = KeyboardShortcuts::all[i];
-        settings->beginGroup(QLatin1String(shortcut.group));
-        settings->setValue(QLatin1String(shortcut.key), KeyboardShortcuts::toText(editors[i]->keySequence()));
-        settings->endGroup();
+    if (ui != nullptr) {
+        for (std::size_t i = 0; i < editors.size(); ++i) {
+            sequences[i] = editors[i]->keySequence();
+        }
     }
-    // Written now, so that the toolbars that read their keys on this signal find them in the file.
-    settings->sync();
+    KeyboardShortcuts::store(*settings, sequences);
+    // The toolbars read their keys with settings objects of their own, which see them at once; the file gets them now
+    // too, unless the window is still coming up.
+    Settings::writeUnlessHeld(*settings);
     Q_EMIT shortcutsUpdated();
 }
 

@@ -18,19 +18,34 @@ namespace CorvaneNerith::TalvexLumora {
 // the toolbars read them without defaults of their own, and again whenever the operator saves.
 //
 // It points out, without refusing the save, one key given to two actions whose toolbars are shown at the same time.
-// Sonar control and playback may share keys: the two are never shown together. GUI thread only.
+// Sonar control and playback may share keys: the two are never shown together.
+//
+// The settings panel builds the dialog at start-up but its form only when it is first shown: the keys it loads and
+// saves meanwhile are the ones its editors will show. GUI thread only.
 class KeyboardShortcutConfigDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit KeyboardShortcutConfigDialog(QWidget* parent = nullptr);
+    enum class FormBuilding
+    {
+        Now,
+        // Before the first showing, or with buildForm.
+        WhenShown,
+    };
+
+    explicit KeyboardShortcutConfigDialog(QWidget* parent = nullptr, FormBuilding building = FormBuilding::Now);
     ~KeyboardShortcutConfigDialog() override;
 
     KeyboardShortcutConfigDialog(const KeyboardShortcutConfigDialog&) = delete;
     KeyboardShortcutConfigDialog& operator=(const KeyboardShortcutConfigDialog&) = delete;
 
-    // The conflict shown under the buttons, one line per pair of actions; empty when there is none.
+    // Builds the form, with the keys last loaded in its editors, unless it is built already.
+    void buildForm();
+    // Builds the form before the dialog is first shown.
+    void setVisible(bool visible) override;
+
+    // The conflict shown under the buttons, one line per pair of actions; empty when there is none. Builds the form.
     QString getConflictWarning() const;
 
 public slots:
@@ -52,10 +67,12 @@ protected:
 private:
     void showConflicts();
 
+    // Null until the form is built.
     std::unique_ptr<Ui_KeyboardShortcutConfigDialog> ui;
     std::unique_ptr<QSettings> settings;
-    // In the order of KeyboardShortcuts::all.
+    // In the order of KeyboardShortcuts::all: the editors once built, and the keys they show (or will show).
     std::array<QKeySequenceEdit*, KeyboardShortcuts::count> editors {};
+    std::array<QKeySequence, KeyboardShortcuts::count> sequences;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

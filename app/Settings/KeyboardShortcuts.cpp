@@ -1,5 +1,8 @@
 #include "app/Settings/KeyboardShortcuts.h"
 
+#include "app/Settings/SettingsValues.h"
+
+#include <QSettings>
 #include <QStringList>
 #include <QVariant>
 #include <cstring>
@@ -29,6 +32,28 @@ bool contains(const std::array<const char*, 3>& groups, const char* group)
 }
 
 } // namespace
+
+std::array<QKeySequence, count> readStored(const QSettings& settings)
+{
+    std::array<QKeySequence, count> sequences;
+    for (int i = 0; i < count; ++i) {
+        const Shortcut& shortcut = all[static_cast<std::size_t>(i)];
+        const QString key = QLatin1String(shortcut.group) + QLatin1Char('/') + QLatin1String(shortcut.key);
+        sequences[static_cast<std::size_t>(i)]
+            = fromSetting(Settings::readValue(settings, key, QLatin1String(shortcut.defaultKeys)));
+    }
+    return sequences;
+}
+
+void store(QSettings& settings, const std::array<QKeySequence, count>& sequences)
+{
+    for (int i = 0; i < count; ++i) {
+        const Shortcut& shortcut = all[static_cast<std::size_t>(i)];
+        settings.beginGroup(QLatin1String(shortcut.group));
+        settings.setValue(QLatin1String(shortcut.key), toText(sequences[static_cast<std::size_t>(i)]));
+        settings.endGroup();
+    }
+}
 
 QString toText(const QKeySequence& sequence)
 {

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+class QSettings;
 class QVariant;
 
 // The toolbars' fourteen keyboard shortcuts as the settings file keeps them. The shortcut editor owns them: it writes
@@ -70,6 +71,12 @@ QString toText(const QKeySequence& sequence);
 // than a sequence that can never be pressed; an empty text gives no key. A multi-chord text written into the file
 // by hand without quotes comes back as a list of chords, which is joined again.
 QKeySequence fromSetting(const QVariant& value);
+
+// The fourteen sequences as the settings file holds them, in the order of `all`; a missing key gives its default, an
+// empty or unreadable one no key. What the shortcut editor shows.
+std::array<QKeySequence, count> readStored(const QSettings& settings);
+// Writes the fourteen sequences, in the order of `all`, each under its group and key. What the shortcut editor saves.
+void store(QSettings& settings, const std::array<QKeySequence, count>& sequences);
 
 // Whether the toolbars that read the two groups are ever shown at the same time: while connected the sonar control,
 // display control and capture toolbars are; during playback the playback, display control and capture ones.

@@ -47,12 +47,14 @@ template <typename Unit, typename Signal> void announceChoice(QComboBox* list, S
 
 } // namespace
 
-SettingsControls::SettingsControls(GUI::Widgets::Buttons::PopOutWidgetButton* settingsButton)
-    : BasicPopOutWidget(settingsButton, Right, popOutSpacing, nullptr)
+SettingsControls::SettingsControls(GUI::Widgets::Buttons::PopOutWidgetButton* settingsButton, QWidget* parent)
+    : BasicPopOutWidget(settingsButton, Right, popOutSpacing, parent)
     , ui(std::make_unique<Ui_SettingsControls>())
     , application(LumoraApplication::instance())
     , settings(Settings::openSettingsFile())
-    , shortcutDialog(std::make_unique<KeyboardShortcutConfigDialog>(nullptr))
+    // Its form waits until it is first shown: nothing of it shows at start-up.
+    , shortcutDialog(std::make_unique<KeyboardShortcutConfigDialog>(
+          nullptr, KeyboardShortcutConfigDialog::FormBuilding::WhenShown))
     , customSpeed(CustomSpeedOfSound::defaultMetresPerSecond)
 {
     ui->setupUi(this);
@@ -262,8 +264,9 @@ void SettingsControls::writeAtOnce(const char* key, bool value)
     settings->beginGroup(QLatin1String(Settings::GeneralSettings::group));
     settings->setValue(QLatin1String(key), value);
     settings->endGroup();
-    // The controller reads the key with a settings object of its own.
-    settings->sync();
+    // The controller reads the key with a settings object of its own, which sees it at once; the file gets it now too,
+    // unless the window is still coming up.
+    Settings::writeUnlessHeld(*settings);
 }
 
 } // namespace CorvaneNerith::TalvexLumora

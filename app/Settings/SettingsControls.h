@@ -38,7 +38,7 @@ class SettingsControls : public GUI::Widgets::Containers::BasicPopOutWidget
 
 public:
     // Opens to the right of the settings button.
-    explicit SettingsControls(GUI::Widgets::Buttons::PopOutWidgetButton* settingsButton);
+    explicit SettingsControls(GUI::Widgets::Buttons::PopOutWidgetButton* settingsButton, QWidget* parent = nullptr);
     ~SettingsControls() override;
 
     SettingsControls(const SettingsControls&) = delete;

@@ -5,17 +5,62 @@
 #include "app/Settings/IniText.h"
 #include "app/Settings/StoredValueCheck.h"
 
+#include <QEvent>
 #include <QFile>
+#include <QList>
+#include <QPointer>
 #include <algorithm>
+#include <utility>
 
 namespace CorvaneNerith::TalvexLumora::Settings {
 
 namespace {
 
+struct HeldWrites
+{
+    bool held = false;
+    // Objects whose own write came while writes were held.
+    QList<QPointer<QSettings>> waiting;
+};
+
+HeldWrites& heldWrites()
+{
+    static HeldWrites writes;
+    return writes;
+}
+
+// A settings object writes its changes when the event it posts to itself arrives; while writes are held that event
+// is kept back and the object waits for the release.
+class WriteHold : public QObject
+{
+public:
+    explicit WriteHold(QSettings& settings)
+        : QObject(&settings)
+    {
+        settings.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        HeldWrites& writes = heldWrites();
+        if (event->type() != QEvent::UpdateRequest || !writes.held) {
+            return false;
+        }
+        auto* settings = static_cast<QSettings*>(watched);
+        if (!writes.waiting.contains(settings)) {
+            writes.waiting.append(settings);
+        }
+        return true;
+    }
+};
+
 std::unique_ptr<QSettings> makeSettings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
         QString::fromUtf8(Identity::organisationName), QString::fromUtf8(Identity::applicationName));
+    new WriteHold(*settings);
+    return settings;
 }
 
 bool isReadableLine(const QByteArray& file, const IniText::KeyLine& line, bool utf8)
@@ -76,6 +121,30 @@ std::unique_ptr<QSettings> openSettingsFile()
         return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
     }
     return makeSettings();
+}
+
+void holdWrites()
+{
+    heldWrites().held = true;
+}
+
+void releaseWrites()
+{
+    HeldWrites& writes = heldWrites();
+    writes.held = false;
+    const QList<QPointer<QSettings>> waiting = std::exchange(writes.waiting, {});
+    for (const QPointer<QSettings>& settings : waiting) {
+        if (settings != nullptr) {
+            settings->sync();
+        }
+    }
+}
+
+void writeUnlessHeld(QSettings& settings)
+{
+    if (!heldWrites().held) {
+        settings.sync();
+    }
 }
 
 } // namespace CorvaneNerith::TalvexLumora::Settings

@@ -17,6 +17,16 @@ namespace CorvaneNerith::TalvexLumora::Settings {
 // then stands for an empty file that is never written.
 std::unique_ptr<QSettings> openSettingsFile();
 
+// While writes are held, the settings objects that openSettingsFile gives do not write their changes to disk by
+// themselves: every other settings object of the program sees a change at once all the same, and the file gets it
+// when the writes are released, or when any settings object of the program goes or is synced (which writes what all
+// of them hold). The program holds them while its window comes up, so that the window shows before anything waits
+// for the disk.
+void holdWrites();
+void releaseWrites();
+// Writes the object's changes to disk now, unless writes are held.
+void writeUnlessHeld(QSettings& settings);
+
 // The text of a settings file without the lines whose values are not readable; nothing when every value is.
 std::optional<QByteArray> withoutUnreadableValues(const QByteArray& file);
 

@@ -3,7 +3,9 @@
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
 #include "app/Overlays/RecordingTimeDisplay.h"
+#include "app/Settings/KeyboardShortcutConfigDialog.h"
 #include "app/Settings/SettingsControls.h"
+#include "app/Settings/SettingsFile.h"
 #include "app/Toolbars/Capture/CaptureToolbar.h"
 #include "app/Toolbars/DisplayControl/DisplayControlToolbar.h"
 #include "app/Toolbars/Playback/PlaybackToolbar.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QTimer>
 #include <algorithm>
 
 namespace CorvaneNerith::TalvexLumora {
@@ -66,6 +69,8 @@ LumoraWindow::LumoraWindow(QWidget* parent)
     , application(LumoraApplication::instance())
     , controller(application->getController())
 {
+    // What the start-up writes to the settings file waits until the window has painted (completeInterface).
+    Settings::holdWrites();
     recordingTimeDisplay = new RecordingTimeDisplay(nullptr);
     ui->setupUi(this);
     setFocusPolicy(Qt::StrongFocus);
@@ -82,8 +87,9 @@ LumoraWindow::LumoraWindow(QWidget* parent)
 
     ui->settingsButton->loadImage(QFile(QString::fromLatin1(settingsIconPath)));
     // Made after the toolbars, so that on uiConstructed they have made their shortcuts before the shortcut editor's
-    // start-up save makes them read their keys.
-    settingsControls = new SettingsControls(ui->settingsButton);
+    // start-up save makes them read their keys. Built on the home page, where uiConstructed puts it, so that it is
+    // styled once, in its place.
+    settingsControls = new SettingsControls(ui->settingsButton, ui->homeDisplay);
     ui->settingsButton->setPopOutWidget(settingsControls);
 
     ui->versionNumber->setText(QStringLiteral("Version ") + application->getVersion());
@@ -102,6 +108,9 @@ LumoraWindow::LumoraWindow(QWidget* parent)
 
 LumoraWindow::~LumoraWindow()
 {
+    if (!interfaceComplete) {
+        Settings::releaseWrites();
+    }
     // Both may already have gone with a parent they were lent to.
     delete recordingTimeDisplay.data();
     if (settingsControls != nullptr) {
@@ -120,6 +129,21 @@ QWidget* LumoraWindow::getHomeWidget() const
     return ui->homeDisplay;
 }
 
+void LumoraWindow::completeInterface()
+{
+    if (interfaceComplete) {
+        return;
+    }
+    interfaceComplete = true;
+    ui->sonarControlToolbar->buildPanels();
+    ui->playbackToolbar->buildPanels();
+    ui->displayControlsToolbar->buildPanels();
+    if (settingsControls != nullptr) {
+        settingsControls->getShortcutDialog().buildForm();
+    }
+    Settings::releaseWrites();
+}
+
 void LumoraWindow::showStartState()
 {
     ui->sonarControlToolbar->hide();
@@ -128,8 +152,7 @@ void LumoraWindow::showStartState()
     ui->playbackToolbar->hide();
     ui->mainDisplayArea->setCurrentIndex(1);
     if (settingsControls != nullptr) {
-        settingsControls->setParent(ui->homeDisplay);
-        settingsControls->hide();
+        moveSettingsControls(ui->homeDisplay);
     }
 }
 
@@ -167,8 +190,7 @@ void LumoraWindow::showSonarPage()
     // Unchecking closes the pop-out when it is open.
     ui->settingsButton->setChecked(false);
     if (settingsControls != nullptr) {
-        settingsControls->setParent(ui->talvexDisplay);
-        settingsControls->hide();
+        moveSettingsControls(ui->talvexDisplay);
     }
     arrangeToolbars();
     if (displayToolbarOverflowed) {
@@ -185,13 +207,21 @@ void LumoraWindow::resetGui()
     dismissAllToasts();
     ui->settingsButton->setChecked(false);
     if (settingsControls != nullptr) {
-        settingsControls->setParent(ui->homeDisplay);
-        settingsControls->hide();
+        moveSettingsControls(ui->homeDisplay);
     }
     ui->overflowSidebar->hide();
     ui->mainDisplayArea->setCurrentIndex(1);
     setPlainWindowTitle(QString());
     mode = Home;
+}
+
+void LumoraWindow::moveSettingsControls(QWidget* page)
+{
+    // A new parent restyles the whole panel: only a move is worth that.
+    if (settingsControls->parentWidget() != page) {
+        settingsControls->setParent(page);
+    }
+    settingsControls->hide();
 }
 
 void LumoraWindow::setPlainWindowTitle(const QString& title)
@@ -279,6 +309,11 @@ void LumoraWindow::paintEvent(QPaintEvent* event)
         }
     }
     GUI::Widgets::MainWindow::paintEvent(event);
+    if (!interfaceCompletionQueued) {
+        // After this paint has reached the screen.
+        interfaceCompletionQueued = true;
+        QTimer::singleShot(0, this, &LumoraWindow::completeInterface);
+    }
 }
 
 bool LumoraWindow::isInPaintedRegion(const QPaintEvent& event, const QWidget& child) const

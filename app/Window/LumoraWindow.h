@@ -58,6 +58,13 @@ public:
 
     Mode getMode() const { return mode; }
 
+    // Builds what nothing shows at start-up (the toolbars' pop-outs with the overlay displays and the export dialog,
+    // and the shortcut editor) and lets the settings written at start-up reach the disk, once. The window runs it
+    // right after its first paint, so that it shows itself first; whatever needs one of those parts earlier builds
+    // that part itself.
+    void completeInterface();
+    bool isInterfaceComplete() const { return interfaceComplete; }
+
 signals:
     void windowResized(QSize oldSize, QSize newSize);
 
@@ -90,6 +97,8 @@ private:
     void showStartState();
     // The sonar or log-file page with the settings pop-out closed and moved onto the fan display.
     void showSonarPage();
+    // The settings pop-out, hidden, on the home page or the fan display.
+    void moveSettingsControls(QWidget* page);
     // The title as text: Qt's window-modified marker in a file or model name is shown as it is.
     void setPlainWindowTitle(const QString& title);
     // Whether the paint event covers any of the child, compared in the window's coordinates.
@@ -107,6 +116,8 @@ private:
     bool shortcutToastConnected = false;
     int displayToolbarIndex = -1;
     QPointer<RecordingTimeDisplay> recordingTimeDisplay;
+    bool interfaceCompletionQueued = false;
+    bool interfaceComplete = false;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

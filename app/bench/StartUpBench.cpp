@@ -1,6 +1,7 @@
 // Time from starting the program to its first painted window, measured from outside: the program runs as its own
 // process (under the display the benchmarks run with) and reports its first paint on its standard output. The
-// baseline is a bare Qt program with one window, started the same way. Goal: at most three times the baseline.
+// baseline is a bare Qt program with one window, started the same way. Goal: at most twice the baseline, on a quiet
+// machine and with the program sharing two cores with two busy processes.
 #include "app/Application/FirstPaintReport.h"
 #include "core/testing/TemporaryFolder.h"
 

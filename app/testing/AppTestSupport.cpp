@@ -2,6 +2,7 @@
 
 #include "app/Settings/SettingsFile.h"
 #include "gui/Widgets/Notifications/Toast.h"
+#include "gui/testing/EventLoopWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -135,6 +136,10 @@ RunningProgram::RunningProgram(std::unique_ptr<MainController> controller, const
     application->setUpdateToolPath(updateTool);
     window = std::make_unique<LumoraWindow>(nullptr);
     application->setMainWindow(window.get());
+    // As the program runs once its window has painted, with everything built that start-up leaves for later.
+    if (!GUI::Testing::waitUntil([this] { return window->isInterfaceComplete(); })) {
+        window->completeInterface();
+    }
 }
 
 RunningProgram::~RunningProgram()

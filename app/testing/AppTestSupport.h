@@ -70,8 +70,9 @@ bool isToastShown(const QWidget& window, const QString& text);
 void quitApplication();
 
 // The program as it runs after start-up: the application object (around the given controller, or a controller of
-// its own), set up, with its main window shown and discovery running. The update check runs only when a tool path
-// is given. The application object is destroyed when this goes, as the program does at quit.
+// its own), set up, with its main window shown and painted (and with it everything that start-up builds after the
+// first paint) and discovery running. The update check runs only when a tool path is given. The application object
+// is destroyed when this goes, as the program does at quit.
 class RunningProgram
 {
 public:

@@ -188,6 +188,35 @@ TEST(KeyboardShortcutConfigDialogTest, SaveWritesAllFourteenAndAnnouncesItOnce)
     EXPECT_EQ(stored.at("PlaybackControlToolbar/playPauseShortcut"), "Space");
 }
 
+// Built to make its form when it is first shown (as the settings panel builds it at start-up), the dialog has no
+// form until then, yet its start-up save writes what its editors will show, and its first showing shows it.
+TEST(KeyboardShortcutConfigDialogTest, AFormMadeWhenShownLoadsAndSavesTheSameKeys)
+{
+    Testing::seedSettings(
+        {{"PlaybackControlToolbar/toggleLoopShortcut", "Ctrl+L"}, {"CaptureToolbar/stillCaptureShortcut", ""}});
+    KeyboardShortcutConfigDialog dialog(nullptr, KeyboardShortcutConfigDialog::FormBuilding::WhenShown);
+    EXPECT_TRUE(dialog.findChildren<QKeySequenceEdit*>().isEmpty());
+    Testing::SignalLog log(dialog);
+
+    Q_EMIT LumoraApplication::instance()->uiConstructed();
+
+    EXPECT_EQ(log.getNames(), QStringList({"shortcutsUpdated", "initialSaveDone"}));
+    std::map<QString, QString> expected;
+    for (const Row& row : rows) {
+        expected[settingName(row)] = row.defaultText;
+    }
+    expected["PlaybackControlToolbar/toggleLoopShortcut"] = "Ctrl+L";
+    expected["CaptureToolbar/stillCaptureShortcut"] = "";
+    EXPECT_EQ(storedTexts(), expected);
+
+    dialog.show();
+    EXPECT_EQ(dialog.objectName(), "KeyboardShortcutConfigDialog");
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    for (const Row& row : rows) {
+        EXPECT_EQ(editorText(dialog, row.editor), expected[settingName(row)]) << row.editor;
+    }
+}
+
 TEST(KeyboardShortcutConfigDialogTest, StoredValuesOtherThanKeysShowAsNoKey)
 {
     Testing::writeSettingsFileText("[SonarControlToolbar]\n"

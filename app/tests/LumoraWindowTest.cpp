@@ -1,23 +1,31 @@
 #include "app/Window/LumoraWindow.h"
 
 #include "app/Controller/MainController.h"
+#include "app/Overlays/AdditionalDisplayWidget.h"
+#include "app/Settings/KeyboardShortcutConfigDialog.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/tests/WindowTestSupport.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 #include "gui/Widgets/Displays/CorvaneLogo.h"
 #include "gui/Widgets/Displays/SvgLabel.h"
+#include "gui/Widgets/Inputs/DottedQuadInput.h"
 #include "gui/testing/EventLoopWait.h"
 #include "gui/testing/ImageProbe.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using namespace CorvaneNerith::TalvexLumora;
@@ -29,6 +37,7 @@ using CorvaneNerith::GUI::Widgets::Buttons::PopOutWidgetButton;
 using CorvaneNerith::GUI::Widgets::Containers::BasicPopOutWidget;
 using CorvaneNerith::GUI::Widgets::Displays::CorvaneLogo;
 using CorvaneNerith::GUI::Widgets::Displays::SvgLabel;
+using CorvaneNerith::GUI::Widgets::Inputs::DottedQuadInput;
 using CorvaneNerith::GUI::Widgets::Notifications::Toast;
 
 namespace {
@@ -315,6 +324,115 @@ TEST(LumoraWindowTest, PaintingAppliesTheThemeAndSettles)
     window.installEventFilter(&counter);
     QTest::qWait(300);
     EXPECT_LE(counter.paints, 1);
+}
+
+// The program started as its entry starts it, step by step, without running the event loop yet: the window has not
+// painted. The application object goes with it, as at quit.
+struct StartingProgram
+{
+    StartingProgram()
+        : application(*LumoraApplication::instance())
+    {
+        application.setUpApplication(qobject_cast<QApplication*>(QCoreApplication::instance()));
+        application.setUpdateToolPath({});
+        window = std::make_unique<LumoraWindow>();
+        application.setMainWindow(window.get());
+    }
+    ~StartingProgram() { Testing::quitApplication(); }
+
+    // The pop-outs on the fan display, and the overlay displays there.
+    int panelCount() const
+    {
+        return fanDisplay(*window).findChildren<BasicPopOutWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
+    }
+    int overlayCount() const
+    {
+        return fanDisplay(*window).findChildren<AdditionalDisplayWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
+    }
+    static KeyboardShortcutConfigDialog& shortcutEditor()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* editor = qobject_cast<KeyboardShortcutConfigDialog*>(widget)) {
+                return *editor;
+            }
+        }
+        throw std::logic_error("there is no shortcut editor");
+    }
+
+    LumoraApplication& application;
+    std::unique_ptr<LumoraWindow> window;
+};
+
+QByteArray fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first paint waits for nothing that it does not show: until the window has painted, no pop-out, overlay display
+// or export dialog is built, the shortcut editor has no form, and what start-up writes to the settings file is seen by
+// the program but not yet on disk. Right after the first paint all of it is there, hidden, and in the file.
+TEST(LumoraWindowTest, WhatStartUpHidesIsBuiltOnceTheWindowHasPainted)
+{
+    Testing::clearSettings();
+    // Asked before the start: a settings object that goes writes what the program's objects hold.
+    const QString settingsFile = Testing::getSettingsFilePath();
+    StartingProgram program;
+    const LumoraWindow& window = *program.window;
+
+    EXPECT_FALSE(window.isInterfaceComplete());
+    EXPECT_EQ(program.panelCount(), 0);
+    EXPECT_EQ(program.overlayCount(), 0);
+    EXPECT_EQ(part<PopOutWidgetButton>(window, "rangeButton").getPopOutWidget(), nullptr);
+    EXPECT_TRUE(StartingProgram::shortcutEditor().findChildren<QKeySequenceEdit*>().isEmpty());
+    EXPECT_FALSE(QFile::exists(settingsFile));
+    // Another settings object of the program sees them (and, as it goes, writes them).
+    EXPECT_EQ(Testing::readSetting("CaptureToolbar/stillCaptureShortcut").toString(), "C");
+    EXPECT_EQ(Testing::readSetting("GeneralSettings/saveSonarParams").toBool(), true);
+
+    ASSERT_TRUE(waitUntil([&] { return window.isInterfaceComplete(); }));
+    // Sonar control 4, playback 3 and display control 6.
+    EXPECT_EQ(program.panelCount(), 13);
+    EXPECT_EQ(program.overlayCount(), 8);
+    for (const BasicPopOutWidget* panel : fanDisplay(window).findChildren<BasicPopOutWidget*>()) {
+        EXPECT_FALSE(panel->isVisible()) << panel->objectName().toStdString();
+    }
+    EXPECT_NE(part<PopOutWidgetButton>(window, "rangeButton").getPopOutWidget(), nullptr);
+    KeyboardShortcutConfigDialog& editor = StartingProgram::shortcutEditor();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(part<QKeySequenceEdit>(editor, "stillCaptureSequence").keySequence().toString(), "C");
+    const QByteArray file = fileText(settingsFile);
+    EXPECT_TRUE(file.contains("stillCaptureShortcut=C")) << file.toStdString();
+    EXPECT_TRUE(file.contains("saveSonarParams=true")) << file.toStdString();
+}
+
+// News that reach a toolbar before its pop-outs are built build them first and reach them all the same.
+TEST(LumoraWindowTest, NewsBeforeThePanelsAreBuiltReachThem)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(MainController&)> announce;
+        std::function<bool(const LumoraWindow&)> arrived;
+    } cases[] = {
+        {"sonar details for the overlay displays",
+            [](MainController& c) { Q_EMIT c.sonarDetails(5, "R38w", "10.0.0.5", "255.0.0.0"); },
+            [](const LumoraWindow& w) { return part<QLabel>(w, "modelName").text() == "R38w"; }},
+        {"a log's frame count for the scrub control", [](MainController& c) { Q_EMIT c.logEntriesCounted(50); },
+            [](const LumoraWindow& w) { return part<QSlider>(w, "scrubSlider").maximum() == 49; }},
+        {"the sonar's network for its options",
+            [](MainController& c) { Q_EMIT c.newNetworkConfig(false, "10.0.0.9", "255.0.0.0"); },
+            [](const LumoraWindow& w) {
+                return part<DottedQuadInput>(w, "ipAddress").getValue().toString(false) == "10.0.0.9";
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartingProgram program;
+        ASSERT_FALSE(program.window->isInterfaceComplete());
+        c.announce(*program.application.getController());
+        EXPECT_TRUE(c.arrived(*program.window));
+    }
 }
 
 } // namespace

@@ -34,8 +34,9 @@ using GUI::Widgets::Controls::ToggleSwitch;
 
 namespace {
 
-// The toolbar beside an area standing in for the fan display; the export dialog is configured onto the area as the
-// toolbar's set-up does with the window's main area widget.
+// The toolbar beside an area standing in for the fan display, with its panels and export dialog built as the window
+// has them built once it has painted; the export dialog is configured onto the area as the toolbar's set-up does with
+// the window's main area widget.
 struct ToolbarWithExport
 {
     ToolbarWithExport()
@@ -46,6 +47,7 @@ struct ToolbarWithExport
         area->setGeometry(100, 0, 1200, 800);
         toolbar = new PlaybackToolbar(&host);
         toolbar->setGeometry(0, 0, 56, 343);
+        toolbar->buildPanels();
         modal = findExportModal();
         modal->configure(area);
         host.show();

@@ -36,7 +36,7 @@ using GUI::Widgets::Containers::BasicPopOutWidget;
 namespace {
 
 // The toolbar in a shown window of its own beside an area standing in for the fan display, set up as at start-up
-// with the default keys, its pop-outs moved onto the area as the window's set-up does.
+// with the default keys, its pop-outs built and moved onto the area as the window's set-up does.
 struct ToolbarOnHost
 {
     ToolbarOnHost()
@@ -49,6 +49,7 @@ struct ToolbarOnHost
         toolbar->setGeometry(0, 0, 56, 343);
         host.show();
         Q_EMIT LumoraApplication::instance()->uiConstructed();
+        toolbar->buildPanels();
         for (BasicPopOutWidget* popOut :
             {popOut("scrubButton"), popOut("playbackSpeedButton"), popOut("bookmarksButton")}) {
             popOut->setParent(area);

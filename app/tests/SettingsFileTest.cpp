@@ -5,6 +5,7 @@
 #include "app/testing/AppTestSupport.h"
 #include "core/Units/AbstractUnit.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
 #include <csignal>
@@ -169,6 +170,30 @@ TEST(SettingsFileTest, AFileThatCannotBeMendedReadsAsEmpty)
     settings->setValue("GeneralSettings/themeIndex", 3);
     settings->sync();
     EXPECT_EQ(readBytes(path), before);
+}
+
+// While writes are held, a change is seen by every settings object of the program at once but reaches the file only
+// when the writes are released, even after the object's own write request has come; otherwise writeUnlessHeld
+// writes at once.
+TEST(SettingsFileTest, HeldWritesReachTheFileWhenReleased)
+{
+    Testing::clearSettings();
+    const QString path = Testing::getSettingsFilePath();
+    Settings::holdWrites();
+    const auto writer = Settings::openSettingsFile();
+    const auto reader = Settings::openSettingsFile();
+    writer->setValue("Group/number", 1);
+    Settings::writeUnlessHeld(*writer);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(reader->value("Group/number").toInt(), 1);
+
+    Settings::releaseWrites();
+    EXPECT_TRUE(readBytes(path).contains("number=1"));
+
+    writer->setValue("Group/number", 2);
+    Settings::writeUnlessHeld(*writer);
+    EXPECT_TRUE(readBytes(path).contains("number=2"));
 }
 
 } // namespace

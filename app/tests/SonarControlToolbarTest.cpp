@@ -321,6 +321,7 @@ TEST(SonarControlToolbarPanelsTest, EachPanelIsDestroyedOnceWhicheverOwnerGoesFi
     for (const bool areaFirst : {false, true}) {
         auto area = std::make_unique<QWidget>();
         auto toolbar = std::make_unique<SonarControlToolbar>();
+        toolbar->buildPanels();
         std::vector<QPointer<BasicPopOutWidget>> panels;
         for (const char* name : {"rangeButton", "gainButton", "frequencyButton", "sonarSettingsButton"}) {
             BasicPopOutWidget* panel = toolbar->findChild<PopOutWidgetButton*>(name)->getPopOutWidget();

@@ -23,17 +23,30 @@ public:
             }
             QColor colour;
             colour.setNamedColor(QString::fromUtf8(variable.value()));
-            if (colour.isValid()) {
-                const QRegularExpression withAlpha(QRegularExpression::escape(name) + QStringLiteral("\\[(.+?)\\]"));
-                text.replace(withAlpha,
+            // Without the name followed by a bracket there is no bracket form to replace.
+            if (colour.isValid() && text.contains(name + QLatin1Char('['))) {
+                text.replace(bracketForm(variable.key(), name),
                     QStringLiteral("rgba(%1, %2, %3, \\1)").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
             }
             text.replace(name, QString::fromLatin1(variable.value()), Qt::CaseSensitive);
         }
     }
 
+    // The expression that finds a variable's bracket form, made once per name: a theme is applied with the same
+    // names again and again.
+    const QRegularExpression& bracketForm(const QByteArray& key, const QString& name) const
+    {
+        auto found = bracketForms.find(key);
+        if (found == bracketForms.end()) {
+            found = bracketForms.insert(
+                key, QRegularExpression(QRegularExpression::escape(name) + QStringLiteral("\\[(.+?)\\]")));
+        }
+        return found.value();
+    }
+
     QString css;
     QHash<QByteArray, QByteArray> variables;
+    mutable QHash<QByteArray, QRegularExpression> bracketForms;
 };
 
 StylesheetParser::StylesheetParser()

@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
 
 namespace CorvaneNerith::GUI::Theming {
 
 namespace {
 
 const char* const baseStylesheet = ":/corvane-gui/theming/stylesheet.css";
+const char* const defaultFontFamily = "Verdana";
+constexpr int defaultFontPixelSize = 12;
 
 const char* themeResource(int theme)
 {
@@ -43,6 +46,14 @@ ThemeManager::ThemeManager(QApplication* application)
     // The sheet loads its arrow and branch pictures from the icon library.
     CN_Icons_initialise();
     d->application = application;
+    if (application != nullptr) {
+        // Every widget's font, the application's own (the base sheet names no font for widgets in general). Set
+        // without a class name, it also replaces the fonts a desktop gives particular kinds of widget.
+        QFont font = QApplication::font();
+        font.setFamily(QString::fromLatin1(defaultFontFamily));
+        font.setPixelSize(defaultFontPixelSize);
+        QApplication::setFont(font);
+    }
     d->parser.loadStylesheet(QFile(baseStylesheet));
     setTheme(Dark);
 }

@@ -25,7 +25,7 @@ public:
         Forest = 3,
     };
 
-    // Loads the base style sheet and applies the dark theme at once.
+    // Gives the application its default font, loads the base style sheet and applies the dark theme at once.
     explicit ThemeManager(QApplication* application);
     ~ThemeManager();
     ThemeManager(ThemeManager&& other) noexcept;

@@ -1,10 +1,9 @@
 #include "gui/Helpers/Widgets/ScalingLogic.h"
 
 #include "gui/Widgets/Bases/ScalableWidget.h"
+#include "gui/tests/ScalingProbeRun.h"
 
 #include <QMap>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QWidget>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 using namespace CorvaneNerith::GUI::Helpers::Widgets;
+using CorvaneNerith::GUI::Testing::runScalingProbe;
 using CorvaneNerith::GUI::Widgets::Bases::ScalableWidget;
 
 namespace {
@@ -199,34 +199,6 @@ TEST(ScalableWidget, FactorsWithoutAWidgetSizeAreHeldToTheLimits)
     EXPECT_EQ(widget.maximumHeight(), QWIDGETSIZE_MAX);
 }
 
-// One run of the probe program in a fresh process with the given environment.
-QMap<QString, QString> runProbe(const QStringList& arguments, const std::vector<std::pair<QString, QString>>& env)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : environment.keys()) {
-        if (name.startsWith("CN_GUI_SCALING_") || name.startsWith("QT_SCALE") || name.startsWith("QT_SCREEN")) {
-            environment.remove(name);
-        }
-    }
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    for (const auto& [name, value] : env) {
-        environment.insert(name, value);
-    }
-    QProcess probe;
-    probe.setProcessEnvironment(environment);
-    probe.start(CN_SCALING_PROBE, arguments);
-    QMap<QString, QString> values;
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
-        ADD_FAILURE() << "probe failed: " << probe.readAllStandardError().toStdString();
-        return values;
-    }
-    for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-        const int split = line.indexOf('=');
-        values.insert(line.left(split), line.mid(split + 1));
-    }
-    return values;
-}
-
 TEST(ScalingProbe, InitialisationHandsQtOneFactorPerScreen)
 {
     const struct
@@ -257,8 +229,8 @@ TEST(ScalingProbe, InitialisationHandsQtOneFactorPerScreen)
         SCOPED_TRACE(c.name);
         const QString expected = c.factors != nullptr
             ? QString(c.factors)
-            : QString::number(runProbe({"metrics"}, c.environment).value("devicePixelRatio").toDouble(), 'f', 4);
-        const auto values = runProbe(c.arguments, c.environment);
+            : QString::number(runScalingProbe({"metrics"}, c.environment).value("devicePixelRatio").toDouble(), 'f', 4);
+        const auto values = runScalingProbe(c.arguments, c.environment);
         EXPECT_EQ(values.value("factors"), expected);
         EXPECT_EQ(values.value("scaleFactor"), "<unset>");
         EXPECT_EQ(values.value("afterSecondCall"), "sentinel");
@@ -268,9 +240,30 @@ TEST(ScalingProbe, InitialisationHandsQtOneFactorPerScreen)
     }
 }
 
+// Qt's search for "@2x" variants of image files (a file-system probe for every background a style sheet computes) is
+// switched off, unless the variable that controls it is set already, also to an empty value, which keeps the search.
+TEST(ScalingProbe, InitialisationStopsTheSearchForDoubleSizeImagesUnlessTheVariableIsSet)
+{
+    const struct
+    {
+        const char* name;
+        QString preset; // null: unset
+        const char* expected;
+    } cases[] = {
+        {"unset", QString(), "1"},
+        {"set empty", QString(""), ""},
+        {"set", QString("yes"), "yes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto values = runScalingProbe({"initialise"}, {{"QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING", c.preset}});
+        EXPECT_EQ(values.value("doubleSizeImages"), c.expected);
+    }
+}
+
 TEST(ScalingProbe, ScalableWidgetsUseTheBaseUnitAfterInitialisation)
 {
-    const auto values = runProbe({"initialise"}, {{"QT_SCALE_FACTOR", "1.5"}});
+    const auto values = runScalingProbe({"initialise"}, {{"QT_SCALE_FACTOR", "1.5"}});
     EXPECT_EQ(values.value("fixedMinimum"), "27x27");
     EXPECT_EQ(values.value("fixedMaximum"), "27x27");
     EXPECT_EQ(values.value("minimumMinimum"), "27x27");
@@ -299,7 +292,7 @@ TEST(ScalingProbe, TouchScreenRaisesTheUnitToTenMillimetres)
         if (c.ignoreTouch != nullptr) {
             environment.emplace_back("CN_GUI_SCALING_IGNORE_TOUCH", c.ignoreTouch);
         }
-        const auto values = runProbe({"after-application", c.touchArgument}, environment);
+        const auto values = runScalingProbe({"after-application", c.touchArgument}, environment);
         // Called after the application exists, initialisation changes nothing and sizes are computed per screen.
         EXPECT_EQ(values.value("factors"), "<unset>");
         EXPECT_EQ(values.value("scaleFactor"), "0.5");

@@ -277,6 +277,22 @@ TEST(SvgButton, PressedWithoutAccentKeepsTheColoursOfItsLastRecolouring)
     EXPECT_EQ(button.grab().toImage().pixelColor(27, 27), before);
 }
 
+// A picture is coloured when it is first drawn. One first drawn while its colours are none (pressed without an
+// accent) shows the colours it had when it was loaded, as if it had been coloured then.
+TEST(SvgButton, PressedWithoutAccentBeforeItsFirstPaintShowsTheColoursItWasLoadedIn)
+{
+    TemporarySvg file(centredSquare);
+    SvgButton button;
+    button.setScalingMode(SvgButton::NoScaling);
+    button.resize(54, 54);
+    QPalette palette = button.palette();
+    palette.setColor(button.foregroundRole(), QColor("#123456"));
+    button.setPalette(palette);
+    button.loadImage(file.file());
+    button.setDown(true);
+    EXPECT_TRUE(isColour(button.grab().toImage().pixelColor(27, 27), QColor("#123456")));
+}
+
 TEST(SvgButton, SizesItselfInBaseUnitsWhenResized)
 {
     SvgButton button;

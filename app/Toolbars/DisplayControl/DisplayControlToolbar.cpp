@@ -9,6 +9,7 @@
 #include "app/Toolbars/DisplayControl/OverlayFeaturesControl.h"
 #include "app/Toolbars/DisplayControl/PaletteControl.h"
 #include "app/Toolbars/DisplayControl/RotationControls.h"
+#include "talvex-visualisation/ZoomDisplay.h"
 #include "ui_DisplayControlToolbar.h"
 
 #include <QFile>
@@ -48,17 +49,10 @@ DisplayControlToolbar::DisplayControlToolbar(QWidget* parent)
     squareButtons = {ui->paletteSelectButton, ui->filtersButton, ui->horizontalFlipButton, ui->rotationControlsButton,
         ui->additionalDisplaysButton, ui->measuringToolsButton, ui->overlayFeaturesButton};
     setUpButtons();
-    addPopOut(paletteControl);
-    addPopOut(filterControls);
-    addPopOut(rotationControls);
-    addPopOut(additionalDisplays);
-    addPopOut(measuringTools);
-    addPopOut(overlayFeaturesControl);
-    configureSignalsFromUi();
+    connect(ui->horizontalFlipButton, &QAbstractButton::toggled, this, &DisplayControlToolbar::toggleHorizontalFlip);
     configureSignalsToUi();
-    // Connected while the form is built, after the overlay display manager's own set-up (so its displays already
-    // live on the fan display when they join the drag group) and before the shortcut editor exists (so the shortcuts
-    // are there when its start-up save makes the toolbars read their keys).
+    // Connected while the form is built, before the shortcut editor exists, so that the shortcuts are there when its
+    // start-up save makes the toolbars read their keys.
     connect(application, &LumoraApplication::uiConstructed, this, &DisplayControlToolbar::finishSetUp);
 }
 
@@ -76,39 +70,55 @@ DisplayControlToolbar::~DisplayControlToolbar()
 void DisplayControlToolbar::setUpButtons()
 {
     decorate(ui->paletteSelectButton, ":/corvane-icons/Display-Controls/Palette.svg", "Palettes");
-    paletteControl = new PaletteControl(ui->paletteSelectButton);
-    ui->paletteSelectButton->setPopOutWidget(paletteControl);
-
     decorate(ui->filtersButton, ":/corvane-icons/Display-Controls/Filters.svg", "Filters");
-    filterControls = new FilterControls(ui->filtersButton);
-    ui->filtersButton->setPopOutWidget(filterControls);
-
     decorate(ui->horizontalFlipButton, ":/corvane-icons/Talvex/HorizontalFlip.svg",
         "Flip the sonar image (useful if the sonar is upside down)");
-
     decorate(ui->rotationControlsButton, ":/corvane-icons/Talvex/FanRotation.svg", "Rotation controls");
-    rotationControls = new RotationControls(ui->rotationControlsButton);
-    ui->rotationControlsButton->setPopOutWidget(rotationControls);
-
     decorate(
         ui->additionalDisplaysButton, ":/corvane-icons/Display-Controls/AdditionalDisplays.svg", "Additional displays");
-    additionalDisplays = new AdditionalDisplays(ui->additionalDisplaysButton);
-    ui->additionalDisplaysButton->setPopOutWidget(additionalDisplays);
-
     decorate(ui->measuringToolsButton, ":/corvane-icons/Measurement/Measure.svg", "Measuring tools");
-    measuringTools = new MeasuringTools(ui->measuringToolsButton);
-    ui->measuringToolsButton->setPopOutWidget(measuringTools);
-
     decorate(ui->overlayFeaturesButton, ":/corvane-icons/Talvex/Overlay.svg", "Overlay features");
-    overlayFeaturesControl = new OverlayFeaturesControl(ui->overlayFeaturesButton);
+}
+
+void DisplayControlToolbar::createPanels()
+{
+    QWidget* parent = panelParent();
+    paletteControl = new PaletteControl(ui->paletteSelectButton, parent);
+    ui->paletteSelectButton->setPopOutWidget(paletteControl);
+    filterControls = new FilterControls(ui->filtersButton, parent);
+    ui->filtersButton->setPopOutWidget(filterControls);
+    rotationControls = new RotationControls(ui->rotationControlsButton, parent);
+    ui->rotationControlsButton->setPopOutWidget(rotationControls);
+    additionalDisplays = new AdditionalDisplays(ui->additionalDisplaysButton, parent);
+    ui->additionalDisplaysButton->setPopOutWidget(additionalDisplays);
+    measuringTools = new MeasuringTools(ui->measuringToolsButton, parent);
+    ui->measuringToolsButton->setPopOutWidget(measuringTools);
+    overlayFeaturesControl = new OverlayFeaturesControl(ui->overlayFeaturesButton, parent);
     ui->overlayFeaturesButton->setPopOutWidget(overlayFeaturesControl);
+    if (zoomDisplay != nullptr) {
+        additionalDisplays->setZoomDisplay(zoomDisplay);
+    }
+    // The displays go onto the fan display before they join the drag group with the pop-outs.
+    if (isInterfaceConstructed()) {
+        additionalDisplays->placeDisplays();
+    }
+
+    addPopOut(paletteControl);
+    addPopOut(filterControls);
+    addPopOut(rotationControls);
+    addPopOut(additionalDisplays);
+    addPopOut(measuringTools);
+    addPopOut(overlayFeaturesControl);
+    configureSignalsFromUi();
+    if (isInterfaceConstructed()) {
+        additionalDisplays->addWidgetsToGroup(DragGroup);
+    }
 }
 
 void DisplayControlToolbar::configureSignalsFromUi()
 {
     connect(rotationControls, qOverload<int>(&RotationControls::valueChanged), this,
         &DisplayControlToolbar::changeRotation);
-    connect(ui->horizontalFlipButton, &QAbstractButton::toggled, this, &DisplayControlToolbar::toggleHorizontalFlip);
     connect(measuringTools, &MeasuringTools::newMeasurementModeRequested, this,
         &DisplayControlToolbar::newMeasurementModeRequested);
     connect(additionalDisplays, &AdditionalDisplays::mouseTrackingRequired, this,
@@ -127,27 +137,33 @@ void DisplayControlToolbar::configureSignalsFromUi()
         overlayFeaturesControl, &OverlayFeaturesControl::setSectorLines, this, &DisplayControlToolbar::setSectorLines);
 }
 
+// Each relay reaches the overlay display manager, built first when it is not yet.
+template <typename... Arguments, typename Member>
+void DisplayControlToolbar::relay(void (DisplayControlToolbar::*signal)(Arguments...), Member member)
+{
+    connect(this, signal, this, [this, member](Arguments... arguments) {
+        buildPanels();
+        (additionalDisplays.data()->*member)(arguments...);
+    });
+}
+
 void DisplayControlToolbar::configureSignalsToUi()
 {
-    AdditionalDisplays* displays = additionalDisplays;
-    connect(this, &DisplayControlToolbar::newFrameRateReceived, displays, &AdditionalDisplays::newFrameRateReceived);
-    connect(this, &DisplayControlToolbar::newDataRateReceived, displays, &AdditionalDisplays::newDataRateReceived);
-    connect(this, &DisplayControlToolbar::newMousePosition, displays, &AdditionalDisplays::newMousePosition);
-    connect(this, &DisplayControlToolbar::newParams, displays, &AdditionalDisplays::newParams);
-    connect(this, &DisplayControlToolbar::sonarDetailsReceived, displays, &AdditionalDisplays::sonarDetailsReceived);
-    connect(this, &DisplayControlToolbar::newAttitude, displays, &AdditionalDisplays::newAttitudeReceived);
-    connect(this, &DisplayControlToolbar::newFirmwareVersion, displays, &AdditionalDisplays::newFirmwareVersion);
-    connect(this, &DisplayControlToolbar::newTemperatureStatus, displays, &AdditionalDisplays::newTemperatureStatus);
-    connect(
-        this, &DisplayControlToolbar::newInternalTemperature, displays, &AdditionalDisplays::newInternalTemperature);
-    connect(this, &DisplayControlToolbar::newCapabilities, displays, &AdditionalDisplays::newCapabilities);
-    connect(this, &DisplayControlToolbar::newTransmitCircuitFailure, displays,
-        &AdditionalDisplays::newTransmitCircuitFailure);
-    connect(this, &DisplayControlToolbar::newSsblPauseReason, displays, &AdditionalDisplays::newSsblPauseReason);
-    connect(this, &DisplayControlToolbar::newEnvironmentalConditions, displays,
-        &AdditionalDisplays::newEnvironmentalConditions);
-    connect(this, &DisplayControlToolbar::logTimeZoneRetrieved, displays, &AdditionalDisplays::logTimeZoneRetrieved);
-    connect(this, &DisplayControlToolbar::currentLogTime, displays, &AdditionalDisplays::currentLogTime);
+    relay(&DisplayControlToolbar::newFrameRateReceived, &AdditionalDisplays::newFrameRateReceived);
+    relay(&DisplayControlToolbar::newDataRateReceived, &AdditionalDisplays::newDataRateReceived);
+    relay(&DisplayControlToolbar::newMousePosition, &AdditionalDisplays::newMousePosition);
+    relay(&DisplayControlToolbar::newParams, &AdditionalDisplays::newParams);
+    relay(&DisplayControlToolbar::sonarDetailsReceived, &AdditionalDisplays::sonarDetailsReceived);
+    relay(&DisplayControlToolbar::newAttitude, &AdditionalDisplays::newAttitudeReceived);
+    relay(&DisplayControlToolbar::newFirmwareVersion, &AdditionalDisplays::newFirmwareVersion);
+    relay(&DisplayControlToolbar::newTemperatureStatus, &AdditionalDisplays::newTemperatureStatus);
+    relay(&DisplayControlToolbar::newInternalTemperature, &AdditionalDisplays::newInternalTemperature);
+    relay(&DisplayControlToolbar::newCapabilities, &AdditionalDisplays::newCapabilities);
+    relay(&DisplayControlToolbar::newTransmitCircuitFailure, &AdditionalDisplays::newTransmitCircuitFailure);
+    relay(&DisplayControlToolbar::newSsblPauseReason, &AdditionalDisplays::newSsblPauseReason);
+    relay(&DisplayControlToolbar::newEnvironmentalConditions, &AdditionalDisplays::newEnvironmentalConditions);
+    relay(&DisplayControlToolbar::logTimeZoneRetrieved, &AdditionalDisplays::logTimeZoneRetrieved);
+    relay(&DisplayControlToolbar::currentLogTime, &AdditionalDisplays::currentLogTime);
 }
 
 void DisplayControlToolbar::finishSetUp()
@@ -165,15 +181,27 @@ void DisplayControlToolbar::createShortcuts()
     QShortcut* next = addShortcut();
     QShortcut* previous = addShortcut();
     QShortcut* overlay = addShortcut();
-    connect(next, &QShortcut::activated, paletteControl, &PaletteControl::nextPalette);
-    connect(previous, &QShortcut::activated, paletteControl, &PaletteControl::previousPalette);
-    connect(overlay, &QShortcut::activated, overlayFeaturesControl, &OverlayFeaturesControl::toggleOverlay);
+    connect(next, &QShortcut::activated, this, [this] {
+        buildPanels();
+        paletteControl->nextPalette();
+    });
+    connect(previous, &QShortcut::activated, this, [this] {
+        buildPanels();
+        paletteControl->previousPalette();
+    });
+    connect(overlay, &QShortcut::activated, this, [this] {
+        buildPanels();
+        overlayFeaturesControl->toggleOverlay();
+    });
 }
 
-void DisplayControlToolbar::setZoomDisplay(Talvex::Visualisation::ZoomDisplay* zoomDisplay)
+void DisplayControlToolbar::setZoomDisplay(Talvex::Visualisation::ZoomDisplay* display)
 {
+    // Handed on when the overlay display manager is built; until then the view stays with the fan display, hidden
+    // like the rest of the sonar page.
+    zoomDisplay = display;
     if (additionalDisplays != nullptr) {
-        additionalDisplays->setZoomDisplay(zoomDisplay);
+        additionalDisplays->setZoomDisplay(display);
     }
 }
 
@@ -193,6 +221,7 @@ void DisplayControlToolbar::loadShortcuts()
 
 void DisplayControlToolbar::load(Mode mode)
 {
+    buildPanels();
     settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::displayControl));
     // Only a change of state flips the image, so a stored state equal to the shown one leaves it alone.
     ui->horizontalFlipButton->setChecked(Settings::readBool(*settings, flipKey, false));
@@ -216,6 +245,7 @@ void DisplayControlToolbar::load(Mode mode)
 
 void DisplayControlToolbar::save()
 {
+    buildPanels();
     settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::displayControl));
     settings->setValue(flipKey, ui->horizontalFlipButton->isChecked());
     savePopOutState(rotationControls, *ui->rotationControlsButton, rotationKeys);

@@ -35,9 +35,10 @@ class RotationControls;
 // The mirror follows the flip button: each change of its checked state asks for exactly one flip, so the image is
 // mirrored exactly while the button is checked.
 //
-// Ownership: the toolbar owns its pop-outs, which live on the main window's fan display from uiConstructed on; the
-// fan display goes first while the toolbar sits in the overflow sidebar. They are held by guarded pointers, so each is
-// destroyed exactly once whichever goes first. GUI thread only; relays arrive at up to 40 a second.
+// Ownership: the toolbar owns its pop-outs, which are built on the main window's fan display (ToolbarBase::buildPanels)
+// and live there; the fan display goes first while the toolbar sits in the overflow sidebar. They are held by guarded
+// pointers, so each is destroyed exactly once whichever goes first. GUI thread only; relays arrive at up to 40 a
+// second.
 class DisplayControlToolbar : public ToolbarBase
 {
     Q_OBJECT
@@ -95,7 +96,12 @@ public slots:
     // Reads the three keys; a missing or empty one leaves its action without a key.
     void loadShortcuts();
 
+protected:
+    void createPanels() override;
+
 private:
+    template <typename... Arguments, typename Member>
+    void relay(void (DisplayControlToolbar::*signal)(Arguments...), Member member);
     void setUpButtons();
     void configureSignalsFromUi();
     void configureSignalsToUi();
@@ -110,6 +116,7 @@ private:
     QPointer<AdditionalDisplays> additionalDisplays;
     QPointer<FilterControls> filterControls;
     QPointer<OverlayFeaturesControl> overlayFeaturesControl;
+    QPointer<Talvex::Visualisation::ZoomDisplay> zoomDisplay;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -12,8 +12,8 @@ constexpr int popOutSpacing = 8;
 
 } // namespace
 
-FilterControls::FilterControls(GUI::Widgets::Buttons::PopOutWidgetButton* button)
-    : BasicPopOutWidget(button, Right, popOutSpacing, nullptr)
+FilterControls::FilterControls(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent)
+    : BasicPopOutWidget(button, Right, popOutSpacing, parent)
     , ui(std::make_unique<Ui_FilterControls>())
 {
     ui->setupUi(this);

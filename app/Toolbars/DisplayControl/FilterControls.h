@@ -21,7 +21,7 @@ class FilterControls : public GUI::Widgets::Containers::BasicPopOutWidget
 
 public:
     // Opens to the right of the button.
-    explicit FilterControls(GUI::Widgets::Buttons::PopOutWidgetButton* button);
+    explicit FilterControls(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent = nullptr);
     ~FilterControls() override;
 
     FilterControls(const FilterControls&) = delete;

@@ -16,8 +16,8 @@ constexpr int popOutSpacing = 8;
 
 } // namespace
 
-MeasuringTools::MeasuringTools(GUI::Widgets::Buttons::PopOutWidgetButton* button)
-    : BasicPopOutWidget(button, Right, popOutSpacing, nullptr)
+MeasuringTools::MeasuringTools(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent)
+    : BasicPopOutWidget(button, Right, popOutSpacing, parent)
     , ui(std::make_unique<Ui_MeasuringTools>())
 {
     ui->setupUi(this);

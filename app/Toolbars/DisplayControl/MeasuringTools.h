@@ -22,7 +22,7 @@ class MeasuringTools : public GUI::Widgets::Containers::BasicPopOutWidget
 
 public:
     // Opens to the right of the button.
-    explicit MeasuringTools(GUI::Widgets::Buttons::PopOutWidgetButton* button);
+    explicit MeasuringTools(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent = nullptr);
     ~MeasuringTools() override;
 
     MeasuringTools(const MeasuringTools&) = delete;

@@ -26,8 +26,8 @@ void invert(ToggleSwitch& toggle)
 
 } // namespace
 
-OverlayFeaturesControl::OverlayFeaturesControl(GUI::Widgets::Buttons::PopOutWidgetButton* button)
-    : BasicPopOutWidget(button, Right, popOutSpacing, nullptr)
+OverlayFeaturesControl::OverlayFeaturesControl(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent)
+    : BasicPopOutWidget(button, Right, popOutSpacing, parent)
     , ui(std::make_unique<Ui_OverlayFeaturesControl>())
     , settings(Settings::openSettingsFile())
 {

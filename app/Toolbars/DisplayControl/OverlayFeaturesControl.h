@@ -23,7 +23,7 @@ class OverlayFeaturesControl : public GUI::Widgets::Containers::BasicPopOutWidge
 
 public:
     // Opens to the right of the button.
-    explicit OverlayFeaturesControl(GUI::Widgets::Buttons::PopOutWidgetButton* button);
+    explicit OverlayFeaturesControl(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent = nullptr);
     ~OverlayFeaturesControl() override;
 
     OverlayFeaturesControl(const OverlayFeaturesControl&) = delete;

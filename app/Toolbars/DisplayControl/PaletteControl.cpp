@@ -21,8 +21,8 @@ const QString aquaModifierKey = QStringLiteral("aquaPaletteModifier");
 
 } // namespace
 
-PaletteControl::PaletteControl(GUI::Widgets::Buttons::PopOutWidgetButton* button)
-    : BasicPopOutWidget(button, Right, popOutSpacing, nullptr)
+PaletteControl::PaletteControl(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent)
+    : BasicPopOutWidget(button, Right, popOutSpacing, parent)
     , ui(std::make_unique<Ui_PaletteControl>())
     , settings(Settings::openSettingsFile())
 {

@@ -26,7 +26,7 @@ class PaletteControl : public GUI::Widgets::Containers::BasicPopOutWidget
 
 public:
     // Opens to the right of the button.
-    explicit PaletteControl(GUI::Widgets::Buttons::PopOutWidgetButton* button);
+    explicit PaletteControl(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent = nullptr);
     ~PaletteControl() override;
 
     PaletteControl(const PaletteControl&) = delete;

@@ -40,8 +40,8 @@ SvgButton* makePresetButton(const QString& icon, const char* name)
 
 } // namespace
 
-RotationControls::RotationControls(GUI::Widgets::Buttons::PopOutWidgetButton* button)
-    : BasicSliderPopOut(button, "Rotation: ", 0, maximumAngle, singleStep, pageStep, "\u00b0", 1.0f, false)
+RotationControls::RotationControls(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent)
+    : BasicSliderPopOut(button, "Rotation: ", 0, maximumAngle, singleStep, pageStep, "\u00b0", 1.0f, false, parent)
     , settings(Settings::openSettingsFile())
 {
     upPresetButton = makePresetButton(QStringLiteral(":/corvane-icons/Talvex/FanOrientationUp.svg"), "upPresetButton");

@@ -23,7 +23,7 @@ class RotationControls : public BasicSliderPopOut
 
 public:
     // Opens to the right of the button.
-    explicit RotationControls(GUI::Widgets::Buttons::PopOutWidgetButton* button);
+    explicit RotationControls(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent = nullptr);
     ~RotationControls() override;
 
     RotationControls(const RotationControls&) = delete;

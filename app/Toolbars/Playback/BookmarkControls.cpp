@@ -38,8 +38,8 @@ void setIcon(SvgButton& button, const char* path)
 
 } // namespace
 
-BookmarkControls::BookmarkControls(GUI::Widgets::Buttons::PopOutWidgetButton* control)
-    : BasicPopOutWidget(control, Right, popOutSpacing, nullptr)
+BookmarkControls::BookmarkControls(GUI::Widgets::Buttons::PopOutWidgetButton* control, QWidget* parent)
+    : BasicPopOutWidget(control, Right, popOutSpacing, parent)
     , ui(std::make_unique<Ui_BookmarkControls>())
 {
     registerControllerMetaTypes();

@@ -33,7 +33,7 @@ class BookmarkControls : public GUI::Widgets::Containers::BasicPopOutWidget
 
 public:
     // Opens to the right of its button; the playback toolbar moves it onto the main area once the interface is built.
-    explicit BookmarkControls(GUI::Widgets::Buttons::PopOutWidgetButton* control);
+    explicit BookmarkControls(GUI::Widgets::Buttons::PopOutWidgetButton* control, QWidget* parent = nullptr);
     ~BookmarkControls() override;
 
     // Most rows one step of the filling makes or drops; a step also ends once it has taken stepBudgetMs.

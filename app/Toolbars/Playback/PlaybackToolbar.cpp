@@ -41,7 +41,6 @@ void setIcon(SvgButton& button, const char* name, const QString& toolTip)
 PlaybackToolbar::PlaybackToolbar(QWidget* parent)
     : ToolbarBase(parent)
     , ui(std::make_unique<Ui_PlaybackToolbar>())
-    , exportModal(new ExportModal())
 {
     registerControllerMetaTypes();
     ui->setupUi(this);
@@ -56,20 +55,6 @@ PlaybackToolbar::PlaybackToolbar(QWidget* parent)
     setIcon(*ui->exportButton, "Export", tr("Open export controls."));
     ui->pauseButton->hide();
 
-    speedControl = new PlaybackSpeedControl(ui->playbackSpeedButton);
-    ui->playbackSpeedButton->setPopOutWidget(speedControl);
-    scrubControl = new ScrubControl(ui->scrubButton);
-    ui->scrubButton->setPopOutWidget(scrubControl);
-    bookmarkControls = new BookmarkControls(ui->bookmarksButton);
-    ui->bookmarksButton->setPopOutWidget(bookmarkControls);
-
-    exportModal->hide();
-    exportModal->setWindowFlag(Qt::FramelessWindowHint);
-
-    addPopOut(scrubControl);
-    addPopOut(speedControl);
-    addPopOut(bookmarkControls);
-
     connectSignalsFromGui();
     connectSignalsFromApplication();
 }
@@ -83,12 +68,39 @@ PlaybackToolbar::~PlaybackToolbar()
     delete scrubControl.data();
 }
 
+void PlaybackToolbar::createPanels()
+{
+    exportModal = new ExportModal();
+    exportModal->hide();
+    exportModal->setWindowFlag(Qt::FramelessWindowHint);
+
+    QWidget* parent = panelParent();
+    speedControl = new PlaybackSpeedControl(ui->playbackSpeedButton, parent);
+    ui->playbackSpeedButton->setPopOutWidget(speedControl);
+    scrubControl = new ScrubControl(ui->scrubButton, parent);
+    ui->scrubButton->setPopOutWidget(scrubControl);
+    bookmarkControls = new BookmarkControls(ui->bookmarksButton, parent);
+    ui->bookmarksButton->setPopOutWidget(bookmarkControls);
+
+    addPopOut(scrubControl);
+    addPopOut(speedControl);
+    addPopOut(bookmarkControls);
+    connectPanels();
+    if (isInterfaceConstructed()) {
+        configureExportModal();
+    }
+    updatePlaybackRunning();
+}
+
 void PlaybackToolbar::connectSignalsFromGui()
 {
     connect(ui->playButton, &QAbstractButton::clicked, this, &PlaybackToolbar::play);
     connect(ui->pauseButton, &QAbstractButton::clicked, this, &PlaybackToolbar::pause);
     connect(ui->exportButton, &QAbstractButton::clicked, this, &PlaybackToolbar::openExportModal);
+}
 
+void PlaybackToolbar::connectPanels()
+{
     connect(exportModal, &ExportModal::exportModalOpened, this, &PlaybackToolbar::exportModalOpened);
     connect(exportModal, &ExportModal::frameRequested, this, &PlaybackToolbar::entryRequested);
     connect(exportModal, &ExportModal::exportToLog, this, &PlaybackToolbar::forwardExportToLog);
@@ -119,38 +131,71 @@ void PlaybackToolbar::connectSignalsFromGui()
     connect(bookmarkControls, &BookmarkControls::bookmarkSelected, scrubControl, &ScrubControl::onBookmarkSelected);
 }
 
+// The news pass on to the panels, built first when they are not yet.
 void PlaybackToolbar::connectSignalsFromApplication()
 {
     connect(LumoraApplication::instance(), &LumoraApplication::uiConstructed, this, &PlaybackToolbar::finishSetUp);
     // The export dialog first, then the scrub control, whose return to the first frame is the last request a new log
     // makes.
-    connect(this, &PlaybackToolbar::logEntriesCounted, exportModal, &ExportModal::logEntriesCounted);
-    connect(this, &PlaybackToolbar::logPlayTimeReceived, exportModal, &ExportModal::logPlayTimeReceived);
-    connect(this, &PlaybackToolbar::displaySettingsReceived, exportModal, &ExportModal::displaySettingsReceived);
-    connect(this, &PlaybackToolbar::newImageReceived, exportModal, &ExportModal::newImageReceived);
-    connect(this, &PlaybackToolbar::logEntriesCounted, scrubControl, &ScrubControl::logEntriesCounted);
-    connect(this, &PlaybackToolbar::logPlayTimeReceived, scrubControl, &ScrubControl::logPlayTimeReceived);
+    connect(this, &PlaybackToolbar::logEntriesCounted, this, [this](int entryCount) {
+        buildPanels();
+        if (exportModal != nullptr) {
+            exportModal->logEntriesCounted(entryCount);
+        }
+        if (scrubControl != nullptr) {
+            scrubControl->logEntriesCounted(entryCount);
+        }
+    });
+    connect(this, &PlaybackToolbar::logPlayTimeReceived, this, [this](int playTime) {
+        buildPanels();
+        if (exportModal != nullptr) {
+            exportModal->logPlayTimeReceived(playTime);
+        }
+        if (scrubControl != nullptr) {
+            scrubControl->logPlayTimeReceived(playTime);
+        }
+    });
+    connect(this, &PlaybackToolbar::displaySettingsReceived, this,
+        [this](const Talvex::Visualisation::FanDisplayOptions::DisplaySettings& settings) {
+            buildPanels();
+            if (exportModal != nullptr) {
+                exportModal->displaySettingsReceived(settings);
+            }
+        });
+    connect(this, &PlaybackToolbar::newImageReceived, this, [this](const T::TalvexImage& image) {
+        buildPanels();
+        if (exportModal != nullptr) {
+            Q_EMIT exportModal->newImageReceived(image);
+        }
+    });
     connect(this, &PlaybackToolbar::framePlayed, this, &PlaybackToolbar::handleFramePlayed);
-    connect(this, &PlaybackToolbar::newBookmarkList, scrubControl, &ScrubControl::newBookmarkList);
-    connect(this, &PlaybackToolbar::newBookmarkList, bookmarkControls, &BookmarkControls::newBookmarkList);
+    connect(this, &PlaybackToolbar::newBookmarkList, this,
+        [this](const std::vector<Logging::Playback::PlayerBookmark>& bookmarks) {
+            buildPanels();
+            if (scrubControl != nullptr) {
+                scrubControl->newBookmarkList(bookmarks);
+            }
+            if (bookmarkControls != nullptr) {
+                bookmarkControls->newBookmarkList(bookmarks);
+            }
+        });
 }
 
 void PlaybackToolbar::finishSetUp()
 {
-    if (LumoraWindow* window = LumoraApplication::instance()->getMainWindow()) {
-        QWidget* mainArea = window->getMainAreaWidget();
-        for (const QPointer<GUI::Widgets::Containers::BasicPopOutWidget>& popOut : getPopOuts()) {
-            if (popOut != nullptr) {
-                popOut->setParent(mainArea);
-                popOut->hide();
-                DragGroup.add(popOut);
-            }
-        }
-        if (exportModal != nullptr) {
-            exportModal->configure(mainArea);
-        }
+    if (LumoraApplication::instance()->getMainWindow() != nullptr) {
+        movePopOutsToFanDisplay();
+        configureExportModal();
     }
     createShortcuts();
+}
+
+void PlaybackToolbar::configureExportModal()
+{
+    const LumoraWindow* window = LumoraApplication::instance()->getMainWindow();
+    if (window != nullptr && exportModal != nullptr) {
+        exportModal->configure(window->getMainAreaWidget());
+    }
 }
 
 void PlaybackToolbar::createShortcuts()
@@ -165,9 +210,24 @@ void PlaybackToolbar::createShortcuts()
             ui->playButton->click();
         }
     });
-    connect(addShortcut(), &QShortcut::activated, scrubControl, &ScrubControl::toggleLoopPlayback);
-    connect(addShortcut(), &QShortcut::activated, speedControl, &PlaybackSpeedControl::stepUpSpeed);
-    connect(addShortcut(), &QShortcut::activated, speedControl, &PlaybackSpeedControl::stepDownSpeed);
+    connect(addShortcut(), &QShortcut::activated, this, [this] {
+        buildPanels();
+        if (scrubControl != nullptr) {
+            scrubControl->toggleLoopPlayback();
+        }
+    });
+    connect(addShortcut(), &QShortcut::activated, this, [this] {
+        buildPanels();
+        if (speedControl != nullptr) {
+            speedControl->stepUpSpeed();
+        }
+    });
+    connect(addShortcut(), &QShortcut::activated, this, [this] {
+        buildPanels();
+        if (speedControl != nullptr) {
+            speedControl->stepDownSpeed();
+        }
+    });
 }
 
 void PlaybackToolbar::loadShortcuts()
@@ -188,6 +248,7 @@ void PlaybackToolbar::loadShortcuts()
 
 void PlaybackToolbar::load(Mode)
 {
+    buildPanels();
     settings->beginGroup(QLatin1String(settingsGroup));
     loadPopOutState(scrubControl, *ui->scrubButton, scrubKeys);
     loadPopOutState(speedControl, *ui->playbackSpeedButton, speedKeys);
@@ -204,6 +265,7 @@ void PlaybackToolbar::load(Mode)
 
 void PlaybackToolbar::save()
 {
+    buildPanels();
     settings->beginGroup(QLatin1String(settingsGroup));
     savePopOutState(scrubControl, *ui->scrubButton, scrubKeys);
     savePopOutState(speedControl, *ui->playbackSpeedButton, speedKeys);
@@ -281,6 +343,7 @@ void PlaybackToolbar::pauseIfPlaying()
 
 void PlaybackToolbar::openExportModal()
 {
+    buildPanels();
     // A click that reaches the button while the dialog runs (the key, a queued click) must not start a second run.
     if (exportModal == nullptr || exportModal->isVisible()) {
         return;
@@ -345,6 +408,7 @@ void PlaybackToolbar::forwardExportToVideo(
 
 void PlaybackToolbar::handleFramePlayed(int32_t frame, int32_t entryId)
 {
+    buildPanels();
     // The preview's frames are the export dialog's: they would move the scrub slider and report bookmarks passed.
     if (exportModal != nullptr && exportModal->isVisible()) {
         return;

@@ -28,11 +28,11 @@ class ScrubControl;
 // writes a new bookmark and resumes it afterwards, keeps its pop-outs' state in the settings file and reads its four
 // keys from it.
 //
-// The pop-outs and the export dialog belong to the toolbar but live on the main window's fan display from the time the
-// interface is built, and Qt may destroy them first with it; each is destroyed exactly once. While the export dialog
-// is visible its preview seeks frames: played frames then reach neither the scrub control nor the bookmark panel, and
-// once it closes the frame shown before is requested again. GUI thread only: news from the player's thread arrive
-// queued through the window's connections.
+// The pop-outs and the export dialog belong to the toolbar but live on the main window's fan display once they are
+// built (ToolbarBase::buildPanels), and Qt may destroy them first with it; each is destroyed exactly once. While the
+// export dialog is visible its preview seeks frames: played frames then reach neither the scrub control nor the
+// bookmark panel, and once it closes the frame shown before is requested again. GUI thread only: news from the player's
+// thread arrive queued through the window's connections.
 class PlaybackToolbar : public ToolbarBase
 {
     Q_OBJECT
@@ -93,9 +93,14 @@ private slots:
     void forwardExportToVideo(CorvaneNerith::TalvexLumora::VideoExportSettings exportSettings,
         CorvaneNerith::Talvex::Visualisation::FanDisplayOptions::DisplaySettings displaySettings);
 
+protected:
+    void createPanels() override;
+
 private:
     void connectSignalsFromGui();
+    void connectPanels();
     void connectSignalsFromApplication();
+    void configureExportModal();
     // Moves the pop-outs onto the fan display and makes the keys, once the interface is built.
     void finishSetUp();
     void createShortcuts();

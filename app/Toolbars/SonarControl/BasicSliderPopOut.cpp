@@ -18,8 +18,8 @@ constexpr int valueLabelMinimumWidth = 30;
 
 BasicSliderPopOut::BasicSliderPopOut(GUI::Widgets::Buttons::PopOutWidgetButton* button, const std::string& label,
     int minimum, int maximum, int singleStep, int pageStep, const std::string& unit, float multiplier,
-    bool showStepButtons)
-    : BasicPopOutWidget(button, Right, popOutSpacing, nullptr)
+    bool showStepButtons, QWidget* parent)
+    : BasicPopOutWidget(button, Right, popOutSpacing, parent)
     , ui(std::make_unique<Ui_BasicSliderPopOut>())
     , unit(unit)
     , multiplier(multiplier)

@@ -34,7 +34,8 @@ public:
 
     // Opens to the right of the button. Without step buttons the step action still serves stepUp and stepDown.
     BasicSliderPopOut(GUI::Widgets::Buttons::PopOutWidgetButton* button, const std::string& label, int minimum,
-        int maximum, int singleStep, int pageStep, const std::string& unit, float multiplier, bool showStepButtons);
+        int maximum, int singleStep, int pageStep, const std::string& unit, float multiplier, bool showStepButtons,
+        QWidget* parent = nullptr);
     ~BasicSliderPopOut() override;
 
     BasicSliderPopOut(const BasicSliderPopOut&) = delete;

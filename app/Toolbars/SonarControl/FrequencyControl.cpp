@@ -11,8 +11,8 @@ constexpr int popOutSpacing = 8;
 
 } // namespace
 
-FrequencyControl::FrequencyControl(GUI::Widgets::Buttons::PopOutWidgetButton* button)
-    : BasicPopOutWidget(button, Right, popOutSpacing, nullptr)
+FrequencyControl::FrequencyControl(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent)
+    : BasicPopOutWidget(button, Right, popOutSpacing, parent)
     , ui(std::make_unique<Ui_FrequencyControl>())
 {
     ui->setupUi(this);

@@ -24,7 +24,7 @@ class FrequencyControl : public GUI::Widgets::Containers::BasicPopOutWidget
 
 public:
     // Opens to the right of the button.
-    explicit FrequencyControl(GUI::Widgets::Buttons::PopOutWidgetButton* button);
+    explicit FrequencyControl(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent = nullptr);
     ~FrequencyControl() override;
 
     FrequencyControl(const FrequencyControl&) = delete;

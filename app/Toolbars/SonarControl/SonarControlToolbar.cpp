@@ -40,15 +40,15 @@ SonarControlToolbar::SonarControlToolbar(QWidget* parent)
     ui->setupUi(this);
     squareButtons = {ui->rangeButton, ui->gainButton, ui->frequencyButton, ui->sonarSettingsButton};
     setUpButtons();
-    addPopOut(rangeControl);
-    addPopOut(gainControl);
-    addPopOut(frequencyControl);
-    addPopOut(sonarSettingsControls);
-    connectPanels();
     // Connected while the form is built, before the shortcut editor exists, so that the shortcuts are there when the
     // editor's start-up save makes the toolbars read their keys.
     connect(application, &LumoraApplication::uiConstructed, this, &SonarControlToolbar::finishSetUp);
     connect(application, &LumoraApplication::distanceUnitChanged, this, &SonarControlToolbar::showInDistanceUnit);
+    connect(this, &SonarControlToolbar::newNetworkConfig, this,
+        [this](bool dhcpEnabled, const std::string& ipAddress, const std::string& subnetMask) {
+            buildPanels();
+            sonarSettingsControls->newNetworkConfig(dhcpEnabled, ipAddress, subnetMask);
+        });
 }
 
 SonarControlToolbar::~SonarControlToolbar()
@@ -64,24 +64,33 @@ void SonarControlToolbar::setUpButtons()
 {
     ui->rangeButton->loadImage(QFile(QStringLiteral(":/corvane-icons/Device-Parameters/Range.svg")));
     ui->rangeButton->setToolTip(QStringLiteral("Control Sonar Range"));
-    rangeControl = new BasicSliderPopOut(ui->rangeButton, "Range: ", 1, 30, 1, 5, "m", tenthOfAMetre, true);
-    ui->rangeButton->setPopOutWidget(rangeControl);
-    rangeControl->setStepAction(RangeControlStrategy());
-
     ui->gainButton->loadImage(QFile(QStringLiteral(":/corvane-icons/Device-Parameters/Gain.svg")));
     ui->gainButton->setToolTip(QStringLiteral("Control Sonar Gain"));
-    gainControl = new BasicSliderPopOut(ui->gainButton, "Gain: ", 0, 100, 5, 10, "%", 1.0f, true);
-    ui->gainButton->setPopOutWidget(gainControl);
-
     ui->frequencyButton->loadImage(QFile(QStringLiteral(":/corvane-icons/Device-Parameters/Frequency.svg")));
     ui->frequencyButton->setToolTip(QStringLiteral("Control Sonar Frequency"));
-    frequencyControl = new FrequencyControl(ui->frequencyButton);
-    ui->frequencyButton->setPopOutWidget(frequencyControl);
-
     ui->sonarSettingsButton->loadImage(QFile(QStringLiteral(":/corvane-icons/General/ConfigSpanner.svg")));
     ui->sonarSettingsButton->setToolTip(QStringLiteral("Sonar Options"));
-    sonarSettingsControls = new SonarSettingsControls(ui->sonarSettingsButton);
+}
+
+void SonarControlToolbar::createPanels()
+{
+    QWidget* parent = panelParent();
+    rangeControl = new BasicSliderPopOut(ui->rangeButton, "Range: ", 1, 30, 1, 5, "m", tenthOfAMetre, true, parent);
+    ui->rangeButton->setPopOutWidget(rangeControl);
+    rangeControl->setStepAction(RangeControlStrategy());
+    gainControl = new BasicSliderPopOut(ui->gainButton, "Gain: ", 0, 100, 5, 10, "%", 1.0f, true, parent);
+    ui->gainButton->setPopOutWidget(gainControl);
+    frequencyControl = new FrequencyControl(ui->frequencyButton, parent);
+    ui->frequencyButton->setPopOutWidget(frequencyControl);
+    sonarSettingsControls = new SonarSettingsControls(ui->sonarSettingsButton, parent);
     ui->sonarSettingsButton->setPopOutWidget(sonarSettingsControls);
+
+    addPopOut(rangeControl);
+    addPopOut(gainControl);
+    addPopOut(frequencyControl);
+    addPopOut(sonarSettingsControls);
+    connectPanels();
+    showInDistanceUnit();
 }
 
 void SonarControlToolbar::connectPanels()
@@ -105,7 +114,6 @@ void SonarControlToolbar::connectPanels()
     connect(options, &SonarSettingsControls::newPingRateRequested, this, &SonarControlToolbar::newPingRateRequested);
     connect(options, &SonarSettingsControls::newNetworkConfigRequested, this,
         &SonarControlToolbar::newNetworkConfigRequested);
-    connect(this, &SonarControlToolbar::newNetworkConfig, options, &SonarSettingsControls::newNetworkConfig);
 }
 
 void SonarControlToolbar::finishSetUp()
@@ -134,10 +142,22 @@ void SonarControlToolbar::createShortcuts()
     QShortcut* increaseGain = addShortcut();
     QShortcut* decreaseGain = addShortcut();
     QShortcut* toggle = addShortcut();
-    connect(increaseRange, &QShortcut::activated, rangeControl, &BasicSliderPopOut::stepUp);
-    connect(decreaseRange, &QShortcut::activated, rangeControl, &BasicSliderPopOut::stepDown);
-    connect(increaseGain, &QShortcut::activated, gainControl, &BasicSliderPopOut::stepUp);
-    connect(decreaseGain, &QShortcut::activated, gainControl, &BasicSliderPopOut::stepDown);
+    connect(increaseRange, &QShortcut::activated, this, [this] {
+        buildPanels();
+        rangeControl->stepUp();
+    });
+    connect(decreaseRange, &QShortcut::activated, this, [this] {
+        buildPanels();
+        rangeControl->stepDown();
+    });
+    connect(increaseGain, &QShortcut::activated, this, [this] {
+        buildPanels();
+        gainControl->stepUp();
+    });
+    connect(decreaseGain, &QShortcut::activated, this, [this] {
+        buildPanels();
+        gainControl->stepDown();
+    });
     connect(toggle, &QShortcut::activated, this, &SonarControlToolbar::toggleFrequency);
 }
 
@@ -150,6 +170,7 @@ void SonarControlToolbar::loadShortcuts()
 
 void SonarControlToolbar::load(Mode)
 {
+    buildPanels();
     settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::sonarControl));
     loadPopOutState(rangeControl, *ui->rangeButton, rangeKeys);
     loadPopOutState(gainControl, *ui->gainButton, gainKeys);
@@ -159,6 +180,7 @@ void SonarControlToolbar::load(Mode)
 
 void SonarControlToolbar::save()
 {
+    buildPanels();
     settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::sonarControl));
     savePopOutState(rangeControl, *ui->rangeButton, rangeKeys);
     savePopOutState(gainControl, *ui->gainButton, gainKeys);
@@ -215,6 +237,7 @@ void SonarControlToolbar::toggleFrequency()
 {
     // A single-frequency sonar has no second frequency to switch to.
     if (!autoFrequency && hasDualFrequency()) {
+        buildPanels();
         frequencyControl->toggleFrequency();
     }
 }
@@ -232,6 +255,7 @@ bool SonarControlToolbar::hasDualFrequency() const
 
 void SonarControlToolbar::newSonarSpec(T::ModelSpec spec)
 {
+    buildPanels();
     sonarSpec = spec;
     if (!spec.dualFrequency) {
         ui->frequencyButton->setChecked(false);
@@ -244,6 +268,7 @@ void SonarControlToolbar::newSonarSpec(T::ModelSpec spec)
 
 void SonarControlToolbar::setOperatingParameters(T::TalvexSonar::OperationParameters parameters)
 {
+    buildPanels();
     if (sonarSpec) {
         const QSignalBlocker blocker(rangeControl.data());
         const RangeRules::Limits limits = RangeRules::limitsFor(*sonarSpec, parameters.frequency);

@@ -23,8 +23,8 @@ class SonarSettingsControls;
 // requests the frequency that serves it first, so that the controller limits the range by the new frequency.
 //
 // The range panel's positions are tenths of a metre whatever distance unit it shows; every range requested is in
-// metres. The toolbar owns its four panels, which live on the main window's fan display from uiConstructed on; a
-// panel that Qt destroyed with the fan display is not destroyed again. GUI thread only.
+// metres. The toolbar owns its four panels, which are built on the main window's fan display (ToolbarBase::buildPanels)
+// and live there; a panel that Qt destroyed with the fan display is not destroyed again. GUI thread only.
 class SonarControlToolbar : public ToolbarBase
 {
     Q_OBJECT
@@ -62,6 +62,9 @@ public slots:
     void setOperatingParameters(T::TalvexSonar::OperationParameters parameters);
     // Reads the five keys; a missing or empty one leaves its action without a key.
     void loadShortcuts();
+
+protected:
+    void createPanels() override;
 
 private:
     void setUpButtons();

@@ -25,8 +25,8 @@ constexpr PingRateChoice pingRateChoices[] = {{"2Hz", 4}, {"5Hz", 3}, {"10Hz", 0
 
 } // namespace
 
-SonarSettingsControls::SonarSettingsControls(GUI::Widgets::Buttons::PopOutWidgetButton* button)
-    : BasicPopOutWidget(button, Right, popOutSpacing, nullptr)
+SonarSettingsControls::SonarSettingsControls(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent)
+    : BasicPopOutWidget(button, Right, popOutSpacing, parent)
     , ui(std::make_unique<Ui_SonarSettingsControls>())
 {
     ui->setupUi(this);

@@ -35,7 +35,7 @@ public:
     static constexpr int applyTimeoutMs = 1500;
 
     // Opens to the right of the button.
-    explicit SonarSettingsControls(GUI::Widgets::Buttons::PopOutWidgetButton* button);
+    explicit SonarSettingsControls(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent = nullptr);
     ~SonarSettingsControls() override;
 
     SonarSettingsControls(const SonarSettingsControls&) = delete;

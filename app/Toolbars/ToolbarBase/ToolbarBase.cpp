@@ -49,6 +49,7 @@ ToolbarBase::ToolbarBase(QWidget* parent)
     LumoraApplication* application = LumoraApplication::instance();
     // The application knows its main window only once the window, and with it this toolbar, has been built.
     connect(application, &LumoraApplication::uiConstructed, this, [this, application] {
+        interfaceConstructed = true;
         if (LumoraWindow* window = application->getMainWindow()) {
             connect(window, &LumoraWindow::windowResized, this, &ToolbarBase::handleWindowResize);
         }
@@ -73,20 +74,39 @@ void ToolbarBase::InitDragGroup()
     DragGroup.setZoneMargins(dragGroupZoneMargins);
 }
 
+void ToolbarBase::buildPanels()
+{
+    if (panelsBuilt) {
+        return;
+    }
+    // Set first: building may reach a member that asks again.
+    panelsBuilt = true;
+    createPanels();
+}
+
+QWidget* ToolbarBase::panelParent() const
+{
+    const LumoraWindow* window = LumoraApplication::instance()->getMainWindow();
+    return window != nullptr ? window->getMainAreaWidget() : nullptr;
+}
+
 void ToolbarBase::loadAndShow(Mode mode)
 {
+    buildPanels();
     show();
     load(mode);
 }
 
 void ToolbarBase::saveAndClose()
 {
+    buildPanels();
     save();
     hideAll();
 }
 
 void ToolbarBase::setReverse(bool reverse)
 {
+    reversed = reverse;
     const auto direction = reverse ? BasicPopOutWidget::Left : BasicPopOutWidget::Right;
     for (const QPointer<BasicPopOutWidget>& popOut : std::as_const(popOuts)) {
         if (popOut != nullptr) {
@@ -151,6 +171,12 @@ void ToolbarBase::hideEvent(QHideEvent* event)
 void ToolbarBase::addPopOut(BasicPopOutWidget* popOut)
 {
     popOuts.append(popOut);
+    if (reversed) {
+        popOut->setPopOutDirection(BasicPopOutWidget::Left);
+    }
+    if (interfaceConstructed) {
+        moveToFanDisplay(popOut, panelParent());
+    }
     auto* control = popOut->getPopOutControl();
     QWidget* button = control != nullptr ? control->getTargetWidget() : nullptr;
     if (button == nullptr) {
@@ -197,15 +223,20 @@ void ToolbarBase::movePopOutsToFanDisplay()
     LumoraWindow* window = LumoraApplication::instance()->getMainWindow();
     QWidget* area = window != nullptr ? window->getMainAreaWidget() : nullptr;
     for (const QPointer<BasicPopOutWidget>& popOut : std::as_const(popOuts)) {
-        if (popOut == nullptr) {
-            continue;
+        if (popOut != nullptr) {
+            moveToFanDisplay(popOut, area);
         }
-        if (area != nullptr) {
-            popOut->setParent(area);
-        }
-        popOut->hide();
-        DragGroup.add(popOut);
     }
+}
+
+void ToolbarBase::moveToFanDisplay(BasicPopOutWidget* popOut, QWidget* area)
+{
+    // A pop-out built there already keeps its parent: a new one would restyle it whole.
+    if (area != nullptr && popOut->parentWidget() != area) {
+        popOut->setParent(area);
+    }
+    popOut->hide();
+    DragGroup.add(popOut);
 }
 
 void ToolbarBase::loadPopOutState(

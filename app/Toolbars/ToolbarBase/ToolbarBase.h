@@ -27,7 +27,11 @@ namespace CorvaneNerith::TalvexLumora {
 // loadAndShow and closes it with saveAndClose.
 //
 // The pop-outs belong to the derived toolbar but live on the main window's fan display, which Qt may destroy first
-// at shut-down; the lists therefore hold guarded pointers and skip whatever has gone. GUI thread only.
+// at shut-down; the lists therefore hold guarded pointers and skip whatever has gone.
+//
+// Nothing of a toolbar but its buttons shows at start-up, so a derived toolbar builds its pop-outs in createPanels,
+// which buildPanels runs once: the main window asks for it right after its first paint, and every member that reaches
+// the pop-outs asks for it first, so that they exist whenever anything needs them. GUI thread only.
 class ToolbarBase : public QWidget
 {
     Q_OBJECT
@@ -59,6 +63,9 @@ public:
     // Closes every pop-out and hides the toolbar.
     virtual void hideAll() = 0;
 
+    // Builds the pop-outs (createPanels) unless they exist already.
+    void buildPanels();
+
     // Connected to the main window's windowResized once the interface is built. A shown docked pop-out closes; a
     // shown undocked one moves back inside the new size (the right edge 64 pixels further in for windows at most
     // 860 high, where the overflow sidebar may stand). The old size is not used.
@@ -72,12 +79,21 @@ protected:
     // Gives the drag group its spacing and margins the first time any toolbar is built; later calls do nothing.
     static void InitDragGroup();
 
+    // Builds the pop-outs, each with panelParent() as its parent and listed with addPopOut. Nothing in the base.
+    virtual void createPanels() { }
+    // The parent a pop-out gets when it is built: the main window's fan display once the window is known, so that it
+    // is styled once in its final place; none before.
+    QWidget* panelParent() const;
+    // Whether the application's uiConstructed has reached this toolbar.
+    bool isInterfaceConstructed() const { return interfaceConstructed; }
+
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-    // Lists a pop-out of this toolbar. When Qt destroys it first (with the fan display), its button forgets it, so
-    // that unchecking the button later does not reach a panel that has gone.
+    // Lists a pop-out of this toolbar and gives it the current opening side. When Qt destroys it first (with the fan
+    // display), its button forgets it, so that unchecking the button later does not reach a panel that has gone. One
+    // listed after uiConstructed goes at once where that signal put the others (movePopOutsToFanDisplay).
     void addPopOut(GUI::Widgets::Containers::BasicPopOutWidget* popOut);
     // The toolbar's pop-outs in the order added; null for one that has gone.
     const QList<QPointer<GUI::Widgets::Containers::BasicPopOutWidget>>& getPopOuts() const { return popOuts; }
@@ -113,9 +129,13 @@ protected:
 
 private:
     void setShortcutsEnabled(bool enabled);
+    void moveToFanDisplay(GUI::Widgets::Containers::BasicPopOutWidget* popOut, QWidget* area);
 
     // Owned by the derived toolbar; null once destroyed.
     QList<QPointer<GUI::Widgets::Containers::BasicPopOutWidget>> popOuts;
+    bool reversed = false;
+    bool interfaceConstructed = false;
+    bool panelsBuilt = false;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -1,5 +1,7 @@
 #include "gui/Helpers/Widgets/ScalingLogic.h"
 
+#include "gui/Helpers/Widgets/X11Screens.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QGuiApplication>
@@ -79,6 +81,56 @@ float titleBarHeight()
 float sanitisedMinimum(float value)
 {
     return std::isnan(value) || value < 0.0f ? 0.0f : value;
+}
+
+QString factorText(float baseSize)
+{
+    // Four decimals are all Qt gets: a positive factor must stay positive in that form.
+    return QString::number(std::max(baseSize / interfaceBaseSize, 0.0001f), 'f', 4);
+}
+
+// The screens read straight from the X server, where that gives what an application object would report; nothing
+// otherwise. A minimum interface size needs the screens' free areas and the style's title bar, and a touch screen
+// that counts needs its physical size: those are left to the application object.
+std::optional<QStringList> factorsFromDisplay()
+{
+    ScalingState& scaling = state();
+    if (scaling.interfaceMinimumWidth > 0.0f || scaling.interfaceMinimumHeight > 0.0f) {
+        return std::nullopt;
+    }
+    const std::optional<X11Screens> screens = readX11Screens();
+    if (!screens) {
+        return std::nullopt;
+    }
+    const ScalingOptions options = readScalingOptions();
+    if (screens->touchScreenPresent && !options.ignoreTouch && !options.fixedSize) {
+        return std::nullopt;
+    }
+    if (!scaling.environmentRead) {
+        scaling.environmentRead = true;
+        scaling.supportsTouch = screens->touchScreenPresent;
+        scaling.cliOptions = options;
+    }
+    QStringList factors;
+    for (const double ratio : screens->devicePixelRatios) {
+        const ScreenMetrics metrics {ratio, 0.0, QSize()};
+        factors << factorText(computeBaseSize(metrics, scaling.supportsTouch, scaling.cliOptions, 0.0f, 0.0f, 0.0f));
+    }
+    return factors;
+}
+
+QStringList factorsFromProbe()
+{
+    QStringList factors;
+    // The screens can only be read through an application object; this one lives just long enough.
+    static int argc = 1;
+    static char emptyArgument[] = "";
+    static char* argv[] = {emptyArgument, nullptr};
+    const auto probe = std::make_unique<QApplication>(argc, argv);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        factors << factorText(getBaseSizeForScreen(screen));
+    }
+    return factors;
 }
 
 } // namespace
@@ -211,21 +263,18 @@ void initialiseDpiScaling()
         return;
     }
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    // Above a pixel ratio of 1 Qt looks on disk for an "@2x" variant of every image file it loads, and the style
+    // sheet makes it do so, for no file at all, with every background it computes. The interface's own pictures are
+    // scalable; a program that ships "@2x" images sets the variable (to an empty value) to keep the search.
+    if (!qEnvironmentVariableIsSet("QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING")) {
+        qputenv("QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING", "1");
+    }
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
-    QStringList factors;
-    {
-        // The screens can only be read through an application object; this one lives just long enough.
-        static int argc = 1;
-        static char emptyArgument[] = "";
-        static char* argv[] = {emptyArgument, nullptr};
-        const auto probe = std::make_unique<QApplication>(argc, argv);
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            const float factor = getBaseSizeForScreen(screen) / interfaceBaseSize;
-            // Four decimals are all Qt gets: a positive factor must stay positive in that form.
-            factors << QString::number(std::max(factor, 0.0001f), 'f', 4);
-        }
+    std::optional<QStringList> factors = factorsFromDisplay();
+    if (!factors) {
+        factors = factorsFromProbe();
     }
 
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
@@ -236,7 +285,7 @@ void initialiseDpiScaling()
              "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI"}) {
         qunsetenv(variable);
     }
-    qputenv("QT_SCREEN_SCALE_FACTORS", factors.join(';').toLatin1());
+    qputenv("QT_SCREEN_SCALE_FACTORS", factors->join(';').toLatin1());
     state().dpiScalingInitialised = true;
 }
 

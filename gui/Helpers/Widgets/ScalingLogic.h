@@ -32,6 +32,8 @@ struct CN_GUI_EXPORT ScreenMetrics
 // The base size every toolkit widget is sized in, before scaling is initialised.
 constexpr float interfaceBaseSize = 54.0f;
 
+// Hands Qt one scale factor per screen, before the application object exists; also switches off Qt's search for
+// "@2x" variants of image files unless QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING is set already.
 CN_GUI_EXPORT void initialiseDpiScaling();
 CN_GUI_EXPORT void initialiseDpiScaling(float minimumWidth, float minimumHeight);
 

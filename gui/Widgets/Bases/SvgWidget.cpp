@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QRectF>
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 namespace CorvaneNerith::GUI::Widgets::Bases {
 
@@ -24,7 +26,24 @@ public:
         }
     }
 
+    // The renderer with the picture in the widget's colours. A picture loaded since the last call is coloured with
+    // the colours it was loaded with first where the present ones are not colours at all, so that it ends as if it
+    // had been coloured at loading and again now.
+    QSvgRenderer& prepare(const SvgWidget& widget)
+    {
+        const QColor stroke = widget.getDefaultStrokeColour();
+        const QColor fill = widget.getDefaultFillColour();
+        if (const std::optional<std::pair<QColor, QColor>> loaded = std::exchange(loadColours, std::nullopt)) {
+            if ((!stroke.isValid() && loaded->first.isValid()) || (!fill.isValid() && loaded->second.isValid())) {
+                picture.prepareRenderer(loaded->first, loaded->second);
+            }
+        }
+        return picture.prepareRenderer(stroke, fill);
+    }
+
     SvgPicture picture;
+    // The default colours when the picture was loaded, until it is first prepared.
+    std::optional<std::pair<QColor, QColor>> loadColours;
     QWidget* target = nullptr;
     HorizontalAlignment horizontalAlignment = HorizontalCentre;
     VerticalAlignment verticalAlignment = VerticalCentre;
@@ -57,7 +76,7 @@ void SvgWidget::loadImage(QFile& file)
     if (!d->picture.load(file)) {
         return;
     }
-    d->picture.prepareRenderer(getDefaultStrokeColour(), getDefaultFillColour());
+    d->loadColours = std::make_pair(getDefaultStrokeColour(), getDefaultFillColour());
     d->repaint();
 }
 
@@ -68,6 +87,9 @@ void SvgWidget::loadImage(QFile&& file)
 
 QSize SvgWidget::getSvgSize() const
 {
+    if (d->loadColours) {
+        d->prepare(*this);
+    }
     return d->picture.getRenderer().defaultSize();
 }
 
@@ -140,6 +162,7 @@ void SvgWidget::applyTo(SvgWidget* other) const
         return;
     }
     other->d->picture.copyFrom(d->picture);
+    other->d->loadColours = d->loadColours;
     other->d->horizontalAlignment = d->horizontalAlignment;
     other->d->verticalAlignment = d->verticalAlignment;
     other->d->repaint();
@@ -150,7 +173,7 @@ void SvgWidget::renderSvg(QPainter* painter, const QRectF& rectangle)
     if (!d->picture.hasPicture()) {
         return;
     }
-    QSvgRenderer& renderer = d->picture.prepareRenderer(getDefaultStrokeColour(), getDefaultFillColour());
+    QSvgRenderer& renderer = d->prepare(*this);
     if (!renderer.isValid()) {
         return;
     }

@@ -41,7 +41,9 @@ public:
     SvgWidget& operator=(const SvgWidget&) = delete;
 
     // Replaces the picture and its overrides. A file that cannot be opened is reported on the debug output and
-    // the previous picture stays.
+    // the previous picture stays. The picture is coloured and parsed for drawing when it is first drawn or measured:
+    // a widget is usually styled, and so coloured differently, between its loading and its first paint, and many are
+    // never shown at all.
     void loadImage(QFile& file);
     void loadImage(QFile&& file);
     // The picture's own size; invalid before the first successful load.

@@ -1,10 +1,12 @@
 // Runs interface scaling in a process of its own, because scaling reads the environment and the screens once per
 // process and before the application object exists. Prints what it found as key=value lines for the tests.
 #include "gui/Helpers/Widgets/ScalingLogic.h"
+#include "gui/Helpers/Widgets/X11Screens.h"
 #include "gui/Widgets/Bases/ScalableWidget.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QStringList>
 #include <QStyle>
 #include <QTest>
 #include <QTextStream>
@@ -40,6 +42,11 @@ void printScreen()
     print("devicePixelRatio", QString::number(screen->devicePixelRatio(), 'g', 10));
     print("physicalDotsPerInch", QString::number(screen->physicalDotsPerInch(), 'g', 10));
     print("baseSize", QString::number(Helpers::Widgets::getBaseSize(nullptr), 'g', 10));
+}
+
+QString factorText(double ratio)
+{
+    return QString::number(ratio, 'f', 4);
 }
 
 QString sizeText(const QSize& size)
@@ -80,6 +87,7 @@ int main(int argc, char** argv)
         }
         printEnvironment("factors", "QT_SCREEN_SCALE_FACTORS");
         printEnvironment("scaleFactor", "QT_SCALE_FACTOR");
+        printEnvironment("doubleSizeImages", "QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING");
         // A second call must leave everything as the first one set it.
         const QByteArray factors = qgetenv("QT_SCREEN_SCALE_FACTORS");
         qputenv("QT_SCREEN_SCALE_FACTORS", "sentinel");
@@ -99,6 +107,31 @@ int main(int argc, char** argv)
         printScreen();
         return 0;
     }
+    if (std::strcmp(mode, "x11") == 0) {
+        // The screens as read straight from the X server.
+        const auto screens = Helpers::Widgets::readX11Screens();
+        QStringList ratios;
+        if (screens) {
+            for (const double ratio : screens->devicePixelRatios) {
+                ratios << factorText(ratio);
+            }
+        }
+        print("x11Factors", screens ? ratios.join(';') : QStringLiteral("<none>"));
+        print("x11Touch", screens && screens->touchScreenPresent ? QStringLiteral("1") : QStringLiteral("0"));
+        return 0;
+    }
+    if (std::strcmp(mode, "screens") == 0) {
+        // Every screen as initialisation's own application object sees it.
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+        QApplication application(argc, argv);
+        QStringList ratios;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            ratios << factorText(screen->devicePixelRatio());
+        }
+        print("screenFactors", ratios.join(';'));
+        return 0;
+    }
     if (std::strcmp(mode, "after-application") == 0) {
         QApplication application(argc, argv);
         if (argc > 2 && std::strcmp(argv[2], "touch") == 0) {
@@ -110,7 +143,8 @@ int main(int argc, char** argv)
         printScreen();
         return 0;
     }
-    QTextStream(stderr) << "usage: " << argv[0]
-                        << " initialise [minimum-width minimum-height] | metrics | after-application [touch]\n";
+    QTextStream(stderr)
+        << "usage: " << argv[0]
+        << " initialise [minimum-width minimum-height] | metrics | screens | x11 | after-application [touch]\n";
     return 2;
 }
