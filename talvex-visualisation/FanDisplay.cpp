@@ -33,6 +33,16 @@ FanDisplay::FanDisplayPrivate::FanDisplayPrivate(FanDisplay& display)
 {
 }
 
+void FanDisplay::FanDisplayPrivate::redrawPicture(FanDisplay& display)
+{
+    display.update();
+    // Asked for now, the zoom view is drawn in the same pass as the fan display. Asked for while the fan display
+    // paints, it would need a pass of its own, and every pass composes the whole window again.
+    if (zoomIsVisible()) {
+        zoom->update();
+    }
+}
+
 QPointF FanDisplay::FanDisplayPrivate::pixelsToGL(const QPointF& pixel, const FanDisplay& display)
 {
     return Geometry::pixelsToView(pixel, display.width(), display.height());
@@ -139,7 +149,7 @@ void FanDisplay::configureFromSettings(const Options::DisplaySettings& settings)
     scale(settings.scale.x, settings.scale.y, settings.scale.z, true);
     translate(settings.translation.x, settings.translation.y, settings.translation.z, true);
     rotate(settings.rotation, true);
-    update();
+    d->redrawPicture(*this);
 }
 
 void FanDisplay::setTextColour(const QColor& colour)
@@ -185,7 +195,7 @@ void FanDisplay::setBrandingColours(const QColor& first, const QColor& second, c
 void FanDisplay::horizontalFlip()
 {
     d->engine.horizontalFlip();
-    update();
+    d->redrawPicture(*this);
 }
 
 void FanDisplay::verticalFlip()
@@ -256,7 +266,7 @@ void FanDisplay::newImageReceived(const TalvexImage& image)
     }
     d->imageToDraw = true;
     d->imageArrived = true;
-    update();
+    d->redrawPicture(*this);
     if (!d->frameRateTimer.isActive()) {
         d->frameRateTimer.start();
         emit frameRateChanged(d->frameCounter.getRate(d->clock()));
@@ -281,13 +291,13 @@ void FanDisplay::setMeasurementMode(Options::MeasurementMode mode)
 void FanDisplay::setDespeckleLevel(int level)
 {
     d->engine.setDespeckleLevel(level);
-    update();
+    d->redrawPicture(*this);
 }
 
 void FanDisplay::setClampLevel(float level)
 {
     d->engine.setClampLevel(level);
-    update();
+    d->redrawPicture(*this);
 }
 
 void FanDisplay::setDistanceUnit(const DataProcessing::Units::AbstractUnit* unit)
@@ -312,13 +322,13 @@ void FanDisplay::setAreaUnit(const DataProcessing::Units::AbstractUnit* unit)
 void FanDisplay::setPalette(Options::Palette palette)
 {
     d->engine.setPalette(palette);
-    update();
+    d->redrawPicture(*this);
 }
 
 void FanDisplay::setPaletteModifier(std::uint8_t modifier)
 {
     d->engine.setPaletteModifier(modifier);
-    update();
+    d->redrawPicture(*this);
 }
 
 void FanDisplay::initialise()
@@ -411,7 +421,6 @@ void FanDisplay::paintGL()
         d->tool->displayMeasurement(*painter);
     }
     if (d->zoomIsVisible()) {
-        d->zoom->update();
         d->outline.draw(*painter);
     }
     if (d->logosShown) {

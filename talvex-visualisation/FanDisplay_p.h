@@ -30,6 +30,8 @@ public:
     static QPointF pixelsToGL(const QPointF& pixel, const FanDisplay& display);
 
     bool zoomIsVisible() const { return zoom && zoom->isVisible(); }
+    // Repaints the fan display and the zoom view after the engine's picture changed.
+    void redrawPicture(FanDisplay& display);
     // The tool for a mode (0, 1 or 2), given the unit it shows its result in.
     std::unique_ptr<MeasuringToolBase> makeTool(FanDisplayOptions::MeasurementMode mode) const;
     // The range labels' boxes for the rotation, in the label font.

@@ -142,16 +142,16 @@ bool FanGeometryEngine::uploadTexture(int width, int height, const std::uint8_t*
 
 void FanGeometryEngine::uploadIntensities()
 {
-    if (samples.empty()) {
+    if (samples == nullptr) {
         return;
     }
     const int level = Geometry::getEffectiveKernelSize(despeckleLevel);
     if (prefiltered && level > 0) {
-        Geometry::despeckle(samples.data(), beamCount, rangeLineCount, level, Geometry::DespeckleSpread,
-            filteredSamples, filterScratch);
+        Geometry::despeckle(
+            samples, beamCount, rangeLineCount, level, Geometry::DespeckleSpread, filteredSamples, filterScratch);
         uploadTexture(beamCount, rangeLineCount, filteredSamples.data());
     } else {
-        uploadTexture(beamCount, rangeLineCount, samples.data());
+        uploadTexture(beamCount, rangeLineCount, samples);
     }
     filteredLevel = prefiltered ? level : 0;
 }
@@ -189,17 +189,24 @@ bool FanGeometryEngine::processNewImage(const TalvexImage& image)
         shape = Geometry::getFanShape(bearings);
     }
 
-    const std::size_t count = static_cast<std::size_t>(width) * height;
+    // The image's own samples are kept by sharing the image, not copied; only an image too high for a texture gets
+    // samples of its own, averaged down to fit.
     if (check == Geometry::ImageCheck::AcceptDownsampled) {
-        samples = Geometry::downsampleRangeLines(data.data(), width, height, static_cast<std::size_t>(maxTextureSize));
+        fittedSamples
+            = Geometry::downsampleRangeLines(data.data(), width, height, static_cast<std::size_t>(maxTextureSize));
         rangeLineCount = static_cast<std::uint16_t>(maxTextureSize);
+        samples = fittedSamples.data();
+        keptImage = TalvexImage();
     } else {
-        samples.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(count));
+        keptImage = image;
         rangeLineCount = height;
+        samples = keptImage.getData().data();
+        fittedSamples = {};
     }
 
-    Geometry::fillHistogram(samples.data(), samples.size(), histogram);
-    thresholds = Geometry::updateThresholds(thresholds, histogram, samples.size(), clampLevel);
+    const std::size_t count = static_cast<std::size_t>(width) * rangeLineCount;
+    Geometry::fillHistogram(samples, count, histogram);
+    thresholds = Geometry::updateThresholds(thresholds, histogram, count, clampLevel);
     newImage = true;
     return true;
 }
@@ -229,7 +236,7 @@ void FanGeometryEngine::setDespeckleLevel(int level)
 {
     despeckleLevel = level;
     // Samples filtered once per image must be filtered again for the new level.
-    if (prefiltered && Geometry::getEffectiveKernelSize(level) != filteredLevel && !samples.empty()) {
+    if (prefiltered && Geometry::getEffectiveKernelSize(level) != filteredLevel && samples != nullptr) {
         newImage = true;
     }
 }
@@ -426,7 +433,7 @@ void FanGeometryEngine::destroy()
         fan->fragmentShader.reset();
     }
     // Initialised again in another context, the engine uploads its image and mesh anew.
-    newImage = !samples.empty();
+    newImage = samples != nullptr;
     meshUploadPending = true;
     maxTextureSize = 0;
 }
@@ -471,9 +478,14 @@ const IntensityTexture& FanGeometryEngine::getIntensityTexture() const
     return intensityTexture;
 }
 
+const std::uint8_t* FanGeometryEngine::getSamples() const
+{
+    return samples;
+}
+
 void FanGeometryEngine::setDespecklePrefiltered(bool on)
 {
-    if (on != prefiltered && !samples.empty()) {
+    if (on != prefiltered && samples != nullptr) {
         newImage = true;
     }
     prefiltered = on;

@@ -5,6 +5,7 @@
 #include "talvex-visualisation/Geometry/IntensityThresholds.h"
 #include "talvex-visualisation/Geometry/RangeLabels.h"
 #include "talvex-visualisation/IntensityTexture.h"
+#include "talvex/TalvexImage.h"
 
 #include <QMatrix4x4>
 #include <QOpenGLBuffer>
@@ -22,10 +23,6 @@
 
 namespace CorvaneNerith::DataProcessing::Units {
 class AbstractUnit;
-}
-
-namespace CorvaneNerith::Talvex {
-class TalvexImage;
 }
 
 namespace CorvaneNerith::Talvex::Visualisation {
@@ -114,6 +111,8 @@ public:
     int getDespeckleLevel() const;
     float getPaletteRow() const;
     const IntensityTexture& getIntensityTexture() const;
+    // The latest image's beam count × range-line count samples, row by row; null before the first image.
+    const std::uint8_t* getSamples() const;
 
     // The de-speckle runs once per image on the samples (the default) or per fragment in the shader; both give the
     // same picture away from the image's edges.
@@ -171,7 +170,11 @@ private:
     std::uint16_t rangeLineCount = 0;
     Geometry::FanShape shape;
     std::vector<std::int16_t> bearings = std::vector<std::int16_t>(256, 0);
-    std::vector<std::uint8_t> samples;
+    // The latest image, whose samples are drawn, or, for an image higher than a texture can be, its range lines
+    // averaged down to fit; `samples` points into one of them.
+    TalvexImage keptImage;
+    std::vector<std::uint8_t> fittedSamples;
+    const std::uint8_t* samples = nullptr;
     bool horizontallyFlipped = false;
     double range = 0.0;
     bool newGeometry = true;

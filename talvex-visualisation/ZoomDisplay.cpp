@@ -129,6 +129,7 @@ void ZoomDisplay::setRotation(float degrees)
     // The magnified area turns with the fan instead of sliding off it.
     const Vec3<float> turned = ZoomDisplayPrivate::calculateTranslation(getCurrentTranslation(), degrees - previous);
     translate(turned.x, turned.y, turned.z, true);
+    update();
 }
 
 void ZoomDisplay::followFanDisplay(const Vec3<float>& fanScale, const QSize& fanSize)

@@ -17,30 +17,19 @@ public:
 };
 
 TalvexImage::TalvexImage()
-    : d(std::make_unique<TalvexImagePrivate>())
+    : d(std::make_shared<const TalvexImagePrivate>())
 {
 }
 
 TalvexImage::TalvexImage(std::uint16_t width, std::uint16_t height, double range, double gain, double frequency,
     std::vector<std::int16_t> bearings, std::vector<std::uint8_t> data)
-    : d(std::make_unique<TalvexImagePrivate>(
+    : d(std::make_shared<const TalvexImagePrivate>(
         TalvexImagePrivate {width, height, range, gain, frequency, std::move(bearings), std::move(data)}))
 {
 }
 
-TalvexImage::TalvexImage(const TalvexImage& other)
-    : d(other.d ? std::make_unique<TalvexImagePrivate>(*other.d) : nullptr)
-{
-}
-
-TalvexImage& TalvexImage::operator=(const TalvexImage& other)
-{
-    if (this != &other) {
-        d = other.d ? std::make_unique<TalvexImagePrivate>(*other.d) : nullptr;
-    }
-    return *this;
-}
-
+TalvexImage::TalvexImage(const TalvexImage& other) = default;
+TalvexImage& TalvexImage::operator=(const TalvexImage& other) = default;
 TalvexImage::TalvexImage(TalvexImage&& other) noexcept = default;
 TalvexImage& TalvexImage::operator=(TalvexImage&& other) noexcept = default;
 TalvexImage::~TalvexImage() = default;

@@ -9,8 +9,13 @@
 namespace CorvaneNerith::Talvex {
 
 // One sonar image: `width` beams by `height` range lines of 8-bit samples, one bearing per beam in hundredths of a
-// degree (beam 0 first), with the range, gain and frequency it was taken at. A value: copies are deep and
-// independent. The image stores what it is given; the parsers guarantee at least width x height samples.
+// degree (beam 0 first), with the range, gain and frequency it was taken at. The image stores what it is given; the
+// parsers guarantee at least width x height samples.
+//
+// A value: a copy reads exactly as the original and nothing done to one can change the other. Nothing can change an
+// image's contents once it is made (only assigning a whole other image does), so copies share one body instead of
+// copying the samples: a ping's megabytes are not copied again for every queued receiver on its way to the screen.
+// Copies may be read and destroyed on different threads at the same time.
 class CN_TALVEX_EXPORT TalvexImage
 {
 public:
@@ -34,7 +39,8 @@ public:
 
 private:
     class TalvexImagePrivate;
-    std::unique_ptr<TalvexImagePrivate> d;
+    // Shared, never written after construction; null only in a moved-from image.
+    std::shared_ptr<const TalvexImagePrivate> d;
 };
 
 } // namespace CorvaneNerith::Talvex

@@ -3,6 +3,9 @@
 #include "app/Overlays/OverlayTexts.h"
 #include "ui_RecordingTimeDisplay.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QMovie>
 
 namespace CorvaneNerith::TalvexLumora {
@@ -15,6 +18,17 @@ RecordingTimeDisplay::RecordingTimeDisplay(QWidget* parent)
     ui->setupUi(this);
     disableDragging();
     ui->recording->setMovie(recordingAnimation.get());
+    // The mark shows the movie's current frame whenever it paints; when a new frame is shown is decided here.
+    QObject::disconnect(recordingAnimation.get(), &QMovie::updated, ui->recording, nullptr);
+    connect(recordingAnimation.get(), &QMovie::frameChanged, this, [this] {
+        frameDue = true;
+        if (!frameWait.isActive()) {
+            frameWait.start();
+        }
+    });
+    frameWait.setSingleShot(true);
+    frameWait.setInterval(frameWaitMs);
+    connect(&frameWait, &QTimer::timeout, this, &RecordingTimeDisplay::showDueFrame);
     // The first picture gives the mark its size before the animation runs.
     recordingAnimation->jumpToFrame(0);
     // A precise timer never steps early, so each step lands on the next whole second.
@@ -36,6 +50,13 @@ void RecordingTimeDisplay::startAndShow()
     ui->recordingTime->setText(OverlayTexts::recordingTime(0));
     elapsed.start();
     timer.start();
+    if (watchedWindow != window()) {
+        if (watchedWindow != nullptr) {
+            watchedWindow->removeEventFilter(this);
+        }
+        watchedWindow = window();
+        watchedWindow->installEventFilter(this);
+    }
     recordingAnimation->start();
     setWidgetVisibility(true);
 }
@@ -46,6 +67,32 @@ void RecordingTimeDisplay::resetAndHide()
     timer.stop();
     recordingAnimation->stop();
     elapsed.invalidate();
+    if (watchedWindow != nullptr) {
+        watchedWindow->removeEventFilter(this);
+        watchedWindow = nullptr;
+    }
+    showDueFrame();
+}
+
+bool RecordingTimeDisplay::eventFilter(QObject* watched, QEvent* event)
+{
+    // Marked before the window's pass begins, the mark is painted in that pass. Marking it may have asked for one more
+    // pass, which would find nothing to paint and still compose the whole window: the pass about to run paints all
+    // that is marked, so that request goes.
+    if (frameDue && watched == watchedWindow && event->type() == QEvent::UpdateRequest) {
+        showDueFrame();
+        QCoreApplication::removePostedEvents(watchedWindow, QEvent::UpdateRequest);
+    }
+    return AdditionalDisplayWidget::eventFilter(watched, event);
+}
+
+void RecordingTimeDisplay::showDueFrame()
+{
+    frameWait.stop();
+    if (frameDue) {
+        frameDue = false;
+        ui->recording->update();
+    }
 }
 
 void RecordingTimeDisplay::updateRecordingTime()

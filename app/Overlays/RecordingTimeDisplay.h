@@ -3,6 +3,7 @@
 #include "app/Overlays/AdditionalDisplayWidget.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
@@ -15,6 +16,10 @@ namespace CorvaneNerith::TalvexLumora {
 // started ("hh:mm:ss", from 00:00:00 again after 24 hours). It cannot be dragged and ignores double clicks; the
 // window places it. The time is read from a monotonic clock at each one-second step, so a step that comes late (a
 // busy interface) still shows the true elapsed time. GUI thread only.
+//
+// Each repaint pass of a window that holds OpenGL widgets composes the whole window anew. While live images arrive,
+// the window repaints for every ping anyway, so a new frame of the mark waits for the next pass (at most
+// frameWaitMs) instead of costing a pass of its own.
 class RecordingTimeDisplay : public AdditionalDisplayWidget
 {
     Q_OBJECT
@@ -23,6 +28,8 @@ public:
     static constexpr int stepMs = 1000;
     // Distance kept from the parent's edges.
     static constexpr int margin = 8;
+    // The longest a new frame of the mark waits for the window's next repaint pass.
+    static constexpr int frameWaitMs = 70;
 
     explicit RecordingTimeDisplay(QWidget* parent = nullptr);
     ~RecordingTimeDisplay() override;
@@ -37,12 +44,20 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showDueFrame();
+
     std::unique_ptr<Ui_RecordingTimeDisplay> ui;
     std::unique_ptr<QMovie> recordingAnimation;
     QTimer timer;
     QElapsedTimer elapsed;
+    // A frame of the mark waits to be shown; the timer shows it if no pass comes first.
+    bool frameDue = false;
+    QTimer frameWait;
+    // The window whose repaint passes are watched while recording.
+    QPointer<QWidget> watchedWindow;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -16,10 +16,13 @@
 #include "gui/testing/PointerEvents.h"
 #include "talvex-visualisation/tests/TestImages.h"
 
+#include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMovie>
 #include <QSignalSpy>
 #include <QTest>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -342,6 +345,88 @@ TEST(RecordingTimeDisplayTest, CountsFromZeroAndShowsTheTrueTimeAfterAStall)
     EXPECT_TRUE(waitUntil([&] { return display.isHidden(); }));
     display.startAndShow();
     EXPECT_EQ(textOf(display, "recordingTime"), "00:00:00") << "the last recording's time is shown";
+    display.resetAndHide();
+}
+
+// Notes in which of the host's repaint passes the recording mark, the recording time and another widget last painted.
+class RepaintPasses : public QObject
+{
+public:
+    RepaintPasses(QWidget& host, const QWidget& mark, const QWidget& time, const QWidget& other)
+        : host(&host)
+        , watched {&mark, &time, &other}
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~RepaintPasses() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    void forget() { last = {-1, -1, -1}; }
+    int markPass() const { return last[0]; }
+    int timePass() const { return last[1]; }
+    int otherPass() const { return last[2]; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest && object == host) {
+            ++pass;
+        }
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            if (event->type() == QEvent::Paint && object == watched[i]) {
+                last[i] = pass;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* host;
+    std::array<const QWidget*, 3> watched;
+    std::array<int, 3> last {-1, -1, -1};
+    int pass = 0;
+};
+
+// Over the live fan display every repaint pass composes the whole window: a new frame of the recording mark waits for
+// the window's next pass instead of taking one of its own, and without other repaints it is shown all the same.
+TEST(RecordingTimeDisplayTest, NewFramesOfTheMarkWaitForTheWindowsNextRepaintPass)
+{
+    OverlayHost host;
+    QWidget other(&host.get()); // stands for the fan display, repainted for every ping
+    other.setGeometry(400, 300, 40, 40);
+    other.show();
+    auto owned = std::make_unique<RecordingTimeDisplay>();
+    RecordingTimeDisplay& display = host.adopt(owned);
+    display.hide();
+    const auto* mark = display.findChild<QLabel*>("recording");
+    const auto* time = display.findChild<QLabel*>("recordingTime");
+    QMovie* movie = mark->movie();
+    RepaintPasses passes(host.get(), *mark, *time, other);
+    display.startAndShow();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(display.graphicsEffect());
+        return fade == nullptr || fade->opacity() >= 1.0;
+    }));
+
+    for (int frame = 0; frame < 3; ++frame) {
+        QSignalSpy changes(movie, &QMovie::frameChanged);
+        ASSERT_TRUE(changes.wait(2000));
+        QElapsedTimer sinceChange;
+        sinceChange.start();
+        passes.forget();
+        // A pass that the new frame asked for by itself would run now.
+        QCoreApplication::processEvents();
+        if (sinceChange.elapsed() < RecordingTimeDisplay::frameWaitMs && passes.markPass() >= 0) {
+            EXPECT_EQ(passes.markPass(), passes.timePass()) << "the new frame took a pass of its own";
+        }
+        other.update();
+        ASSERT_TRUE(waitUntil([&] { return passes.otherPass() >= 0; }));
+        EXPECT_EQ(passes.markPass(), passes.otherPass());
+    }
+
+    QSignalSpy changes(movie, &QMovie::frameChanged);
+    ASSERT_TRUE(changes.wait(2000));
+    passes.forget();
+    EXPECT_TRUE(waitUntil([&] { return passes.markPass() >= 0; }));
     display.resetAndHide();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace CorvaneNerith::Talvex;
 using namespace CorvaneNerith::Talvex::Visualisation;
@@ -102,6 +103,25 @@ TEST(FanGeometryEngineIntake, BadImagesAreIgnoredAndTheLastGoodOneStays)
         EXPECT_FLOAT_EQ(engine.getThresholds().upper, before.upper) << c.name;
         EXPECT_FLOAT_EQ(engine.getThresholds().lower, before.lower) << c.name;
     }
+}
+
+// The engine keeps an image by sharing it: its samples are drawn from the image's own storage, not from a copy.
+TEST(FanGeometryEngineIntake, KeepsTheImagesOwnSamplesWithoutCopyingThem)
+{
+    FanGeometryEngine engine;
+    EXPECT_EQ(engine.getSamples(), nullptr);
+    std::optional<TalvexImage> image = makeImage(256, 1000, spreadBearings(256, -6500, 6500), 10.0, 42);
+    const std::uint8_t* samples = image->getData().data();
+    ASSERT_TRUE(engine.processNewImage(*image));
+    EXPECT_EQ(engine.getSamples(), samples);
+
+    // The sender's image may go at once: the engine still holds the samples.
+    image.reset();
+    EXPECT_EQ(engine.getSamples()[255999], 42);
+
+    const TalvexImage next = makeImage(256, 1000, spreadBearings(256, -6500, 6500), 10.0, 43);
+    ASSERT_TRUE(engine.processNewImage(next));
+    EXPECT_EQ(engine.getSamples(), next.getData().data());
 }
 
 TEST(FanGeometryEngineIntake, ThresholdsFollowEveryImageAFifthOfTheWay)

@@ -1,6 +1,7 @@
 #include "talvex/TalvexImage.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -42,12 +43,16 @@ TEST(TalvexImage, StoresWhatItIsGiven)
     EXPECT_EQ(image.getData(), (std::vector<std::uint8_t> {1, 2}));
 }
 
-TEST(TalvexImage, CopiesAreDeepAndIndependent)
+// A copy reads as the original and shares its samples instead of copying them; replacing either leaves the other
+// as it was.
+TEST(TalvexImage, CopiesShareTheSamplesAndStayIndependent)
 {
     const TalvexImage original = smallImage(1);
     TalvexImage copy(original);
-    EXPECT_NE(copy.getData().data(), original.getData().data());
-    EXPECT_EQ(copy.getData(), original.getData());
+    EXPECT_EQ(copy.getData().data(), original.getData().data()) << "a copy must not copy the samples";
+    EXPECT_EQ(copy.getBearings().data(), original.getBearings().data());
+    EXPECT_EQ(copy.getWidth(), 2);
+    EXPECT_EQ(copy.getFrequency(), 750000.0);
 
     copy = smallImage(9);
     EXPECT_EQ(original.getData(), std::vector<std::uint8_t>(6, 1));
@@ -55,10 +60,16 @@ TEST(TalvexImage, CopiesAreDeepAndIndependent)
 
     TalvexImage assigned;
     assigned = original;
-    EXPECT_EQ(assigned.getBearings(), original.getBearings());
+    EXPECT_EQ(assigned.getData().data(), original.getData().data());
     const TalvexImage& alias = assigned;
     assigned = alias;
     EXPECT_EQ(assigned.getData(), std::vector<std::uint8_t>(6, 1));
+
+    // The last holder of the samples keeps them after the others have gone.
+    std::optional<TalvexImage> first = smallImage(3);
+    const TalvexImage second = *first;
+    first.reset();
+    EXPECT_EQ(second.getData(), std::vector<std::uint8_t>(6, 3));
 }
 
 TEST(TalvexImage, MoveTransfersSamplesAndSourceCanBeReassigned)
@@ -79,7 +90,6 @@ TEST(TalvexImage, MoveTransfersSamplesAndSourceCanBeReassigned)
     TalvexImage last = std::move(other);
     other = last;
     EXPECT_EQ(other.getData(), last.getData());
-    EXPECT_NE(other.getData().data(), last.getData().data());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith;
@@ -202,6 +203,33 @@ TEST(ControllerSignalsTest, EverySignalEmittedOnAnotherThreadArrivesQueuedWithIt
     for (const auto& [name, spy] : spies) {
         const bool found = std::any_of(spy->begin(), spy->end(), cases.at(name).matches);
         EXPECT_TRUE(found) << name.toStdString() << " lost or changed its arguments";
+    }
+}
+
+// A ping's image reaches each queued receiver of the controller's signal as a copy that shares the samples of the
+// emitted image: queued delivery to several receivers does not copy megabytes per receiver.
+TEST(ControllerSignalsTest, AnImageReachesEveryQueuedReceiverWithoutCopyingItsSamples)
+{
+    MainController source;
+    std::vector<std::unique_ptr<QObject>> receivers;
+    std::vector<Talvex::TalvexImage> received;
+    for (int i = 0; i < 3; ++i) {
+        receivers.push_back(std::make_unique<QObject>());
+        QObject::connect(&source, &MainController::newImage, receivers.back().get(),
+            [&received](const Talvex::TalvexImage& image) { received.push_back(image); });
+    }
+    const std::uint8_t* samples = nullptr;
+    std::thread emitter([&] {
+        const Talvex::TalvexImage image(
+            256, 1000, 10.0, 50.0, 750000.0, std::vector<std::int16_t>(256), std::vector<std::uint8_t>(256 * 1000, 7));
+        samples = image.getData().data();
+        Q_EMIT source.newImage(image);
+    });
+    emitter.join();
+    ASSERT_TRUE(GUI::Testing::waitUntil([&] { return received.size() == 3; }));
+    for (const Talvex::TalvexImage& image : received) {
+        EXPECT_EQ(image.getData().data(), samples);
+        EXPECT_EQ(image.getData(), std::vector<std::uint8_t>(256 * 1000, 7));
     }
 }
 

@@ -1,10 +1,15 @@
 // The zoom view against the fan display it magnifies, both drawn: a feature's size read back from the pixels of each.
+#include "gui/testing/EventLoopWait.h"
 #include "gui/testing/ImageProbe.h"
 #include "talvex-visualisation/FanDisplay.h"
 #include "talvex-visualisation/ZoomDisplay.h"
 #include "talvex-visualisation/tests/gl/GLTestSupport.h"
 
+#include <QEvent>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using namespace CorvaneNerith::Talvex;
 using namespace CorvaneNerith::Talvex::Visualisation;
@@ -43,6 +48,45 @@ QImage grab(ZoomDisplay& zoom)
 {
     return zoom.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
 }
+
+// Numbers the window's repaint passes (each one composes the whole window) and notes in which pass the fan display and
+// its zoom view last painted.
+class PaintPasses : public QObject
+{
+public:
+    PaintPasses(QWidget& window, QWidget& fan, QWidget& zoom)
+        : window(&window)
+        , fan(&fan)
+        , zoom(&zoom)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~PaintPasses() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    int pass = 0;
+    int fanPass = -1;
+    int zoomPass = -1;
+
+    void forget() { fanPass = zoomPass = -1; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest && watched == window) {
+            ++pass;
+        } else if (event->type() == QEvent::Paint && watched == fan) {
+            fanPass = pass;
+        } else if (event->type() == QEvent::Paint && watched == zoom) {
+            zoomPass = pass;
+        }
+        return false;
+    }
+
+private:
+    QWidget* window;
+    QWidget* fan;
+    QWidget* zoom;
+};
 
 } // namespace
 
@@ -94,4 +138,43 @@ TEST(ZoomViewGL, MagnifiesTheFanDisplaysPixelsByTheLevelAndOutlinesWhatItShows)
         EXPECT_NEAR(outline.height(), c.zoom.height() / c.level, 2.0);
         zoom.hide();
     }
+}
+
+// Whatever changes the fan's picture repaints the zoom view over it in the same pass as the fan display: a pass of its
+// own would compose the whole window once more for every ping.
+TEST(ZoomViewGL, IsRepaintedInTheSamePassAsTheFanDisplayItLiesOn)
+{
+    FanDisplay display;
+    ZoomDisplay& zoom = *display.getZoomDisplay();
+    zoom.setParent(&display);
+    zoom.setGeometry(420, 260, 160, 120);
+    zoom.show();
+    ASSERT_TRUE(showAndWait(display, 600, 400));
+    PaintPasses passes(display, display, zoom);
+    display.update();
+    zoom.update();
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"new image", [&] { display.newImageReceived(makeBandImage()); }},
+        {"another image", [&] { display.newImageReceived(makeUniformImage(64, 50, 200)); }},
+        {"palette", [&] { display.setPalette(Options::Fire); }},
+        {"mirror", [&] { display.horizontalFlip(); }},
+        {"de-speckle", [&] { display.setDespeckleLevel(5); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(
+            CorvaneNerith::GUI::Testing::waitUntil([&] { return passes.fanPass >= 0 && passes.zoomPass >= 0; }));
+        QCoreApplication::processEvents();
+        passes.forget();
+        change();
+        ASSERT_TRUE(
+            CorvaneNerith::GUI::Testing::waitUntil([&] { return passes.fanPass >= 0 && passes.zoomPass >= 0; }));
+        EXPECT_EQ(passes.zoomPass, passes.fanPass);
+    }
+
+    // A turn of the display turns the zoom view's picture as well.
+    passes.forget();
+    display.setRotation(90);
+    EXPECT_TRUE(CorvaneNerith::GUI::Testing::waitUntil([&] { return passes.zoomPass >= 0; }));
 }
