@@ -98,6 +98,9 @@ void DisplayControlToolbar::createPanels()
     if (zoomDisplay != nullptr) {
         additionalDisplays->setZoomDisplay(zoomDisplay);
     }
+    if (displaysClearOf != nullptr) {
+        additionalDisplays->keepDisplaysClearOf(displaysClearOf);
+    }
     // The displays go onto the fan display before they join the drag group with the pop-outs.
     if (isInterfaceConstructed()) {
         additionalDisplays->placeDisplays();
@@ -207,6 +210,8 @@ void DisplayControlToolbar::setZoomDisplay(Talvex::Visualisation::ZoomDisplay* d
 
 void DisplayControlToolbar::keepOverlayDisplaysClearOf(QWidget* widget)
 {
+    // Kept until the overlay display manager is built, like the zoom view.
+    displaysClearOf = widget;
     if (additionalDisplays != nullptr) {
         additionalDisplays->keepDisplaysClearOf(widget);
     }
