@@ -291,7 +291,6 @@ void AdditionalDisplays::loadState(Mode mode)
         }
     }
 
-
     // A new sonar or log file: the data rate of the one before is not its own.
     if (fpsDisplay != nullptr) {
         fpsDisplay->clearDataRate();

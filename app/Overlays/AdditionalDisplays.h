@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Settings/SettingKeys.h"
 #include "app/Controller/ControllerTypes.h"
 #include "app/Mode.h"
+#include "app/Settings/SettingKeys.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 
 #include <QPoint>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Settings/CustomSpeedOfSound.h"
+#include "app/Toolbars/DisplayControl/DisplayControlRules.h"
 
 #include <QString>
 #include <limits>
@@ -139,10 +140,10 @@ constexpr WholeNumberKey gamma {group, "gamma", 0, 0, 255, OutsideLimits::Defaul
 
 namespace SonarControlToolbar {
 constexpr const char* group = "SonarControlToolbar";
-constexpr PopOutKeys range {{group, "rangeControlDocked", true}, {group, "rangeControlPosition", 0, 0},
-    {group, "rangeButtonChecked", false}};
-constexpr PopOutKeys gain {{group, "gainControlDocked", true}, {group, "gainControlPosition", 0, 0},
-    {group, "gainButtonChecked", false}};
+constexpr PopOutKeys range {
+    {group, "rangeControlDocked", true}, {group, "rangeControlPosition", 0, 0}, {group, "rangeButtonChecked", false}};
+constexpr PopOutKeys gain {
+    {group, "gainControlDocked", true}, {group, "gainControlPosition", 0, 0}, {group, "gainButtonChecked", false}};
 constexpr PopOutKeys frequency {{group, "frequencyControlDocked", true}, {group, "frequencyControlPosition", 0, 0},
     {group, "frequencyButtonChecked", false}};
 constexpr ShortcutKey increaseRange {group, "increaseRangeShortcut", "W"};
@@ -154,10 +155,10 @@ constexpr ShortcutKey toggleFrequency {group, "toggleFrequencyShortcut", "F"};
 
 namespace PlaybackToolbar {
 constexpr const char* group = "PlaybackToolbar";
-constexpr PopOutKeys scrub {{group, "scrubControlDocked", true}, {group, "scrubControlPosition", 0, 0},
-    {group, "scrubButtonChecked", false}};
-constexpr PopOutKeys speed {{group, "speedControlDocked", true}, {group, "speedControlPosition", 0, 0},
-    {group, "speedButtonChecked", false}};
+constexpr PopOutKeys scrub {
+    {group, "scrubControlDocked", true}, {group, "scrubControlPosition", 0, 0}, {group, "scrubButtonChecked", false}};
+constexpr PopOutKeys speed {
+    {group, "speedControlDocked", true}, {group, "speedControlPosition", 0, 0}, {group, "speedButtonChecked", false}};
 constexpr PopOutKeys bookmarks {{group, "bookmarkControlsDocked", true}, {group, "bookmarkControlsPosition", 0, 0},
     {group, "bookmarksButtonChecked", false}};
 } // namespace PlaybackToolbar
@@ -193,10 +194,15 @@ constexpr ShortcutKey toggleOverlay {group, "toggleOverlayShortcut", "O"};
 
 namespace PaletteControl {
 constexpr const char* group = "PaletteControl";
-// Outside the eight palettes reads as the first.
-constexpr WholeNumberKey palette {group, "palette", 0, 0, 7, OutsideLimits::Default};
-constexpr WholeNumberKey fireModifier {group, "firePaletteModifier", 127, 0, 255, OutsideLimits::NearerLimit};
-constexpr WholeNumberKey aquaModifier {group, "aquaPaletteModifier", 127, 0, 255, OutsideLimits::NearerLimit};
+// Outside the eight palettes reads as the first, so that the radio buttons, the display and the keys that step
+// through the palettes agree.
+constexpr WholeNumberKey palette {
+    group, "palette", 0, 0, DisplayControlRules::paletteCount - 1, OutsideLimits::Default};
+// The display takes 8 bits.
+constexpr WholeNumberKey fireModifier {group, "firePaletteModifier", 127, DisplayControlRules::minimumModifier,
+    DisplayControlRules::maximumModifier, OutsideLimits::NearerLimit};
+constexpr WholeNumberKey aquaModifier {group, "aquaPaletteModifier", 127, DisplayControlRules::minimumModifier,
+    DisplayControlRules::maximumModifier, OutsideLimits::NearerLimit};
 } // namespace PaletteControl
 
 namespace OverlayFeaturesControl {
@@ -217,12 +223,12 @@ namespace AdditionalDisplays {
 constexpr const char* group = "AdditionalDisplays";
 constexpr int defaultX = 80;
 constexpr int defaultY = 8;
-constexpr DisplayKeys zoom {{group, "zoomDisplayVisible", false}, {group, "zoomDisplayPosition", defaultX, defaultY},
-    {group, nullptr}};
-constexpr DisplayKeys attitude {{group, "attitudeDisplayVisible", false},
-    {group, "attitudeDisplayPosition", defaultX, defaultY}, {group, nullptr}};
-constexpr DisplayKeys fps {{group, "fpsDisplayVisible", false}, {group, "fpsDisplayPosition", defaultX, defaultY},
-    {group, "fpsDisplaySize"}};
+constexpr DisplayKeys zoom {
+    {group, "zoomDisplayVisible", false}, {group, "zoomDisplayPosition", defaultX, defaultY}, {group, nullptr}};
+constexpr DisplayKeys attitude {
+    {group, "attitudeDisplayVisible", false}, {group, "attitudeDisplayPosition", defaultX, defaultY}, {group, nullptr}};
+constexpr DisplayKeys fps {
+    {group, "fpsDisplayVisible", false}, {group, "fpsDisplayPosition", defaultX, defaultY}, {group, "fpsDisplaySize"}};
 constexpr DisplayKeys mousePosition {{group, "mousePositionDisplayVisible", false},
     {group, "mousePositionDisplayPosition", defaultX, defaultY}, {group, "mousePositionDisplaySize"}};
 constexpr DisplayKeys sonarParams {{group, "sonarParamsDisplayVisible", false},

@@ -99,7 +99,7 @@ std::optional<QPoint> toPoint(const QVariant& value)
 std::optional<QSize> toSize(const QVariant& value)
 {
     return value.userType() == QMetaType::QSize && value.toSize().isValid() ? std::optional<QSize>(value.toSize())
-                                                                             : std::nullopt;
+                                                                            : std::nullopt;
 }
 
 bool readBool(const QSettings& settings, const QString& key, bool fallback)

@@ -32,8 +32,7 @@ QString text(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-template <typename Value>
-QString text(const std::optional<Value>& value)
+template <typename Value> QString text(const std::optional<Value>& value)
 {
     return value ? QString::number(*value) : absent;
 }
@@ -45,16 +44,14 @@ Reader flag(const Settings::FlagKey& key)
 
 Reader wholeNumber(const Settings::WholeNumberKey& key)
 {
-    return [key](QSettings& settings) {
-        return QString::number(Settings::SettingsGroup(settings, key.group).read(key));
-    };
+    return
+        [key](QSettings& settings) { return QString::number(Settings::SettingsGroup(settings, key.group).read(key)); };
 }
 
 Reader decimal(const Settings::DecimalKey& key)
 {
-    return [key](QSettings& settings) {
-        return QString::number(Settings::SettingsGroup(settings, key.group).read(key));
-    };
+    return
+        [key](QSettings& settings) { return QString::number(Settings::SettingsGroup(settings, key.group).read(key)); };
 }
 
 Reader textValue(const Settings::TextKey& key)
@@ -198,17 +195,31 @@ TEST(SettingsGroupTest, HandEditedTextsReadAsTheirKeysSay)
         {"whole number", general, "bandwidthLimit", "5", wholeNumber(GeneralSettings::bandwidthLimit), "10"},
         {"whole number", general, "bandwidthLimit", "400", wholeNumber(GeneralSettings::bandwidthLimit), "100"},
         {"whole number", general, "bandwidthLimit", "55", wholeNumber(GeneralSettings::bandwidthLimit), "55"},
-        {"whole number", general, "bandwidthLimit", "99999999999", wholeNumber(GeneralSettings::bandwidthLimit),
-            "100"},
-        {"whole number", RotationControl::group, "displayRotation", "400", wholeNumber(RotationControl::displayRotation),
-            "359"},
-        {"whole number", RotationControl::group, "displayRotation", "-10", wholeNumber(RotationControl::displayRotation),
-            "0"},
+        {"whole number", general, "bandwidthLimit", "99999999999", wholeNumber(GeneralSettings::bandwidthLimit), "100"},
+        {"whole number", RotationControl::group, "displayRotation", "400",
+            wholeNumber(RotationControl::displayRotation), "359"},
+        {"whole number", RotationControl::group, "displayRotation", "-10",
+            wholeNumber(RotationControl::displayRotation), "0"},
+        {"whole number", PaletteControl::group, "palette", "0", wholeNumber(PaletteControl::palette), "0"},
+        {"whole number", PaletteControl::group, "palette", "5", wholeNumber(PaletteControl::palette), "5"},
+        {"whole number", PaletteControl::group, "palette", "7", wholeNumber(PaletteControl::palette), "7"},
         {"whole number", PaletteControl::group, "palette", "8", wholeNumber(PaletteControl::palette), "0"},
-        {"whole number", PaletteControl::group, "firePaletteModifier", "300", wholeNumber(PaletteControl::fireModifier),
-            "255"},
-        {"whole number", VideoExportSettings::group, "TimestampType", "2", wholeNumber(VideoExportSettings::timestampType),
+        {"whole number", PaletteControl::group, "palette", "-1", wholeNumber(PaletteControl::palette), "0"},
+        {"whole number", PaletteControl::group, "palette", "2147483647", wholeNumber(PaletteControl::palette), "0"},
+        {"whole number", PaletteControl::group, "firePaletteModifier", "0", wholeNumber(PaletteControl::fireModifier),
             "0"},
+        {"whole number", PaletteControl::group, "firePaletteModifier", "255", wholeNumber(PaletteControl::fireModifier),
+            "255"},
+        {"whole number", PaletteControl::group, "firePaletteModifier", "256", wholeNumber(PaletteControl::fireModifier),
+            "255"},
+        {"whole number", PaletteControl::group, "aquaPaletteModifier", "-5", wholeNumber(PaletteControl::aquaModifier),
+            "0"},
+        {"whole number", PaletteControl::group, "aquaPaletteModifier", "-2147483648",
+            wholeNumber(PaletteControl::aquaModifier), "0"},
+        {"whole number", PaletteControl::group, "aquaPaletteModifier", nullptr,
+            wholeNumber(PaletteControl::aquaModifier), "127"},
+        {"whole number", VideoExportSettings::group, "TimestampType", "2",
+            wholeNumber(VideoExportSettings::timestampType), "0"},
         // A sonar's saved values are left out rather than replaced; a missing one reads as 0, no frequency.
         {"whole number", saved, "frequency", "2", frequency, "2"},
         {"whole number", saved, "frequency", nullptr, frequency, absent},
@@ -249,8 +260,8 @@ TEST(SettingsGroupTest, HandEditedTextsReadAsTheirKeysSay)
         // Shortcuts: the editor has defaults, the toolbars none; text naming no keys is no key for both.
         {"shortcut", CaptureToolbar::group, "stillCaptureShortcut", "Ctrl+Shift+R",
             shortcut(CaptureToolbar::stillCapture, false), "Ctrl+Shift+R"},
-        {"shortcut", CaptureToolbar::group, "stillCaptureShortcut", nullptr, shortcut(CaptureToolbar::stillCapture, true),
-            "C"},
+        {"shortcut", CaptureToolbar::group, "stillCaptureShortcut", nullptr,
+            shortcut(CaptureToolbar::stillCapture, true), "C"},
         {"shortcut", CaptureToolbar::group, "stillCaptureShortcut", nullptr,
             shortcut(CaptureToolbar::stillCapture, false), ""},
         {"shortcut", CaptureToolbar::group, "stillCaptureShortcut", "", shortcut(CaptureToolbar::stillCapture, true),

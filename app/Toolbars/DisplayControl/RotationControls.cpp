@@ -16,7 +16,7 @@ namespace {
 
 using GUI::Widgets::Buttons::SvgButton;
 
-constexpr int maximumAngle = 359;
+constexpr int maximumAngle = Settings::RotationControl::displayRotation.highest;
 constexpr int singleStep = 5;
 constexpr int pageStep = 45;
 constexpr int presetSize = 36;

@@ -1,8 +1,7 @@
 // Connecting to a sonar, the parameters it is given, saving them, and disconnecting: against simulated sonars.
-#include "app/tests/network/LiveSonarFixture.h"
-
 #include "app/Settings/GeneralSettingsValues.h"
 #include "app/Settings/SettingsFile.h"
+#include "app/tests/network/LiveSonarFixture.h"
 
 #include <QSignalSpy>
 #include <cmath>
@@ -339,9 +338,8 @@ TEST_P(AutoConnectFlag, MeansWhatThePanelShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(HandEdited, AutoConnectFlag,
-    ::testing::Values(AutoConnectCase {"banana", false}, AutoConnectCase {"maybe", false},
-        AutoConnectCase {"", false}, AutoConnectCase {"0", false}, AutoConnectCase {" TRUE ", true},
-        AutoConnectCase {"1", true}),
+    ::testing::Values(AutoConnectCase {"banana", false}, AutoConnectCase {"maybe", false}, AutoConnectCase {"", false},
+        AutoConnectCase {"0", false}, AutoConnectCase {" TRUE ", true}, AutoConnectCase {"1", true}),
     [](const ::testing::TestParamInfo<AutoConnectCase>& info) { return "case_" + std::to_string(info.index); });
 
 } // namespace
