@@ -12,7 +12,7 @@
 #include "app/Overlays/SonarParametersDisplay.h"
 #include "app/Overlays/StatusDiagnosticsDisplay.h"
 #include "app/Settings/SettingsFile.h"
-#include "app/Settings/SettingsValues.h"
+#include "app/Settings/SettingsGroup.h"
 #include "app/Toolbars/DisplayControl/ZoomDisplayContainer.h"
 #include "app/Window/LumoraWindow.h"
 #include "gui/Widgets/Bases/DraggableWidgetGroup.h"
@@ -35,16 +35,11 @@ using GUI::Widgets::Controls::ToggleSwitch;
 namespace {
 
 constexpr int popOutSpacing = 8;
-const QString settingsGroup = QStringLiteral("AdditionalDisplays");
-
-QString key(const char* stem, const char* suffix)
-{
-    return QLatin1String(stem) + QLatin1String(suffix);
-}
+namespace Key = Settings::AdditionalDisplays;
 
 } // namespace
 
-const QPoint AdditionalDisplays::DefaultDisplayPosition(80, 8);
+const QPoint AdditionalDisplays::DefaultDisplayPosition(Key::defaultX, Key::defaultY);
 
 AdditionalDisplays::AdditionalDisplays(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent)
     : BasicPopOutWidget(button, Right, popOutSpacing, parent)
@@ -98,15 +93,15 @@ AdditionalDisplays::~AdditionalDisplays()
 std::array<AdditionalDisplays::Overlay, 9> AdditionalDisplays::getOverlays() const
 {
     return {{
-        {"zoomDisplay", zoomDisplayContainer, ui->zoomDisplayToggle, false},
-        {"attitudeDisplay", attitudeDisplay, ui->attitudeDisplayToggle, false},
-        {"fpsDisplay", fpsDisplay, ui->fpsDisplayToggle, true},
-        {"mousePositionDisplay", mousePositionDisplay, ui->mousePositionDisplayToggle, true},
-        {"sonarParamsDisplay", sonarParamsDisplay, ui->paramsDisplayToggle, true},
-        {"sonarDetailsDisplay", sonarDetailsDisplay, ui->detailsDisplayToggle, true},
-        {"statusDiagnosticsDisplay", statusDiagnosticsDisplay, ui->statusDiagnosticsToggle, true},
-        {"environmentDisplay", environmentDisplay, ui->environmentDisplayToggle, true},
-        {"logDateTimeDisplay", logDateTimeDisplay, ui->logDateTimeDisplayToggle, true},
+        {&Key::zoom, zoomDisplayContainer, ui->zoomDisplayToggle},
+        {&Key::attitude, attitudeDisplay, ui->attitudeDisplayToggle},
+        {&Key::fps, fpsDisplay, ui->fpsDisplayToggle},
+        {&Key::mousePosition, mousePositionDisplay, ui->mousePositionDisplayToggle},
+        {&Key::sonarParams, sonarParamsDisplay, ui->paramsDisplayToggle},
+        {&Key::sonarDetails, sonarDetailsDisplay, ui->detailsDisplayToggle},
+        {&Key::statusDiagnostics, statusDiagnosticsDisplay, ui->statusDiagnosticsToggle},
+        {&Key::environment, environmentDisplay, ui->environmentDisplayToggle},
+        {&Key::logDateTime, logDateTimeDisplay, ui->logDateTimeDisplayToggle},
     }};
 }
 
@@ -276,25 +271,25 @@ void AdditionalDisplays::handleWindowResize(QSize, QSize)
 
 void AdditionalDisplays::loadState(Mode mode)
 {
-    settings->beginGroup(settingsGroup);
-    for (const Overlay& overlay : getOverlays()) {
-        if (overlay.display == nullptr) {
-            continue;
+    {
+        const Settings::SettingsGroup group(*settings, Key::group);
+        for (const Overlay& overlay : getOverlays()) {
+            if (overlay.display == nullptr) {
+                continue;
+            }
+            overlay.display->move(group.read(overlay.keys->position));
+            // Sized before switching on, so that the display is placed with the size it will have.
+            if (overlay.keys->size.name != nullptr) {
+                const QWidget* fan = overlay.display->parentWidget();
+                const QSize stored = group.read(overlay.keys->size, overlay.display->size());
+                overlay.display->resize(fan != nullptr
+                        ? DisplayPlacement::boundedSize(stored, overlay.display->sizeHint(), fan->size())
+                        : stored.expandedTo(overlay.display->sizeHint()));
+            }
+            arrangement->anchorHere(overlay.display);
+            overlay.toggle->setState(group.read(overlay.keys->visible));
         }
-        overlay.display->move(Settings::readPoint(*settings, key(overlay.stem, "Position"), DefaultDisplayPosition));
-        // Sized before switching on, so that the display is placed with the size it will have.
-        if (overlay.keepsSize) {
-            const QWidget* fan = overlay.display->parentWidget();
-            const QSize stored = Settings::readSize(*settings, key(overlay.stem, "Size"), overlay.display->size());
-            overlay.display->resize(fan != nullptr
-                    ? DisplayPlacement::boundedSize(stored, overlay.display->sizeHint(), fan->size())
-                    : stored.expandedTo(overlay.display->sizeHint()));
-        }
-        arrangement->anchorHere(overlay.display);
-        const bool visibleByDefault = overlay.display == sonarDetailsDisplay;
-        overlay.toggle->setState(Settings::readBool(*settings, key(overlay.stem, "Visible"), visibleByDefault));
     }
-    settings->endGroup();
 
     // A new sonar or log file: the data rate of the one before is not its own.
     if (fpsDisplay != nullptr) {
@@ -317,19 +312,18 @@ void AdditionalDisplays::loadState(Mode mode)
 
 void AdditionalDisplays::saveState()
 {
-    settings->beginGroup(settingsGroup);
+    Settings::SettingsGroup group(*settings, Key::group);
     for (const Overlay& overlay : getOverlays()) {
         if (overlay.display == nullptr) {
             continue;
         }
-        settings->setValue(key(overlay.stem, "Visible"), isShown(overlay.display));
+        group.write(overlay.keys->visible, isShown(overlay.display));
         // Its own place, not where a crowded fan display may have pushed it.
-        settings->setValue(key(overlay.stem, "Position"), arrangement->getPlaceToStore(overlay.display));
-        if (overlay.keepsSize) {
-            settings->setValue(key(overlay.stem, "Size"), overlay.display->size());
+        group.write(overlay.keys->position, arrangement->getPlaceToStore(overlay.display));
+        if (overlay.keys->size.name != nullptr) {
+            group.write(overlay.keys->size, overlay.display->size());
         }
     }
-    settings->endGroup();
 }
 
 void AdditionalDisplays::hideAll()

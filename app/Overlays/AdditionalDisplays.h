@@ -2,6 +2,7 @@
 
 #include "app/Controller/ControllerTypes.h"
 #include "app/Mode.h"
+#include "app/Settings/SettingKeys.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 
 #include <QPoint>
@@ -123,13 +124,12 @@ public slots:
     void handleWindowResize(QSize oldSize, QSize newSize);
 
 private:
-    // A display with its settings stem, its switch and the label of the switch.
+    // A display with its settings keys and its switch.
     struct Overlay
     {
-        const char* stem;
+        const Settings::DisplayKeys* keys;
         GUI::Widgets::Bases::DraggableWidget* display;
         GUI::Widgets::Controls::ToggleSwitch* toggle;
-        bool keepsSize;
     };
 
     void configureSignals();

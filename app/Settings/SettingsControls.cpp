@@ -5,6 +5,7 @@
 #include "app/Settings/GeneralSettingsValues.h"
 #include "app/Settings/KeyboardShortcutConfigDialog.h"
 #include "app/Settings/SettingsFile.h"
+#include "app/Settings/SettingsGroup.h"
 #include "app/Window/LumoraWindow.h"
 #include "core/Units/AbstractUnit.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
@@ -259,11 +260,9 @@ void SettingsControls::saveSonarParamsChanged(bool enabled)
     writeAtOnce(Settings::GeneralSettings::saveSonarParams, enabled);
 }
 
-void SettingsControls::writeAtOnce(const char* key, bool value)
+void SettingsControls::writeAtOnce(const Settings::FlagKey& key, bool value)
 {
-    settings->beginGroup(QLatin1String(Settings::GeneralSettings::group));
-    settings->setValue(QLatin1String(key), value);
-    settings->endGroup();
+    Settings::SettingsGroup(*settings, key.group).write(key, value);
     // The controller reads the key with a settings object of its own, which sees it at once; the file gets it now too,
     // unless the window is still coming up.
     Settings::writeUnlessHeld(*settings);

@@ -33,16 +33,6 @@ std::optional<int> getPreviousPalette(int palette)
     return (palette + paletteCount - 1) % paletteCount;
 }
 
-int getStoredPalette(int stored)
-{
-    return stored >= 0 && stored < paletteCount ? stored : 0;
-}
-
-int getStoredModifier(int stored)
-{
-    return std::clamp(stored, minimumModifier, maximumModifier);
-}
-
 int getDespeckleLevel(int position)
 {
     return 2 * position + 1;

@@ -1,9 +1,7 @@
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 
 #include "app/Application/LumoraApplication.h"
-#include "app/Settings/KeyboardShortcuts.h"
 #include "app/Settings/SettingsFile.h"
-#include "app/Settings/SettingsValues.h"
 #include "app/Window/LumoraWindow.h"
 #include "gui/Widgets/Bases/PopOutWidgetControl.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
@@ -202,20 +200,15 @@ QShortcut* ToolbarBase::addShortcut()
     return shortcut;
 }
 
-QKeySequence ToolbarBase::readShortcut(const QString& key) const
+void ToolbarBase::loadShortcutKeys(const QList<Settings::ShortcutKey>& keys)
 {
-    return KeyboardShortcuts::fromSetting(Settings::readValue(*settings, key));
-}
-
-void ToolbarBase::loadShortcutKeys(const char* group, const QList<const char*>& keys)
-{
-    settings->beginGroup(QLatin1String(group));
     for (int index = 0; index < shortcuts.size() && index < keys.size(); ++index) {
+        const Settings::SettingsGroup group(*settings, keys[index].group);
+        const QKeySequence sequence = group.readWithoutDefault(keys[index]);
         if (shortcuts[index] != nullptr) {
-            shortcuts[index]->setKey(readShortcut(QLatin1String(keys[index])));
+            shortcuts[index]->setKey(sequence);
         }
     }
-    settings->endGroup();
 }
 
 void ToolbarBase::movePopOutsToFanDisplay()
@@ -239,28 +232,28 @@ void ToolbarBase::moveToFanDisplay(BasicPopOutWidget* popOut, QWidget* area)
     DragGroup.add(popOut);
 }
 
-void ToolbarBase::loadPopOutState(
-    BasicPopOutWidget* popOut, QAbstractButton& button, const PopOutKeys& keys, bool dockedByDefault)
+void ToolbarBase::loadPopOutState(BasicPopOutWidget* popOut, QAbstractButton& button,
+    const Settings::SettingsGroup& group, const Settings::PopOutKeys& keys)
 {
     if (popOut == nullptr) {
         return;
     }
-    if (!Settings::readBool(*settings, keys.docked, dockedByDefault)) {
+    if (!group.read(keys.docked)) {
         popOut->undock();
-        popOut->move(keptInsideParent(Settings::readPoint(*settings, keys.position, QPoint(0, 0)), *popOut));
+        popOut->move(keptInsideParent(group.read(keys.position), *popOut));
     }
-    button.setChecked(Settings::readBool(*settings, keys.buttonChecked, false));
+    button.setChecked(group.read(keys.buttonChecked));
 }
 
-void ToolbarBase::savePopOutState(
-    const BasicPopOutWidget* popOut, const QAbstractButton& button, const PopOutKeys& keys)
+void ToolbarBase::savePopOutState(const BasicPopOutWidget* popOut, const QAbstractButton& button,
+    Settings::SettingsGroup& group, const Settings::PopOutKeys& keys)
 {
     if (popOut == nullptr) {
         return;
     }
-    settings->setValue(keys.buttonChecked, button.isChecked());
-    settings->setValue(keys.docked, popOut->isDocked());
-    settings->setValue(keys.position, popOut->pos());
+    group.write(keys.buttonChecked, button.isChecked());
+    group.write(keys.docked, popOut->isDocked());
+    group.write(keys.position, popOut->pos());
 }
 
 void ToolbarBase::setShortcutsEnabled(bool enabled)
