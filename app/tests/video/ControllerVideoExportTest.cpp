@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool strictGl21Requested = [] {
-    setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
-    setenv("MESA_GLSL_VERSION_OVERRIDE", "120", 1);
-    return true;
-}();
-
 // How many pixels of the maker logo's band (the top-left quarter, 2.5 % down, a twelfth of the height tall) of the
 // video's first frame are close to colour. The logo's second word is drawn in the accent.
 int logoPixelsOf(const fs::path& video, const QColor& colour)
