@@ -3,9 +3,10 @@
 #include "app/Controller/AutoConnect.h"
 #include "app/Controller/MainController.h"
 #include "app/Controller/SavedSonarParameters.h"
-#include "app/Controller/SonarEntries.h"
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsGroup.h"
+#include "app/Settings/SettingsValues.h"
+#include "app/SonarLog/SonarEntries.h"
 #include "talvex/ConnectionManager.h"
 #include "talvex/MessageParsing/ParsingFunctions.h"
 

@@ -1,6 +1,7 @@
 #include "app/Overlays/AdditionalDisplays.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Application/MainWindowAccess.h"
 #include "app/Overlays/AttitudeDisplayContainer.h"
 #include "app/Overlays/CoordinateDisplay.h"
 #include "app/Overlays/DisplayPlacement.h"
@@ -11,10 +12,10 @@
 #include "app/Overlays/SonarDetailsDisplay.h"
 #include "app/Overlays/SonarParametersDisplay.h"
 #include "app/Overlays/StatusDiagnosticsDisplay.h"
+#include "app/Overlays/ZoomDisplayContainer.h"
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsGroup.h"
-#include "app/Toolbars/DisplayControl/ZoomDisplayContainer.h"
-#include "app/Window/LumoraWindow.h"
+#include "app/Settings/SettingsValues.h"
 #include "gui/Widgets/Bases/DraggableWidgetGroup.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "gui/Widgets/Controls/ToggleSwitch.h"
@@ -162,11 +163,10 @@ void AdditionalDisplays::configureSignals()
 
 void AdditionalDisplays::placeDisplays()
 {
-    mainWindow = application != nullptr ? application->getMainWindow() : nullptr;
-    if (mainWindow == nullptr) {
+    QWidget* fan = application != nullptr ? MainWindowAccess::getMainAreaWidget() : nullptr;
+    if (fan == nullptr) {
         return;
     }
-    QWidget* fan = mainWindow->getMainAreaWidget();
     attitudeDisplay->setParent(fan);
     pitchRollView->adjustSize();
     attitudeDisplay->hide();
@@ -177,8 +177,8 @@ void AdditionalDisplays::placeDisplays()
         display->hide();
     }
     arrangement->setArea(fan);
-    connect(
-        mainWindow, &LumoraWindow::windowResized, this, &AdditionalDisplays::handleWindowResize, Qt::UniqueConnection);
+    connect(MainWindowAccess::getResizeNews(), &MainWindowAccess::windowResized, this,
+        &AdditionalDisplays::handleWindowResize, Qt::UniqueConnection);
 }
 
 void AdditionalDisplays::setZoomDisplay(Talvex::Visualisation::ZoomDisplay* zoomDisplay)

@@ -1,12 +1,12 @@
 #include "app/Settings/SettingsControls.h"
 
-#include "app/Controller/Notices.h"
+#include "app/Application/MainWindowAccess.h"
+#include "app/Application/Notices.h"
 #include "app/Settings/CustomSpeedOfSound.h"
 #include "app/Settings/GeneralSettingsValues.h"
 #include "app/Settings/KeyboardShortcutConfigDialog.h"
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsGroup.h"
-#include "app/Window/LumoraWindow.h"
 #include "core/Units/AbstractUnit.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_SettingsControls.h"
@@ -244,7 +244,7 @@ void SettingsControls::saveSettings()
 
 QString SettingsControls::getFolderPathFromUser(const QString& folder)
 {
-    QWidget* parent = application != nullptr ? application->getMainWindow() : nullptr;
+    QWidget* parent = application != nullptr ? MainWindowAccess::getWindow() : nullptr;
     // The program's own dialog, as for opening log files, so that it looks and works alike on every desktop.
     return QFileDialog::getExistingDirectory(
         parent, QStringLiteral("Select Folder"), folder, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);

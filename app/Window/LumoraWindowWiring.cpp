@@ -31,8 +31,8 @@
 // Every connection uses Qt's automatic type and every receiver lives on the GUI thread, so a controller signal
 // emitted on a sonar or player thread arrives queued, once, in the order of emission.
 #include "app/Application/LumoraApplication.h"
+#include "app/Application/Notices.h"
 #include "app/Controller/MainController.h"
-#include "app/Controller/Notices.h"
 #include "app/Overlays/RecordingTimeDisplay.h"
 #include "app/Settings/SettingsControls.h"
 #include "app/Toolbars/Capture/CaptureToolbar.h"

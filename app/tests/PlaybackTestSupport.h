@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Settings/KeyboardShortcuts.h"
-#include "app/Toolbars/Playback/BookmarkDialog.h"
+#include "app/Toolbars/ToolbarBase/BookmarkDialog.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/testing/ModalAnswer.h"
 #include "logging/LogFilePlayer_p.h"

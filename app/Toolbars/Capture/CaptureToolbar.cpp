@@ -1,7 +1,7 @@
 #include "app/Toolbars/Capture/CaptureToolbar.h"
 
 #include "app/Application/LumoraApplication.h"
-#include "app/Toolbars/Playback/BookmarkDialog.h"
+#include "app/Toolbars/ToolbarBase/BookmarkDialog.h"
 #include "ui_CaptureToolbar.h"
 
 #include <QFile>

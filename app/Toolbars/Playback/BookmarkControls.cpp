@@ -1,7 +1,7 @@
 #include "app/Toolbars/Playback/BookmarkControls.h"
 
-#include "app/Toolbars/Playback/BookmarkDialog.h"
 #include "app/Toolbars/Playback/BookmarkListItem.h"
+#include "app/Toolbars/ToolbarBase/BookmarkDialog.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "logging/LogFilePlayer_p.h"
 #include "ui_BookmarkControls.h"

@@ -1,11 +1,11 @@
 #include "app/Toolbars/Playback/PlaybackToolbar.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Application/MainWindowAccess.h"
 #include "app/Export/ExportModal.h"
 #include "app/Toolbars/Playback/BookmarkControls.h"
 #include "app/Toolbars/Playback/PlaybackSpeedControl.h"
 #include "app/Toolbars/Playback/ScrubControl.h"
-#include "app/Window/LumoraWindow.h"
 #include "ui_PlaybackToolbar.h"
 
 #include <QFile>
@@ -173,7 +173,7 @@ void PlaybackToolbar::connectSignalsFromApplication()
 
 void PlaybackToolbar::finishSetUp()
 {
-    if (LumoraApplication::instance()->getMainWindow() != nullptr) {
+    if (MainWindowAccess::getWindow() != nullptr) {
         movePopOutsToFanDisplay();
         configureExportModal();
     }
@@ -182,9 +182,9 @@ void PlaybackToolbar::finishSetUp()
 
 void PlaybackToolbar::configureExportModal()
 {
-    const LumoraWindow* window = LumoraApplication::instance()->getMainWindow();
-    if (window != nullptr && exportModal != nullptr) {
-        exportModal->configure(window->getMainAreaWidget());
+    QWidget* area = MainWindowAccess::getMainAreaWidget();
+    if (area != nullptr && exportModal != nullptr) {
+        exportModal->configure(area);
     }
 }
 

@@ -1,12 +1,14 @@
 #include "app/Toolbars/SonarControl/SonarControlToolbar.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Settings/KeyboardShortcuts.h"
 #include "app/Settings/SettingKeys.h"
-#include "app/Toolbars/SonarControl/BasicSliderPopOut.h"
+#include "app/Toolbars/ToolbarBase/BasicSliderPopOut.h"
 #include "app/Toolbars/SonarControl/FrequencyControl.h"
 #include "app/Toolbars/SonarControl/RangeControlStrategy.h"
 #include "app/Toolbars/SonarControl/RangeRules.h"
 #include "app/Toolbars/SonarControl/SonarSettingsControls.h"
+#include "app/Toolbars/ToolbarBase/BasicSliderPopOut.h"
 #include "core/Units/AbstractUnit.h"
 #include "ui_SonarControlToolbar.h"
 

@@ -1,6 +1,6 @@
 #include "app/Toolbars/SonarControl/SonarSettingsControls.h"
 
-#include "app/Controller/Notices.h"
+#include "app/Application/Notices.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "talvex/AddressRules.h"
 #include "ui_SonarSettingsControls.h"

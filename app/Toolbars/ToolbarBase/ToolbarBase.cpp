@@ -1,8 +1,10 @@
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Application/MainWindowAccess.h"
+#include "app/Settings/KeyboardShortcuts.h"
 #include "app/Settings/SettingsFile.h"
-#include "app/Window/LumoraWindow.h"
+#include "app/Settings/SettingsValues.h"
 #include "gui/Widgets/Bases/PopOutWidgetControl.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 
@@ -46,10 +48,10 @@ ToolbarBase::ToolbarBase(QWidget* parent)
     InitDragGroup();
     LumoraApplication* application = LumoraApplication::instance();
     // The application knows its main window only once the window, and with it this toolbar, has been built.
-    connect(application, &LumoraApplication::uiConstructed, this, [this, application] {
+    connect(application, &LumoraApplication::uiConstructed, this, [this] {
         interfaceConstructed = true;
-        if (LumoraWindow* window = application->getMainWindow()) {
-            connect(window, &LumoraWindow::windowResized, this, &ToolbarBase::handleWindowResize);
+        if (MainWindowAccess* news = MainWindowAccess::getResizeNews()) {
+            connect(news, &MainWindowAccess::windowResized, this, &ToolbarBase::handleWindowResize);
         }
     });
 }
@@ -84,8 +86,7 @@ void ToolbarBase::buildPanels()
 
 QWidget* ToolbarBase::panelParent() const
 {
-    const LumoraWindow* window = LumoraApplication::instance()->getMainWindow();
-    return window != nullptr ? window->getMainAreaWidget() : nullptr;
+    return MainWindowAccess::getMainAreaWidget();
 }
 
 void ToolbarBase::loadAndShow(Mode mode)
@@ -190,7 +191,7 @@ void ToolbarBase::addPopOut(BasicPopOutWidget* popOut)
 
 QShortcut* ToolbarBase::addShortcut()
 {
-    QWidget* parent = LumoraApplication::instance()->getMainWindow();
+    QWidget* parent = MainWindowAccess::getWindow();
     if (parent == nullptr) {
         parent = window();
     }
@@ -213,8 +214,7 @@ void ToolbarBase::loadShortcutKeys(const QList<Settings::ShortcutKey>& keys)
 
 void ToolbarBase::movePopOutsToFanDisplay()
 {
-    LumoraWindow* window = LumoraApplication::instance()->getMainWindow();
-    QWidget* area = window != nullptr ? window->getMainAreaWidget() : nullptr;
+    QWidget* area = MainWindowAccess::getMainAreaWidget();
     for (const QPointer<BasicPopOutWidget>& popOut : std::as_const(popOuts)) {
         if (popOut != nullptr) {
             moveToFanDisplay(popOut, area);

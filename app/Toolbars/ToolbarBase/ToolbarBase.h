@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Mode.h"
+#include "app/Application/Mode.h"
 #include "app/Settings/SettingsGroup.h"
 #include "gui/Widgets/Bases/DraggableWidgetGroup.h"
 

@@ -2,7 +2,7 @@
 // than the queue's length (about a second) before the kill, each once and in order.
 //
 // CN_RECORDING_KILL_SEED repeats the moments of an earlier run.
-#include "app/Controller/SonarEntries.h"
+#include "app/SonarLog/SonarEntries.h"
 #include "app/testing/SonarLogFiles.h"
 #include "app/tests/network/LiveSonarFixture.h"
 #include "core/testing/PipedChild.h"

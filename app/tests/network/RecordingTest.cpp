@@ -1,5 +1,5 @@
 // Recording a simulated sonar through the controller and reading the files back with the log library.
-#include "app/Controller/SonarEntries.h"
+#include "app/SonarLog/SonarEntries.h"
 #include "app/testing/SonarLogFiles.h"
 #include "app/tests/ExportTesting.h"
 #include "app/tests/SonarRecordingChecks.h"
