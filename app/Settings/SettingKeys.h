@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/Settings/CustomSpeedOfSound.h"
-#include "app/Toolbars/DisplayControl/DisplayControlRules.h"
 
 #include <QString>
 #include <limits>
@@ -195,14 +194,11 @@ constexpr ShortcutKey toggleOverlay {group, "toggleOverlayShortcut", "O"};
 namespace PaletteControl {
 constexpr const char* group = "PaletteControl";
 // Outside the eight palettes reads as the first, so that the radio buttons, the display and the keys that step
-// through the palettes agree.
-constexpr WholeNumberKey palette {
-    group, "palette", 0, 0, DisplayControlRules::paletteCount - 1, OutsideLimits::Default};
+// through the palettes agree. The display-control rules check that these limits are the palettes' own.
+constexpr WholeNumberKey palette {group, "palette", 0, 0, 7, OutsideLimits::Default};
 // The display takes 8 bits.
-constexpr WholeNumberKey fireModifier {group, "firePaletteModifier", 127, DisplayControlRules::minimumModifier,
-    DisplayControlRules::maximumModifier, OutsideLimits::NearerLimit};
-constexpr WholeNumberKey aquaModifier {group, "aquaPaletteModifier", 127, DisplayControlRules::minimumModifier,
-    DisplayControlRules::maximumModifier, OutsideLimits::NearerLimit};
+constexpr WholeNumberKey fireModifier {group, "firePaletteModifier", 127, 0, 255, OutsideLimits::NearerLimit};
+constexpr WholeNumberKey aquaModifier {group, "aquaPaletteModifier", 127, 0, 255, OutsideLimits::NearerLimit};
 } // namespace PaletteControl
 
 namespace OverlayFeaturesControl {
