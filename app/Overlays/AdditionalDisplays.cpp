@@ -14,6 +14,7 @@
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsValues.h"
 #include "app/Toolbars/DisplayControl/ZoomDisplayContainer.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "app/Window/LumoraWindow.h"
 #include "gui/Widgets/Bases/DraggableWidgetGroup.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
@@ -34,7 +35,6 @@ using GUI::Widgets::Controls::ToggleSwitch;
 
 namespace {
 
-constexpr int popOutSpacing = 8;
 const QString settingsGroup = QStringLiteral("AdditionalDisplays");
 
 QString key(const char* stem, const char* suffix)

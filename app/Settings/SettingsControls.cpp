@@ -5,6 +5,7 @@
 #include "app/Settings/GeneralSettingsValues.h"
 #include "app/Settings/KeyboardShortcutConfigDialog.h"
 #include "app/Settings/SettingsFile.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "app/Window/LumoraWindow.h"
 #include "core/Units/AbstractUnit.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
@@ -23,7 +24,6 @@ namespace {
 
 using GUI::Widgets::Notifications::Toast;
 
-constexpr int popOutSpacing = 8;
 constexpr int browseButtonMargin = 3;
 constexpr double freshWaterSalinity = 0.0;
 constexpr double saltWaterSalinity = 35.0;

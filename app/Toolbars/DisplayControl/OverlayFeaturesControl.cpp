@@ -2,6 +2,7 @@
 
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsValues.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_OverlayFeaturesControl.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 using GUI::Widgets::Controls::ToggleSwitch;
 
-constexpr int popOutSpacing = 8;
 const QString group = QStringLiteral("OverlayFeaturesControl");
 const QString rangeArcsKey = QStringLiteral("rangeArcsEnabled");
 const QString rangeLabelsKey = QStringLiteral("rangeLabelsEnabled");
