@@ -98,6 +98,9 @@ void DisplayControlToolbar::createPanels()
     if (zoomDisplay != nullptr) {
         additionalDisplays->setZoomDisplay(zoomDisplay);
     }
+    if (keptClearOf != nullptr) {
+        additionalDisplays->keepDisplaysClearOf(keptClearOf);
+    }
     // The displays go onto the fan display before they join the drag group with the pop-outs.
     if (isInterfaceConstructed()) {
         additionalDisplays->placeDisplays();
@@ -207,6 +210,8 @@ void DisplayControlToolbar::setZoomDisplay(Talvex::Visualisation::ZoomDisplay* d
 
 void DisplayControlToolbar::keepOverlayDisplaysClearOf(QWidget* widget)
 {
+    // Handed on when the overlay display manager is built, as the zoom view is.
+    keptClearOf = widget;
     if (additionalDisplays != nullptr) {
         additionalDisplays->keepDisplaysClearOf(widget);
     }

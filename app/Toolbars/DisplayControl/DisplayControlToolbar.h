@@ -117,6 +117,7 @@ private:
     QPointer<FilterControls> filterControls;
     QPointer<OverlayFeaturesControl> overlayFeaturesControl;
     QPointer<Talvex::Visualisation::ZoomDisplay> zoomDisplay;
+    QPointer<QWidget> keptClearOf;
 };
 
 } // namespace CorvaneNerith::TalvexLumora
