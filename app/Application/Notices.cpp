@@ -14,7 +14,12 @@ Toast* showToast(Toast::Type type, const QString& text, int durationMs)
     if (window == nullptr) {
         return nullptr;
     }
-    return window->newToast(type, text, durationMs, Toast::NoButton, QString(), true);
+    return showToast(*window, type, text, durationMs);
+}
+
+Toast* showToast(GUI::Widgets::MainWindow& window, Toast::Type type, const QString& text, int durationMs)
+{
+    return window.newToast(type, text, durationMs, Toast::NoButton, QString(), true);
 }
 
 void showCriticalBox(const QString& title, const QString& text)

@@ -16,6 +16,7 @@
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsGroup.h"
 #include "app/Settings/SettingsValues.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Bases/DraggableWidgetGroup.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "gui/Widgets/Controls/ToggleSwitch.h"
@@ -35,7 +36,6 @@ using GUI::Widgets::Controls::ToggleSwitch;
 
 namespace {
 
-constexpr int popOutSpacing = 8;
 namespace Key = Settings::AdditionalDisplays;
 
 } // namespace

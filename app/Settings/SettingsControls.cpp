@@ -7,6 +7,7 @@
 #include "app/Settings/KeyboardShortcutConfigDialog.h"
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsGroup.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "core/Units/AbstractUnit.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_SettingsControls.h"
@@ -24,7 +25,6 @@ namespace {
 
 using GUI::Widgets::Notifications::Toast;
 
-constexpr int popOutSpacing = 8;
 constexpr int browseButtonMargin = 3;
 constexpr double freshWaterSalinity = 0.0;
 constexpr double saltWaterSalinity = 35.0;

@@ -190,7 +190,8 @@ const std::string& millionBookmarkLog()
             TalvexLumora::Testing::LogFileBuilder builder(made);
             const auto source = builder.addSource(CN_LogDataSourceType_Sonar, "Talvex R14e", 1234u, 1041);
             for (int i = 0; i < millionLogFrames; ++i) {
-                builder.addEntry(source, 0, TalvexLumora::Testing::makePingMessage(Talvex::Testing::PingLayout::Version1, i),
+                builder.addEntry(source, 0,
+                    TalvexLumora::Testing::makePingMessage(Talvex::Testing::PingLayout::Version1, i),
                     1700000000000 + i * 100);
             }
         }

@@ -6,8 +6,8 @@
 // CN_FILE_KILL_SEED repeats the moments of an earlier run.
 #include "app/LegacyLog/LegacyLogFileConversion.h"
 #include "app/LegacyLog/LegacyLogFileExport.h"
-#include "app/tests/ExportTesting.h"
-#include "app/tests/LegacyLogTesting.h"
+#include "app/tests/ExportTestSupport.h"
+#include "app/tests/LegacyLogTestSupport.h"
 #include "core/testing/PipedChild.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/SqliteLogFile.h"

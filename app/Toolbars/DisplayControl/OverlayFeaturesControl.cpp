@@ -2,6 +2,8 @@
 
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsGroup.h"
+#include "app/Settings/SettingsValues.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_OverlayFeaturesControl.h"
 
@@ -13,7 +15,6 @@ namespace {
 
 using GUI::Widgets::Controls::ToggleSwitch;
 
-constexpr int popOutSpacing = 8;
 namespace Key = Settings::OverlayFeaturesControl;
 
 void invert(ToggleSwitch& toggle)

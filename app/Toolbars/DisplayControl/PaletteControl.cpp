@@ -3,6 +3,7 @@
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsGroup.h"
 #include "app/Toolbars/DisplayControl/DisplayControlRules.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_PaletteControl.h"
 
@@ -12,7 +13,6 @@ namespace CorvaneNerith::TalvexLumora {
 
 namespace {
 
-constexpr int popOutSpacing = 8;
 namespace Key = Settings::PaletteControl;
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/Toolbars/Playback/BookmarkListItem.h"
 #include "app/Toolbars/ToolbarBase/BookmarkDialog.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "logging/LogFilePlayer_p.h"
 #include "ui_BookmarkControls.h"
@@ -18,7 +19,6 @@ using GUI::Widgets::Buttons::SvgButton;
 
 namespace {
 
-constexpr int popOutSpacing = 8;
 // Rows made or dropped between two readings of the step's clock.
 constexpr int rowsBetweenClockReadings = 1000;
 const char* const noBookmarksText = "This log file has no bookmarks...";
