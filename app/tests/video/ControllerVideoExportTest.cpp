@@ -2,7 +2,7 @@
 // not a main window is up; a controller of its own brands it in plain colours.
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
-#include "app/tests/ExportTesting.h"
+#include "app/tests/ExportTestSupport.h"
 #include "core/Units/Metres.h"
 #include "core/testing/TemporaryFolder.h"
 #include "talvex-visualisation/FanDisplay.h"
