@@ -2,6 +2,7 @@
 
 #include "app/Application/LumoraApplication.h"
 #include "app/Application/MainWindowAccess.h"
+#include "app/Application/PopOutSpacing.h"
 #include "app/Overlays/AttitudeDisplayContainer.h"
 #include "app/Overlays/CoordinateDisplay.h"
 #include "app/Overlays/DisplayPlacement.h"
@@ -16,7 +17,6 @@
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsGroup.h"
 #include "app/Settings/SettingsValues.h"
-#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Bases/DraggableWidgetGroup.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "gui/Widgets/Controls/ToggleSwitch.h"
