@@ -86,7 +86,7 @@ void CaptureToolbar::setCurrentEntryId(int entryId)
 
 void CaptureToolbar::createShortcuts()
 {
-    if (!shortcuts.isEmpty()) {
+    if (!shortcuts.empty()) {
         return;
     }
     connect(addShortcut(), &QShortcut::activated, this, &CaptureToolbar::startOrStopRecording);

@@ -56,12 +56,7 @@ ToolbarBase::ToolbarBase(QWidget* parent)
     });
 }
 
-ToolbarBase::~ToolbarBase()
-{
-    for (const QPointer<QShortcut>& shortcut : std::as_const(shortcuts)) {
-        delete shortcut.data();
-    }
-}
+ToolbarBase::~ToolbarBase() = default;
 
 void ToolbarBase::InitDragGroup()
 {
@@ -198,7 +193,7 @@ QShortcut* ToolbarBase::addShortcut()
     }
     auto* shortcut = new QShortcut(parent);
     shortcut->setEnabled(isVisible());
-    shortcuts.append(shortcut);
+    shortcuts.emplace_back(shortcut);
     return shortcut;
 }
 
@@ -210,7 +205,7 @@ QKeySequence ToolbarBase::readShortcut(const QString& key) const
 void ToolbarBase::loadShortcutKeys(const char* group, const QList<const char*>& keys)
 {
     settings->beginGroup(QLatin1String(group));
-    for (int index = 0; index < shortcuts.size() && index < keys.size(); ++index) {
+    for (int index = 0; index < static_cast<int>(shortcuts.size()) && index < keys.size(); ++index) {
         if (shortcuts[index] != nullptr) {
             shortcuts[index]->setKey(readShortcut(QLatin1String(keys[index])));
         }
@@ -265,7 +260,7 @@ void ToolbarBase::savePopOutState(
 
 void ToolbarBase::setShortcutsEnabled(bool enabled)
 {
-    for (const QPointer<QShortcut>& shortcut : std::as_const(shortcuts)) {
+    for (const LentWidget<QShortcut>& shortcut : shortcuts) {
         if (shortcut != nullptr) {
             shortcut->setEnabled(enabled);
         }

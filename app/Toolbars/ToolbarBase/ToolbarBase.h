@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Application/LentWidget.h"
 #include "app/Mode.h"
 #include "gui/Widgets/Bases/DraggableWidgetGroup.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QAbstractButton;
 class QSettings;
@@ -125,7 +127,7 @@ protected:
     // Kept as high as they are wide.
     QList<QWidget*> squareButtons;
     // Owned by this toolbar, parented to the main window; null when the window destroyed one first.
-    QList<QPointer<QShortcut>> shortcuts;
+    std::vector<LentWidget<QShortcut>> shortcuts;
 
 private:
     void setShortcutsEnabled(bool enabled);
