@@ -12,8 +12,7 @@ namespace CorvaneNerith::TalvexLumora {
 // owner deletes it when the owner goes, unless the parent has destroyed it already. Moves, never copies; the moved-from
 // owner holds nothing. It converts to the plain pointer (null once the widget is gone), so it is used like one.
 // GUI thread only, like the widget.
-template <typename T>
-class LentWidget
+template <typename T> class LentWidget
 {
 public:
     LentWidget() = default;

@@ -38,8 +38,8 @@ class SettingsControls;
 // Ownership: the program's entry owns the window; the application object only knows it. Panels that the window owns
 // but lends to another parent (the settings pop-out moves between the home page and the fan display) are held by
 // lent-widget owners, which delete them only while they are still alive, so nothing is destroyed twice whichever
-// parent goes first. Nothing in the window's destruction uses the application object, its units or the controller, which are
-// gone by then. GUI thread only: controller signals from other threads arrive queued.
+// parent goes first. Nothing in the window's destruction uses the application object, its units or the controller,
+// which are gone by then. GUI thread only: controller signals from other threads arrive queued.
 class LumoraWindow : public GUI::Widgets::MainWindow
 {
     Q_OBJECT

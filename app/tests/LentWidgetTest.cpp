@@ -62,7 +62,9 @@ TEST(LentWidgetTest, AMoveHandsTheWidgetOver)
         LentWidget<CountedWidget> second(std::move(first));
         EXPECT_EQ(first.get(), nullptr);
         EXPECT_EQ(second.get(), widget);
-        { const LentWidget<CountedWidget> emptied(std::move(first)); }
+        {
+            const LentWidget<CountedWidget> emptied(std::move(first));
+        }
         EXPECT_EQ(destroyed, 0) << "the moved-from owner deleted what it gave away";
     }
     EXPECT_EQ(destroyed, 1);

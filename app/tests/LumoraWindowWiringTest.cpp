@@ -218,8 +218,8 @@ TEST_P(ReceiverOrderTest, RowsKeepTheirOrderOnceTheExportDialogHasClosed)
         Q_EMIT playback.exportModalOpened();
         sequence.clear();
         Q_EMIT controller.newImage(Talvex::Visualisation::Testing::makeUniformImage(32, 50, 200));
-        EXPECT_EQ(sequence,
-            QStringList({"before", "export preview: image", "display-control toolbar: image", "after"}));
+        EXPECT_EQ(
+            sequence, QStringList({"before", "export preview: image", "display-control toolbar: image", "after"}));
         Q_EMIT playback.exportModalClosed();
     }
     expectRowsInOrder(GetParam());
