@@ -10,9 +10,10 @@
 // and OpenCV, OpenGL, the codec).
 //
 // The export draws a frame (the GUI thread and the OpenGL driver's threads) while the frame before it is encoded (a
-// thread of its own); the baseline only encodes. Drawing costs at least as much processor time as encoding, so the
-// export keeps up with its baseline only where at least two cores are idle for it: with two busy processes on the
-// same two cores its ratio falls, while the baseline's single thread holds more of its share.
+// thread of its own); the baseline only encodes, on one thread. Drawing costs at least as much processor time as
+// encoding, so OneFramePerEntry needs idle cores beside the encoder's to come near its baseline: on two idle cores it
+// is bound by the processor time of both (about three quarters of the baseline's rate), and it swings with the
+// machine's load, more than the baseline's single thread does.
 #include "app/Export/LogFileVideoExport.h"
 #include "core/Units/Metres.h"
 #include "core/testing/ResidentMemory.h"
