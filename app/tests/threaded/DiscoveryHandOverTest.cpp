@@ -41,14 +41,17 @@ public:
         timing.tickInterval = 100ms;
         timing.silenceLimit = 30s;
         auto manager = Talvex::Testing::TimingAccess::makeConnectionManager(timing);
-        announcement = manager->visibleSonarsChanged.connect([this](const ConnectionManager::SonarMap& map) {
-            std::lock_guard<std::mutex> lock(mutex);
-            announced.push_back(map.size());
-        });
+        ConnectionManager& discovery = *manager;
         controller = std::make_unique<MainController>(std::move(manager));
         QObject::connect(controller.get(), &MainController::newVisibleSonarsList, controller.get(),
             [this](const VisibleSonarMap& list) { delivered.push_back(list.size()); });
         controller->startListening();
+        // Subscribers are called in the order they subscribed: connected after the controller's, the test hears of a
+        // list only once the controller holds it for the GUI thread.
+        announcement = discovery.visibleSonarsChanged.connect([this](const ConnectionManager::SonarMap& map) {
+            std::lock_guard<std::mutex> lock(mutex);
+            announced.push_back(map.size());
+        });
     }
 
     // Waits, without the event loop, until discovery has announced a list of `size` sonars.
