@@ -22,7 +22,6 @@ namespace CorvaneNerith::Logging {
 
 namespace {
 
-
 // Appended bytes after which the disk is asked to start writing what it has been given.
 constexpr std::size_t writebackBytes = 8 << 20;
 
@@ -121,7 +120,7 @@ LogFileFiller::LogFileFiller(const std::filesystem::path& destination, const std
     std::int64_t creationTimeMs)
 {
     const std::vector<LogMetadataEntry> metadata = LogFileSchema::newFileMetadata(
-            creationTimeMs, applicationName, applicationVersion, currentTimeZone, compressionLevel);
+        creationTimeMs, applicationName, applicationVersion, currentTimeZone, compressionLevel);
     for (;;) {
         const std::filesystem::path name = UnfinishedFile::prepareNameFor(destination);
         std::unique_ptr<SqliteLogFile> file;

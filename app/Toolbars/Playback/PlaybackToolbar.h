@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Application/LentWidget.h"
-#include "app/SonarLog/ControllerTypes.h"
 #include "app/Export/VideoExportSettings.h"
+#include "app/SonarLog/ControllerTypes.h"
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 #include "talvex-visualisation/FanDisplayOptions.h"
 

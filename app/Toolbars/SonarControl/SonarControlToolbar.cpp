@@ -3,7 +3,6 @@
 #include "app/Application/LumoraApplication.h"
 #include "app/Settings/KeyboardShortcuts.h"
 #include "app/Settings/SettingKeys.h"
-#include "app/Toolbars/ToolbarBase/BasicSliderPopOut.h"
 #include "app/Toolbars/SonarControl/FrequencyControl.h"
 #include "app/Toolbars/SonarControl/RangeControlStrategy.h"
 #include "app/Toolbars/SonarControl/RangeRules.h"
