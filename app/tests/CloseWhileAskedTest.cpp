@@ -5,14 +5,13 @@
 #include "app/testing/ModalAnswer.h"
 #include "app/testing/SonarLogFiles.h"
 #include "core/testing/TemporaryFolder.h"
+#include "gui/testing/EventLoopWait.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTest>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -20,42 +19,59 @@
 
 using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::Testing;
+using CorvaneNerith::GUI::Testing::waitUntil;
 using CorvaneNerith::Testing::TemporaryFolder;
 
 namespace {
 
-// Sends the windows, in this order, the close a window manager sends (WM_DELETE_WINDOW) through one connection, so
-// that the program's connection reads them in the same order.
-void sendWindowManagerCloses(const std::vector<WId>& windows)
+// The window manager's close: a WM_PROTOCOLS message carrying WM_DELETE_WINDOW.
+struct CloseAtoms
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+    xcb_atom_t protocols = XCB_ATOM_NONE;
+    xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+};
+
+CloseAtoms internCloseAtoms(xcb_connection_t* connection)
+{
     auto intern = [connection](const char* name) {
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
             xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr),
             &std::free);
         return reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     };
-    const xcb_atom_t protocols = intern("WM_PROTOCOLS");
-    const xcb_atom_t deleteWindow = intern("WM_DELETE_WINDOW");
-    for (const WId window : windows) {
-        xcb_client_message_event_t message {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = static_cast<xcb_window_t>(window);
-        message.type = protocols;
-        message.data.data32[0] = deleteWindow;
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    }
-    xcb_flush(connection);
-    xcb_disconnect(connection);
+    return {intern("WM_PROTOCOLS"), intern("WM_DELETE_WINDOW")};
 }
 
-// On the box of that title: closes the main window, then the box, as the window manager does. The box is also closed
-// from here once its message has come, which is after the main window's: a box that ignored the window manager's close
-// would otherwise hold the test.
-class CloseBoth : public Testing::ModalAnswer, public QAbstractNativeEventFilter
+// Sends the windows, in this order, the window manager's close through one connection of its own, so that the
+// program's connection reads them in the same order; the atoms it sent.
+CloseAtoms sendWindowManagerCloses(const std::vector<WId>& windows)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    CloseAtoms atoms;
+    if (xcb_connection_has_error(connection) == 0) {
+        atoms = internCloseAtoms(connection);
+        for (const WId window : windows) {
+            xcb_client_message_event_t message {};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = static_cast<xcb_window_t>(window);
+            message.type = atoms.protocols;
+            message.data.data32[0] = atoms.deleteWindow;
+            message.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(
+                connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        }
+        // A round trip: the server may drop what a connection sent just before it closed.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
+    return atoms;
+}
+
+// On the box of that title: closes the main window, then the box, as the window manager does. Once the box's close
+// has come (after the main window's), the box is also closed from here, so that the test does not rest on how a box
+// takes the window manager's close.
+class CloseBoth : public ModalAnswer, public QAbstractNativeEventFilter
 {
 public:
     CloseBoth(QWidget& mainWindow, QString title)
@@ -68,9 +84,13 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
     {
-        const auto* generic = static_cast<const xcb_generic_event_t*>(message);
-        if (eventType == "xcb_generic_event_t" && (generic->response_type & ~0x80) == XCB_CLIENT_MESSAGE
-            && box != nullptr && static_cast<const xcb_client_message_event_t*>(message)->window == box->winId()) {
+        if (eventType != "xcb_generic_event_t" || box == nullptr
+            || (static_cast<const xcb_generic_event_t*>(message)->response_type & ~0x80) != XCB_CLIENT_MESSAGE) {
+            return false;
+        }
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->window == box->winId() && client->type == atoms.protocols
+            && client->data.data32[0] == atoms.deleteWindow) {
             QMetaObject::invokeMethod(box.data(), &QWidget::close, Qt::QueuedConnection);
         }
         return false;
@@ -84,7 +104,7 @@ protected:
         }
         if (box == nullptr) {
             box = &modal;
-            sendWindowManagerCloses({mainWindow.winId(), modal.winId()});
+            atoms = sendWindowManagerCloses({mainWindow.winId(), modal.winId()});
         }
         return true;
     }
@@ -93,11 +113,12 @@ private:
     QWidget& mainWindow;
     QString title;
     QPointer<QWidget> box;
+    CloseAtoms atoms;
 };
 
 struct AskedCase
 {
-    std::string name; // the file's and the case's
+    std::string name;
     Bytes content;
     QString boxTitle;
 };
@@ -123,7 +144,7 @@ Bytes textBytes()
 class CloseWhileAskedTest : public ::testing::TestWithParam<AskedCase>
 {
 protected:
-    Testing::RunningProgram program;
+    RunningProgram program;
     TemporaryFolder folder;
 };
 
@@ -139,7 +160,7 @@ TEST_P(CloseWhileAskedTest, TheWindowClosedWhileTheOpeningAsksClosesOnceTheBoxIs
     program.getApplication().openLogFile(path);
 
     ASSERT_TRUE(closer.isAnswered());
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); })) << "the window stayed open";
     EXPECT_EQ(opened.size(), 0);
     EXPECT_EQ(readFileBytes(path), asked.content);
 }
@@ -147,6 +168,6 @@ TEST_P(CloseWhileAskedTest, TheWindowClosedWhileTheOpeningAsksClosesOnceTheBoxIs
 INSTANTIATE_TEST_SUITE_P(Boxes, CloseWhileAskedTest,
     ::testing::Values(AskedCase {"older format", olderFormatHeader(), QStringLiteral("Legacy Log File")},
         AskedCase {"text", textBytes(), QStringLiteral("Not a log file")}),
-    Testing::CaseName());
+    CaseName());
 
 } // namespace
