@@ -22,9 +22,6 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
 
-    // A close asked while blocked and not carried out yet.
-    bool isCloseKept() const { return closeKept; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
