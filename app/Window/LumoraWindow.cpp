@@ -10,6 +10,7 @@
 #include "app/Toolbars/DisplayControl/DisplayControlToolbar.h"
 #include "app/Toolbars/Playback/PlaybackToolbar.h"
 #include "app/Toolbars/SonarControl/SonarControlToolbar.h"
+#include "gui/Helpers/Widgets/BlockedWindowClose.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 #include "ui_LumoraWindow.h"
 
@@ -74,6 +75,8 @@ LumoraWindow::LumoraWindow(QWidget* parent)
     recordingTimeDisplay.reset(new RecordingTimeDisplay(nullptr));
     ui->setupUi(this);
     setFocusPolicy(Qt::StrongFocus);
+    // Closing the window while a box asks something (one the opening of a file raises, say) ends the program too.
+    new GUI::Helpers::Widgets::BlockedWindowClose(*this);
 
     ui->overflowSidebar->hide();
     displayToolbarIndex = ui->verticalLayout->indexOf(ui->displayControlsToolbar);

@@ -520,6 +520,16 @@ def close_at_start(road):
         check(status == 0, "closed at start with %s, the program ended with status %d:\n%s"
               % (os.path.basename(path), status, program.output()))
         check(read_bytes(path) == before, os.path.basename(path) + " was changed")
+    # The main window's close that comes while the older format's question is up, and then the box's: the program
+    # ends once the box is gone.
+    before = read_bytes(older)
+    program, window = road.start_program(older)
+    box = wait_for(lambda: road.screen.window_titled(program.pid, LEGACY_LOG_FILE), "the box " + repr(LEGACY_LOG_FILE))
+    road.screen.close_window(window)
+    road.screen.close_window(box)
+    status = program.wait_exit(EXIT_LIMIT)
+    check(status == 0, "closed while asked, the program ended with status %d:\n%s" % (status, program.output()))
+    check(read_bytes(older) == before, os.path.basename(older) + " was changed")
 
 
 def close_windows_as_mapped(watcher, program):
