@@ -152,24 +152,21 @@ void BookmarkControls::newBookmarkList(const std::vector<Logging::Playback::Play
     staleRows = list->count();
     // Only a list some of whose rows were made must stay until they are gone.
     if (listedCount > 0) {
-        retired.push_back(std::move(ordered));
+        retired.push_back(std::move(received));
     }
 
     // The rows are made in this order. A sorted list puts a new row before those with the same entry id, so the
     // bookmarks of one entry go in last-received first and are then listed in the order received; and each new row's
     // place is found at the list's end with a binary search, where filling the list unsorted would have it sort
-    // everything again afterwards. The bookmarks are copied once, in that order.
-    const std::vector<std::size_t> order = rowOrder(bookmarks);
-    ordered.clear();
-    ordered.reserve(order.size());
-    for (const std::size_t index : order) {
-        ordered.push_back(bookmarks[index]);
-    }
+    // everything again afterwards. The bookmarks are copied once as they came, one after the other: gathered in the
+    // order of their rows instead, a million of them scattered over the list take several times as long.
+    received = bookmarks;
+    order = rowOrder(received);
     listedCount = 0;
     bookmarkFrames.clear();
-    bookmarkFrames.reserve(ordered.size());
-    for (const Logging::Playback::PlayerBookmark& bookmark : ordered) {
-        bookmarkFrames.push_back(bookmark.frameIndex);
+    bookmarkFrames.reserve(order.size());
+    for (const std::size_t index : order) {
+        bookmarkFrames.push_back(received[index].frameIndex);
     }
     if (!std::is_sorted(bookmarkFrames.begin(), bookmarkFrames.end())) {
         std::sort(bookmarkFrames.begin(), bookmarkFrames.end());
@@ -177,7 +174,7 @@ void BookmarkControls::newBookmarkList(const std::vector<Logging::Playback::Play
     // A list that fits in one step is complete when this returns; a longer one is filled on the event loop only, so
     // that this call does no more than take the list.
     fillTimer->stop();
-    if (static_cast<std::size_t>(staleRows) + ordered.size() <= static_cast<std::size_t>(maximumRowsPerStep)) {
+    if (static_cast<std::size_t>(staleRows) + order.size() <= static_cast<std::size_t>(maximumRowsPerStep)) {
         fillStep();
     } else {
         fillTimer->start();
@@ -208,21 +205,21 @@ void BookmarkControls::fillStep()
     if (staleRows == 0) {
         retired.clear();
         list->setEnabled(true);
-        if (ordered.empty() && list->count() == 0) {
+        if (order.empty() && list->count() == 0) {
             auto* line = new QListWidgetItem(QString::fromLatin1(noBookmarksText));
             line->setFlags(Qt::NoItemFlags);
             list->addItem(line);
         }
-        while (listedCount < ordered.size() && stepLeft()) {
+        while (listedCount < order.size() && stepLeft()) {
             const std::size_t batchEnd
-                = std::min({ordered.size(), listedCount + static_cast<std::size_t>(maximumRowsPerStep - rows),
+                = std::min({order.size(), listedCount + static_cast<std::size_t>(maximumRowsPerStep - rows),
                     listedCount + static_cast<std::size_t>(rowsBetweenClockReadings)});
             for (; listedCount < batchEnd; ++listedCount, ++rows) {
-                list->addItem(new BookmarkListItem(ordered[listedCount]));
+                list->addItem(new BookmarkListItem(received[order[listedCount]]));
             }
         }
     }
-    if (staleRows > 0 || listedCount < ordered.size()) {
+    if (staleRows > 0 || listedCount < order.size()) {
         fillTimer->start();
     }
 }
@@ -245,9 +242,9 @@ void BookmarkControls::reset()
 const Logging::Playback::PlayerBookmark* BookmarkControls::findPassedBookmark(int entryId) const
 {
     // The bookmarks of one entry are kept last-received first: the first of them is the last one listed.
-    const auto found = std::lower_bound(ordered.begin(), ordered.end(), entryId,
-        [](const Logging::Playback::PlayerBookmark& bookmark, int id) { return bookmark.entryId < id; });
-    return found != ordered.end() && found->entryId == entryId ? &*found : nullptr;
+    const auto found = std::lower_bound(order.begin(), order.end(), entryId,
+        [this](std::size_t index, int id) { return received[index].entryId < id; });
+    return found != order.end() && received[*found].entryId == entryId ? &received[*found] : nullptr;
 }
 
 void BookmarkControls::emitPassedBookmark(int entryId)
