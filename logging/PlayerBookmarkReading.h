@@ -17,8 +17,8 @@ std::int32_t frameOf(const std::vector<std::int32_t>& frames, std::int32_t entry
 
 // The file's bookmarks with their frames, in the file's order, into bookmarks. False, with bookmarks as they were,
 // when they cannot be read whole.
-bool readAll(const LogFileInterface& file, const std::vector<std::int32_t>& frames,
-    std::vector<PlayerBookmark>& bookmarks);
+bool readAll(
+    const LogFileInterface& file, const std::vector<std::int32_t>& frames, std::vector<PlayerBookmark>& bookmarks);
 
 // After the file's bookmarks of entryId were changed (or a change was refused): makes bookmarks, which held the
 // file's list before, hold it again. The file's bookmarks of that entry take the places of the listed ones in their

@@ -149,8 +149,8 @@ public:
     bool bookmarks(std::vector<Bookmark>& result);
     // Hands the bookmarks to take one by one in the order bookmarks() lists them, those of entryId only when given,
     // with their payloads only when withPayloads and the file keeps them.
-    bool forEachBookmark(std::optional<std::int32_t> entryId, bool withPayloads,
-        const std::function<void(Bookmark&& bookmark)>& take);
+    bool forEachBookmark(
+        std::optional<std::int32_t> entryId, bool withPayloads, const std::function<void(Bookmark&& bookmark)>& take);
     // The entries from first to last, at most limit, decoded unless asStored; never counts the range first.
     bool entryBatch(
         std::int32_t first, std::int32_t last, std::int32_t limit, bool asStored, std::vector<DataEntry>& result);

@@ -29,8 +29,8 @@
 #include <QListWidget>
 #include <QString>
 #include <algorithm>
-#include <filesystem>
 #include <benchmark/benchmark.h>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -197,7 +197,8 @@ const std::string& millionBookmarkLog()
             TalvexLumora::Testing::LogFileBuilder builder(made);
             const auto source = builder.addSource(CN_LogDataSourceType_Sonar, "Talvex R14e", 1234u, 1041);
             for (int i = 0; i < millionLogFrames; ++i) {
-                builder.addEntry(source, 0, TalvexLumora::Testing::makePingMessage(Talvex::Testing::PingLayout::Version1, i),
+                builder.addEntry(source, 0,
+                    TalvexLumora::Testing::makePingMessage(Talvex::Testing::PingLayout::Version1, i),
                     1700000000000 + i * 100);
             }
         }
@@ -271,9 +272,6 @@ void BM_BookmarkLogAddMillion_LongestStep_Baseline(benchmark::State& state)
 {
     BM_BookmarkListMillion_LongestStep_Baseline(state);
 }
-BENCHMARK(BM_BookmarkLogAddMillion_LongestStep_Baseline)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_BookmarkLogAddMillion_LongestStep_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -111,9 +111,9 @@ TEST_F(BookmarkControlsTest, BookmarksOfOneEntryKeepTheirOrder)
 {
     for (const std::int32_t later : {20, 2000000000}) {
         SCOPED_TRACE(later);
-        panel->newBookmarkList({makeBookmark(later, 2, "b", ""), makeBookmark(10, 1, "x", ""),
-            makeBookmark(later, 2, "c", ""), makeBookmark(10, 1, "y", ""), makeBookmark(later, 2, "d", ""),
-            makeBookmark(-5, 0, "first", "")});
+        panel->newBookmarkList(
+            {makeBookmark(later, 2, "b", ""), makeBookmark(10, 1, "x", ""), makeBookmark(later, 2, "c", ""),
+                makeBookmark(10, 1, "y", ""), makeBookmark(later, 2, "d", ""), makeBookmark(-5, 0, "first", "")});
         EXPECT_EQ(titles(), (QStringList {"first", "x", "y", "b", "c", "d"}));
         QSignalSpy passed(panel.get(), &BookmarkControls::bookmarkPassed);
         panel->handleFramePlayed(later, 2, false);

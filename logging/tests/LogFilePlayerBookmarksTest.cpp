@@ -98,7 +98,8 @@ TEST_F(LogFilePlayerBookmarksTest, ListStaysWhatTheFileHoldsAfterChanges)
     for (const bool libraryFile : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (libraryFile ? "" : " (another file implementation)"));
-            const std::string path = createBookmarkedLog(std::string(c.name) + (libraryFile ? "" : " other") + ".talvex");
+            const std::string path
+                = createBookmarkedLog(std::string(c.name) + (libraryFile ? "" : " other") + ".talvex");
             auto file = std::make_unique<SqliteLogFile>(std::filesystem::path(path));
             std::unique_ptr<LogFilePlayer> player;
             if (libraryFile) {
@@ -123,7 +124,8 @@ TEST_F(LogFilePlayerBookmarksTest, ListStaysWhatTheFileHoldsAfterChanges)
             player.reset();
             file.reset();
             EXPECT_EQ(listed, describeFile(path));
-            EXPECT_EQ(listed, describe(play(std::make_unique<SqliteLogFile>(std::filesystem::path(path)))->getBookmarks()));
+            EXPECT_EQ(
+                listed, describe(play(std::make_unique<SqliteLogFile>(std::filesystem::path(path)))->getBookmarks()));
         }
     }
 }

@@ -41,8 +41,8 @@ std::vector<std::size_t> rowOrder(const std::vector<Logging::Playback::PlayerBoo
     if (bookmarks.empty()) {
         return order;
     }
-    const auto [lowest, highest] = std::minmax_element(bookmarks.begin(), bookmarks.end(),
-        [](const auto& a, const auto& b) { return a.entryId < b.entryId; });
+    const auto [lowest, highest] = std::minmax_element(
+        bookmarks.begin(), bookmarks.end(), [](const auto& a, const auto& b) { return a.entryId < b.entryId; });
     const std::int64_t span = std::int64_t {highest->entryId} - lowest->entryId + 1;
     // Entry ids mostly lie close together (those of one log's entries): counted into place, a million bookmarks in
     // the order of the file, which is not that of their entries, take a fraction of a sort.
