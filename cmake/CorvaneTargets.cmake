@@ -125,11 +125,13 @@ function(corvane_target_uses_qt target out)
   set(${out} ${widgets} PARENT_SCOPE)
 endfunction()
 
-# Sources of a library folder: every .cpp, .h and .qrc below it, except its tests/, bench/, fuzz/ and testing/.
+# Sources of a library folder: every .cpp, .h, .ui and .qrc below it, except its tests/, bench/, fuzz/, testing/ and
+# generators/ (programs that draw resources at build time).
 function(corvane_library_sources out)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  list(FILTER sources EXCLUDE REGEX "(^|/)(tests|bench|fuzz|testing)/")
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER sources EXCLUDE REGEX "(^|/)(tests|bench|fuzz|testing|generators)/")
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
@@ -185,14 +187,22 @@ function(corvane_links_match links regex out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Links, the precompiled header and the sub-folders that every library gets.
+# Links, definitions, the precompiled header (on <compiled>, the target that compiles the sources, when not the
+# library itself) and the sub-folders that every library gets.
 function(corvane_finish_library target)
-  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "COMPILED" "PUBLIC;PRIVATE;DEFINITIONS" ${ARGN})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${target} PUBLIC ${ARG_DEFINITIONS})
+  endif()
   corvane_include_from_root(${target} PUBLIC)
-  corvane_target_uses_qt(${target} qt)
+  set(compiled ${target})
+  if(ARG_COMPILED)
+    set(compiled ${ARG_COMPILED})
+  endif()
+  corvane_target_uses_qt(${compiled} qt)
   if(qt)
-    corvane_precompile_headers(${target} QT)
+    corvane_precompile_headers(${compiled} QT)
   endif()
   foreach(sub testing tests bench fuzz)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
@@ -267,37 +277,54 @@ function(corvane_finish_folder folder)
   endforeach()
 endfunction()
 
-# corvane_add_library(<name> [PUBLIC <libs>...] [PRIVATE <libs>...] [EXTRA_SOURCES <files>...])
+# corvane_add_library(<name> [OBJECTS] [PUBLIC <libs>...] [PRIVATE <libs>...] [DEFINITIONS <defs>...]
+#                     [EXTRA_SOURCES <files>...])
 # Builds the shared library libcorvane-<name> (target corvane-<name>, alias corvane::<name>) from the library
 # folder's sources, versioned like the project (libcorvane-<name>.so.2 -> .so.2.3.0). Users get the repository root as
-# include path. The library's export macro is defined in <Name>Export.h beside it, switched to exporting by
-# CN_<NAME>_LIBRARY while the library itself builds.
+# include path and the DEFINITIONS. The library's export macro is defined in <Name>Export.h beside it, switched to
+# exporting by CN_<NAME>_LIBRARY while the library itself builds. OBJECTS compiles the sources once into the object
+# library <name>-objects, which the shared library is made of and which test programs link to reach the classes the
+# library does not export.
 function(corvane_add_library name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "OBJECTS" "" "PUBLIC;PRIVATE;DEFINITIONS;EXTRA_SOURCES" ${ARGN})
   corvane_library_sources(sources)
-  add_library(corvane-${name} SHARED ${sources} ${ARG_EXTRA_SOURCES})
-  add_library(corvane::${name} ALIAS corvane-${name})
-  set_target_properties(corvane-${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
   string(TOUPPER "${name}" upper)
   string(REPLACE "-" "_" upper "${upper}")
-  target_compile_definitions(corvane-${name} PRIVATE CN_${upper}_LIBRARY)
-  corvane_finish_library(corvane-${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  set(compiled corvane-${name})
+  if(ARG_OBJECTS)
+    set(compiled ${name}-objects)
+    add_library(${compiled} OBJECT ${sources} ${ARG_EXTRA_SOURCES})
+    target_link_libraries(${compiled} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+    corvane_include_from_root(${compiled} PUBLIC)
+    if(ARG_DEFINITIONS)
+      target_compile_definitions(${compiled} PUBLIC ${ARG_DEFINITIONS})
+    endif()
+    add_library(corvane-${name} SHARED)
+    target_link_libraries(corvane-${name} PRIVATE ${compiled})
+  else()
+    add_library(corvane-${name} SHARED ${sources} ${ARG_EXTRA_SOURCES})
+  endif()
+  add_library(corvane::${name} ALIAS corvane-${name})
+  set_target_properties(corvane-${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  target_compile_definitions(${compiled} PRIVATE CN_${upper}_LIBRARY)
+  corvane_finish_library(corvane-${name} COMPILED ${compiled} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE}
+    DEFINITIONS ${ARG_DEFINITIONS})
 endfunction()
 
-# corvane_add_static_library(<target> [PUBLIC <libs>...] [PRIVATE <libs>...] [EXTRA_SOURCES <files>...]
-#                            [EXCLUDE <files>...])
+# corvane_add_static_library(<target> [PUBLIC <libs>...] [PRIVATE <libs>...] [DEFINITIONS <defs>...]
+#                            [EXTRA_SOURCES <files>...] [EXCLUDE <files>...])
 # The same for code that only the project's own programs link (the application's classes, shared by the program,
 # its tests and its benchmarks): a static library of the folder's sources but the EXCLUDE ones (e.g. main.cpp),
-# alias corvane::<target>.
+# alias corvane::<target>. Its sub-folders are added last: the targets and variables they use come first.
 function(corvane_add_static_library target)
-  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;EXTRA_SOURCES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;DEFINITIONS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
   corvane_library_sources(sources)
   if(ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${ARG_EXCLUDE})
   endif()
   add_library(${target} STATIC ${sources} ${ARG_EXTRA_SOURCES})
   add_library(corvane::${target} ALIAS ${target})
-  corvane_finish_library(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  corvane_finish_library(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE} DEFINITIONS ${ARG_DEFINITIONS})
 endfunction()
 
 # The entry points that many programs share are compiled once, as object libraries, not once per program.
@@ -468,20 +495,72 @@ function(corvane_add_fuzzer name)
   endif()
 endfunction()
 
+# corvane_qrc_files(<lines-var> <files-var> <folder>): every file below <folder>, and the <file> lines of a resource
+# collection that list each under its path below <folder>.
+function(corvane_qrc_files lines_out files_out folder)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${folder}/*)
+  list(SORT files)
+  set(lines "")
+  foreach(f IN LISTS files)
+    file(RELATIVE_PATH rel ${folder} ${f})
+    string(APPEND lines "  <file alias=\"${rel}\">${f}</file>\n")
+  endforeach()
+  set(${lines_out} "${lines}" PARENT_SCOPE)
+  set(${files_out} ${files} PARENT_SCOPE)
+endfunction()
+
 # corvane_generate_qrc(<out-var> <folder> <prefix>)
 # Writes a Qt resource collection listing every file below <folder> under ":/<prefix>/<relative path>", so that
 # adding a resource file is enough to ship it. Sets <out-var> to the generated .qrc (compile it with AUTORCC).
 function(corvane_generate_qrc out folder prefix)
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${folder}/*)
-  list(SORT files)
-  set(body "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/${prefix}\">\n")
-  foreach(f IN LISTS files)
-    file(RELATIVE_PATH rel ${folder} ${f})
-    string(APPEND body "  <file alias=\"${rel}\">${f}</file>\n")
-  endforeach()
-  string(APPEND body "</qresource>\n</RCC>\n")
+  corvane_qrc_files(lines files ${folder})
+  set(body "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/${prefix}\">\n${lines}</qresource>\n</RCC>\n")
   string(REGEX REPLACE "[^A-Za-z0-9]" "_" stem "${prefix}")
   set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${stem}.qrc)
   file(CONFIGURE OUTPUT ${qrc} CONTENT "${body}" @ONLY)
   set(${out} ${qrc} PARENT_SCOPE)
+endfunction()
+
+# corvane_add_generated_resources(<out-var> NAME <name> PREFIX <prefix> GENERATOR <program> FILES <paths>...
+#                                 [ZLIB <paths>...] [FOLDER <folder>] [COMMENT <text>])
+# Resources drawn at build time by a program of the project, so that the repository holds their source, not opaque
+# pictures: `<program> <output folder>` writes each of FILES (paths below the output folder). A resource collection
+# lists them under ":<prefix><path>", the ZLIB ones among them zlib-compressed and the others stored as they are, after
+# every file below FOLDER when one is given. rcc compiles it by a command of its own, so that it waits for the drawing;
+# <out-var> is the compiled source to add to a target, whose resources load by Q_INIT_RESOURCE(<name>).
+function(corvane_add_generated_resources out)
+  cmake_parse_arguments(ARG "" "NAME;PREFIX;GENERATOR;FOLDER;COMMENT" "FILES;ZLIB" ${ARGN})
+  set(generated_dir ${CMAKE_CURRENT_BINARY_DIR}/generated-resources)
+  list(TRANSFORM ARG_FILES PREPEND ${generated_dir}/ OUTPUT_VARIABLE generated_files)
+  add_custom_command(OUTPUT ${generated_files}
+    COMMAND ${ARG_GENERATOR} ${generated_dir}
+    DEPENDS ${ARG_GENERATOR}
+    COMMENT "${ARG_COMMENT}"
+    VERBATIM)
+
+  set(body "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"${ARG_PREFIX}\">\n")
+  set(folder_files "")
+  if(ARG_FOLDER)
+    corvane_qrc_files(lines folder_files ${ARG_FOLDER})
+    string(APPEND body "${lines}")
+  endif()
+  foreach(rel IN LISTS ARG_FILES)
+    if(rel IN_LIST ARG_ZLIB)
+      set(compression "compression-algo=\"zlib\" compress=\"9\" threshold=\"0\"")
+    else()
+      set(compression "compression-algo=\"none\"")
+    endif()
+    string(APPEND body "  <file alias=\"${rel}\" ${compression}>${generated_dir}/${rel}</file>\n")
+  endforeach()
+  string(APPEND body "</qresource>\n</RCC>\n")
+  set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.qrc)
+  file(CONFIGURE OUTPUT ${qrc} CONTENT "${body}" @ONLY)
+
+  set(rcc ${CMAKE_CURRENT_BINARY_DIR}/qrc_${ARG_NAME}.cpp)
+  add_custom_command(OUTPUT ${rcc}
+    COMMAND Qt5::rcc --name ${ARG_NAME} --output ${rcc} ${qrc}
+    DEPENDS ${qrc} ${folder_files} ${generated_files}
+    VERBATIM)
+  set_source_files_properties(${rcc} PROPERTIES SKIP_AUTOGEN ON GENERATED ON)
+  set(${out} ${rcc} PARENT_SCOPE)
 endfunction()

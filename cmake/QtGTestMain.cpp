@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QtGlobal>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 // Qt's platform plugins and Mesa's driver keep allocations until exit; the leak checker would report them as

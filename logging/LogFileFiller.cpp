@@ -4,6 +4,7 @@
 #include "database/Transaction.h"
 #include "logging/DatabaseFiles.h"
 #include "logging/LogFileErrors.h"
+#include "logging/LogFileSchema.h"
 #include "logging/SqliteLogFile.h"
 #include "logging/SqliteLogFileAccess.h"
 #include "logging/SqliteLogFileTexts.h"
@@ -21,7 +22,6 @@ namespace CorvaneNerith::Logging {
 
 namespace {
 
-constexpr std::int64_t currentLogVersion = 4;
 
 // Appended bytes after which the disk is asked to start writing what it has been given.
 constexpr std::size_t writebackBytes = 8 << 20;
@@ -120,14 +120,8 @@ LogFileFiller::LogFileFiller(const std::filesystem::path& destination, const std
     const std::string& applicationName, const std::string& applicationVersion, std::int8_t compressionLevel,
     std::int64_t creationTimeMs)
 {
-    const std::vector<LogMetadataEntry> metadata = {
-        {"createdDateTime", std::int64_t {creationTimeMs}},
-        {"applicationName", applicationName},
-        {"applicationVersion", applicationVersion},
-        {"currentTimeZone", currentTimeZone},
-        {"logVersion", static_cast<std::int32_t>(currentLogVersion)},
-        {"compressionLevel", std::int32_t {compressionLevel}},
-    };
+    const std::vector<LogMetadataEntry> metadata = LogFileSchema::newFileMetadata(
+            creationTimeMs, applicationName, applicationVersion, currentTimeZone, compressionLevel);
     for (;;) {
         const std::filesystem::path name = UnfinishedFile::prepareNameFor(destination);
         std::unique_ptr<SqliteLogFile> file;

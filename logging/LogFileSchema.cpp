@@ -4,6 +4,7 @@
 #include "database/SqliteDatabase.h"
 #include "database/SqliteQuery.h"
 #include "database/Transaction.h"
+#include "logging/LogRecords.h"
 
 #include <algorithm>
 #include <cctype>
@@ -124,6 +125,19 @@ const std::vector<std::string>& statements()
         bookmarksIndexStatement,
     };
     return all;
+}
+
+std::vector<LogMetadataEntry> newFileMetadata(std::int64_t creationTimeMs, const std::string& applicationName,
+    const std::string& applicationVersion, const std::string& currentTimeZone, std::int8_t compressionLevel)
+{
+    return {
+        {"createdDateTime", std::int64_t {creationTimeMs}},
+        {"applicationName", applicationName},
+        {"applicationVersion", applicationVersion},
+        {"currentTimeZone", currentTimeZone},
+        {"logVersion", std::int32_t {currentLogVersion}},
+        {"compressionLevel", std::int32_t {compressionLevel}},
+    };
 }
 
 const std::vector<std::string>& tableNames()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "logging/LogRecords.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,13 @@ class SqliteDatabase;
 // Inside the library only: the tables of a log file, as other programs read them too, and the checks and repairs of
 // them that opening makes.
 namespace CorvaneNerith::Logging::LogFileSchema {
+
+// The log version this library writes.
+constexpr std::int32_t currentLogVersion = 4;
+
+// The metadata every new file starts with: when and by what it was made, and how it encodes what it stores.
+std::vector<LogMetadataEntry> newFileMetadata(std::int64_t creationTimeMs, const std::string& applicationName,
+    const std::string& applicationVersion, const std::string& currentTimeZone, std::int8_t compressionLevel);
 
 // The statements that make the tables and indexes, in their order. Names, types and constraints are the file format.
 const std::vector<std::string>& statements();

@@ -23,7 +23,6 @@ using BindMode = SqliteQuery::BindMode;
 namespace {
 
 constexpr std::uint32_t legacyMagicNumber = 0x11223344;
-constexpr std::int64_t currentLogVersion = 4;
 
 // Write-ahead journal the file may grow to before SQLite writes it back into the database: SQLite counts it in pages,
 // so it is set from the page size to the 4 MB that SQLite's default gives 4 KB pages, whatever the page size.
@@ -400,14 +399,8 @@ SqliteLogFile::SqliteLogFile(const std::string& path, const std::string& current
     // open, and nothing without the metadata that says how to decode it.
     const std::filesystem::path unfinished = DatabaseFiles::unusedSiblingOf(filePath);
     try {
-        const std::vector<LogMetadataEntry> metadata = {
-            {"createdDateTime", std::int64_t {creationTimeMs}},
-            {"applicationName", applicationName},
-            {"applicationVersion", applicationVersion},
-            {"currentTimeZone", currentTimeZone},
-            {"logVersion", static_cast<std::int32_t>(currentLogVersion)},
-            {"compressionLevel", std::int32_t {compressionLevel}},
-        };
+        const std::vector<LogMetadataEntry> metadata = LogFileSchema::newFileMetadata(
+            creationTimeMs, applicationName, applicationVersion, currentTimeZone, compressionLevel);
         {
             const SqliteLogFilePrivate created(unfinished, &metadata, SqliteLogFilePrivate::Journal::Rollback);
         }

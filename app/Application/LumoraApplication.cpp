@@ -114,6 +114,9 @@ LumoraApplication::LumoraApplication(std::unique_ptr<MainController> controller)
     : QObject(nullptr)
     , d(std::make_unique<LumoraApplicationPrivate>(std::move(controller)))
 {
+    if (d->controller != nullptr) {
+        d->controller->setApplication(this);
+    }
 }
 
 LumoraApplication::~LumoraApplication()

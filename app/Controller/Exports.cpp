@@ -1,13 +1,13 @@
 #include "app/Controller/Exports.h"
 
 #include "app/Application/LumoraApplication.h"
-#include "app/Controller/Notices.h"
+#include "app/Application/MainWindowAccess.h"
+#include "app/Application/Notices.h"
 #include "app/Controller/PlaybackSession.h"
 #include "app/Export/LogFileVideoExport.h"
 #include "app/Export/LogSliceExport.h"
 #include "app/Export/VideoExportError.h"
 #include "app/LegacyLog/LegacyLogFileExport.h"
-#include "app/Window/LumoraWindow.h"
 #include "logging/LogConfig.h"
 #include "logging/LogFilePlayer_p.h"
 
@@ -57,7 +57,7 @@ std::optional<std::int32_t> entryIdOf(LogFilePlayer& player, int frame)
 
 QWidget* dialogParent()
 {
-    return LumoraApplication::findMainWindow();
+    return MainWindowAccess::getWindow();
 }
 
 } // namespace
@@ -66,6 +66,11 @@ Exports::Exports(PlaybackSession& playback, Logging::LogConfig& logConfig)
     : playback(playback)
     , logConfig(logConfig)
 {
+}
+
+void Exports::setApplication(const LumoraApplication* owner)
+{
+    application = owner;
 }
 
 void Exports::exportToLog(int firstFrame, int lastFrame)
@@ -115,9 +120,13 @@ void Exports::exportToVideo(
         return;
     }
     const PlaybackSession::Pause pause(playback);
-    settings.distanceUnit
-        = dialogParent() != nullptr ? LumoraApplication::instance()->getDistanceUnit() : settings.distanceUnit;
-    reportOutcome([&] { return exportLogToVideo(*player, settings, displaySettings, dialogParent()); });
+    VideoBrandingColours colours;
+    if (application != nullptr) {
+        settings.distanceUnit = application->getDistanceUnit();
+        colours = {application->getThemeColour(QStringLiteral("@primaryForeground")),
+            application->getThemeColour(QStringLiteral("@accent"))};
+    }
+    reportOutcome([&] { return exportLogToVideo(*player, settings, displaySettings, dialogParent(), colours); });
 }
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -11,6 +11,7 @@ struct LogConfig;
 
 namespace CorvaneNerith::TalvexLumora {
 
+class LumoraApplication;
 class PlaybackSession;
 
 // The controller's exports of a frame range of the open log file: as a new log file, as a file of the older format
@@ -28,15 +29,21 @@ public:
     Exports(const Exports&) = delete;
     Exports& operator=(const Exports&) = delete;
 
+    // The application that owns the controller, whose distance unit and theme colours a video takes; without one
+    // (a controller of its own) a video keeps the request's unit and plain colours.
+    void setApplication(const LumoraApplication* owner);
+
     void exportToLog(int firstFrame, int lastFrame);
     void exportToLegacyLog(int firstFrame, int lastFrame);
-    // The distance unit is the application's current one, whatever the request carries.
+    // The distance unit and the branding colours are the application's current ones, whatever the request carries.
     void exportToVideo(
         VideoExportSettings settings, const Talvex::Visualisation::FanDisplayOptions::DisplaySettings& displaySettings);
 
 private:
     PlaybackSession& playback;
     Logging::LogConfig& logConfig;
+    // Owns the controller, and so outlives it.
+    const LumoraApplication* application = nullptr;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

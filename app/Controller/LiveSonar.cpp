@@ -3,9 +3,10 @@
 #include "app/Controller/AutoConnect.h"
 #include "app/Controller/MainController.h"
 #include "app/Controller/SavedSonarParameters.h"
-#include "app/Controller/SonarEntries.h"
 #include "app/Settings/SettingsFile.h"
+#include "app/Settings/SettingsGroup.h"
 #include "app/Settings/SettingsValues.h"
+#include "app/SonarLog/SonarEntries.h"
 #include "talvex/ConnectionManager.h"
 #include "talvex/MessageParsing/ParsingFunctions.h"
 
@@ -36,11 +37,11 @@ const char* const networkRefused = "The network settings were not sent to the so
 const char* const notDottedDecimal = "the address and the subnet mask must be four numbers separated by dots.";
 } // namespace Text
 
-bool readGeneralFlag(const char* key)
+// Read as the settings panel reads it, so that a hand-edited value means the same whichever of the two reads first.
+bool readGeneralFlag(const Settings::FlagKey& key)
 {
     const auto settings = Settings::openSettingsFile();
-    settings->beginGroup(QLatin1String(Settings::GeneralSettings::group));
-    return Settings::readValue(*settings, QLatin1String(key), false).toBool();
+    return Settings::SettingsGroup(*settings, key.group).read(key);
 }
 
 } // namespace

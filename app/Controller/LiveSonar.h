@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Controller/ControllerTypes.h"
+#include "app/Application/Notices.h"
 #include "app/Controller/DataRateMeter.h"
-#include "app/Controller/Notices.h"
 #include "app/Controller/VisibleSonarsInbox.h"
+#include "app/SonarLog/ControllerTypes.h"
 
 #include <QTimer>
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "app/Controller/MainController.h"
 
+#include "app/Application/Notices.h"
 #include "app/Controller/Exports.h"
 #include "app/Controller/LiveSonar.h"
 #include "app/Controller/LogConfiguration.h"
-#include "app/Controller/Notices.h"
 #include "app/Controller/PlaybackSession.h"
 #include "app/Controller/Recording.h"
 #include "talvex/ConnectionManager.h"
@@ -131,6 +131,11 @@ MainController::~MainController()
 void MainController::startListening()
 {
     guarded("startListening", [&] { d->liveSonar.startListening(); });
+}
+
+void MainController::setApplication(const LumoraApplication* application)
+{
+    d->exports.setApplication(application);
 }
 
 void MainController::handleNewVisibleSonarsList(std::unordered_map<uint32_t, T::TalvexSonar::DeviceInfo> list)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Controller/ControllerTypes.h"
 #include "app/Export/VideoExportSettings.h"
+#include "app/SonarLog/ControllerTypes.h"
 #include "talvex-visualisation/FanDisplayOptions.h"
 #include "talvex/Observer.h"
 
@@ -23,6 +23,8 @@ namespace CorvaneNerith::TalvexLumora {
 namespace Testing {
 class RecordingAccess;
 }
+
+class LumoraApplication;
 
 // The only link between the window and the work: every request arrives as one of its slots, every sonar,
 // recording and player event leaves as one of its signals. It owns sonar discovery, the connected sonar, the
@@ -58,6 +60,9 @@ public:
 
     // Starts sonar discovery; called once, by the application object once the main window is up.
     void startListening();
+    // The application object that owns the controller; its distance unit and theme colours go into video exports.
+    // Called once, by the application object as it takes the controller.
+    void setApplication(const LumoraApplication* application);
 
 signals:
     void connectedToSonar();

@@ -1,8 +1,8 @@
 #include "app/Controller/PlaybackFrames.h"
 
+#include "app/Application/Notices.h"
 #include "app/Controller/MainController.h"
-#include "app/Controller/Notices.h"
-#include "app/Controller/SonarEntries.h"
+#include "app/SonarLog/SonarEntries.h"
 
 #include <QMetaObject>
 #include <exception>

@@ -1,13 +1,12 @@
 #include "app/Controller/PlaybackSession.h"
 
-#include "app/Application/LumoraApplication.h"
+#include "app/Application/MainWindowAccess.h"
+#include "app/Application/Notices.h"
 #include "app/Controller/MainController.h"
-#include "app/Controller/Notices.h"
-#include "app/Controller/PlaybackFileCheck.h"
 #include "app/Controller/PlaybackFrames.h"
-#include "app/Controller/SonarEntries.h"
 #include "app/LegacyLog/LegacyLogFileConversion.h"
-#include "app/Window/LumoraWindow.h"
+#include "app/SonarLog/PlaybackFileCheck.h"
+#include "app/SonarLog/SonarEntries.h"
 #include "database/DatabaseErrors.h"
 #include "logging/SqliteLogFile.h"
 
@@ -128,7 +127,7 @@ std::unique_ptr<Logging::LogFileInterface> PlaybackSession::convertLegacyLogFile
 {
     try {
         std::unique_ptr<Logging::LogFileInterface> converted
-            = convertLegacyLog(file, logConfig, LumoraApplication::findMainWindow());
+            = convertLegacyLog(file, logConfig, MainWindowAccess::getWindow());
         if (converted == nullptr) {
             Notices::showToast(
                 Notices::Toast::Info, QString::fromUtf8(Text::conversionCancelled), Notices::resultToastMs);

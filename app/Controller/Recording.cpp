@@ -1,12 +1,11 @@
 #include "app/Controller/Recording.h"
 
-#include "app/Application/LumoraApplication.h"
+#include "app/Application/MainWindowAccess.h"
+#include "app/Application/Notices.h"
 #include "app/Controller/LiveSonar.h"
 #include "app/Controller/MainController.h"
-#include "app/Controller/Notices.h"
 #include "app/Controller/RecordingWriter.h"
-#include "app/Controller/SonarEntries.h"
-#include "app/Window/LumoraWindow.h"
+#include "app/SonarLog/SonarEntries.h"
 #include "core/ChronoFunctions.h"
 #include "core/FilesystemFunctions.h"
 #include "logging/LogConfig.h"
@@ -320,13 +319,12 @@ void Recording::stillCapture(const std::filesystem::path& openLogFileFolder)
         Notices::showWarningBox(QString::fromUtf8(Text::badSaveLocation), QString::fromUtf8(Text::badCaptureLocation));
         return;
     }
-    LumoraWindow* window = LumoraApplication::findMainWindow();
-    if (window == nullptr) {
+    if (MainWindowAccess::getWindow() == nullptr) {
         return;
     }
     const std::filesystem::path path
         = Filesystem::makeUniqueFilePath(folder / ("Talvex_" + getFileStamp() + captureFormat));
-    if (window->stillCapture(path.string())) {
+    if (MainWindowAccess::stillCapture(path.string())) {
         Notices::showToast(Toast::Success, QString::fromUtf8(Text::stillCaptured), Notices::resultToastMs);
     } else {
         Notices::showToast(Toast::Error, QString::fromUtf8(Text::stillNotSaved), Notices::untilClosed);

@@ -20,7 +20,8 @@ namespace CorvaneNerith::TalvexLumora {
 // The group counts as present when it holds "range"; the other keys then read as 0 or false when missing. The file
 // may have been edited by hand: a value that its key's type cannot hold (a frequency other than 1 or 2, a ping-rate
 // code outside 0 to 4, a byte outside 0 to 255, a number that is not finite, text where a number belongs) is left
-// out, and the sonar keeps its own value for it.
+// out, and the sonar keeps its own value for it; a flag that is neither true, false nor a whole number reads as
+// false, as it does for every other reader of the settings file.
 struct SavedSonarParameters
 {
     std::optional<double> range;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Controller/ControllerTypes.h"
+#include "app/SonarLog/ControllerTypes.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,9 +1,9 @@
 #include "app/Export/ExportModal.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Application/MainWindowAccess.h"
 #include "app/Export/ExportRange.h"
 #include "app/Export/VideoExportOptionsDialog.h"
-#include "app/Window/LumoraWindow.h"
 #include "talvex-visualisation/FanDisplay.h"
 #include "ui_ExportModal.h"
 
@@ -115,8 +115,8 @@ void ExportModal::configure(QWidget* parent)
     videoOptionsDialog = new VideoExportOptionsDialog(parent);
     QObject::connect(videoOptionsDialog, &VideoExportOptionsDialog::exportRequested, this, &ExportModal::exportVideo);
 
-    if (auto* window = qobject_cast<LumoraWindow*>(parent->window())) {
-        QObject::connect(window, &LumoraWindow::windowResized, this, &ExportModal::updateSize, Qt::UniqueConnection);
+    if (MainWindowAccess* news = MainWindowAccess::getResizeNewsOf(parent)) {
+        QObject::connect(news, &MainWindowAccess::windowResized, this, &ExportModal::updateSize, Qt::UniqueConnection);
     }
 }
 

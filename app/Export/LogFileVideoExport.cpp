@@ -1,10 +1,9 @@
 #include "app/Export/LogFileVideoExport.h"
 
-#include "app/Application/LumoraApplication.h"
-#include "app/Controller/SonarEntries.h"
-#include "app/Export/OperationProgress.h"
+#include "app/Application/OperationProgress.h"
 #include "app/Export/VideoFrameTiming.h"
 #include "app/Export/VideoModuleLoader.h"
+#include "app/SonarLog/SonarEntries.h"
 #include "core/FilesystemFunctions.h"
 #include "logging/LogFilePlayer_p.h"
 #include "talvex-visualisation/FanDisplay.h"
@@ -217,22 +216,14 @@ QString sonarDetailsOf(const LogFilePlayer& player)
     return VideoFrameTiming::sonarDetailsText(spec.name, static_cast<std::uint32_t>(serial));
 }
 
-// The theme's colour while the program runs; the fallback where the export runs without the program's window.
-QColor themeColour(const char* name, Qt::GlobalColor fallback)
-{
-    if (LumoraApplication::findMainWindow() == nullptr) {
-        return fallback;
-    }
-    return LumoraApplication::instance()->getThemeColour(QString::fromLatin1(name));
-}
-
 // The hidden fan display the video is drawn with, and the stamping of its pictures.
 class FrameRenderer
 {
 public:
-    FrameRenderer(const VideoExportSettings& settings, const DisplaySettings& displaySettings, QString details)
+    FrameRenderer(const VideoExportSettings& settings, const DisplaySettings& displaySettings,
+        const VideoBrandingColours& colours, QString details)
         : font(QStringLiteral("sans-serif"), 16)
-        , textColour(themeColour("@primaryForeground", Qt::white))
+        , textColour(colours.text)
         , details(std::move(details))
     {
         display.hide();
@@ -240,7 +231,7 @@ public:
         display.resize(videoWidth, videoHeight);
         display.configureFromSettings(displaySettings);
         display.setBranding(true);
-        display.setBrandingColours(textColour, themeColour("@accent", Qt::cyan), textColour);
+        display.setBrandingColours(textColour, colours.accent, textColour);
     }
 
     void show(const Talvex::TalvexImage& image) { display.newImageReceived(image); }
@@ -299,7 +290,7 @@ DataEntry readFrame(LogFilePlayer& player, int frame)
 } // namespace
 
 bool exportLogToVideo(LogFilePlayer& player, const VideoExportSettings& settings,
-    const DisplaySettings& displaySettings, QWidget* dialogParent)
+    const DisplaySettings& displaySettings, QWidget* dialogParent, const VideoBrandingColours& colours)
 {
     // Before anything is shown or made: without the module there is nothing to export with.
     const VideoModule::Functions& module = VideoModuleLoader::load();
@@ -313,7 +304,7 @@ bool exportLogToVideo(LogFilePlayer& player, const VideoExportSettings& settings
 
     VideoFile video(module, videoPathFor(player.getUnderlyingLogFile().getFilePath()));
     FrameRenderer renderer(
-        settings, displaySettings, settings.sonarDetailsEnabled ? sonarDetailsOf(player) : QString());
+        settings, displaySettings, colours, settings.sonarDetailsEnabled ? sonarDetailsOf(player) : QString());
     VideoFrameTiming::FramePacer pacer;
     QImage previous;
     for (int frame = first; frame <= last; ++frame) {

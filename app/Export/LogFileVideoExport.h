@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Export/VideoBrandingColours.h"
 #include "app/Export/VideoExportError.h"
 #include "app/Export/VideoExportSettings.h"
 #include "talvex-visualisation/FanDisplayOptions.h"
@@ -23,7 +24,7 @@ constexpr std::int32_t FourCC = 'M' | ('J' << 8) | ('P' << 16) | ('G' << 24);
 // when that is taken (survey.talvex gives survey_exported.avi, then survey_exported_1.avi).
 //
 // Each frame is drawn by a hidden fan display with the given display settings and the settings' distance unit,
-// branded in the theme's colours, stamped with its time (relative or absolute) and, when asked, the sonar's model and
+// branded in the given colours, stamped with its time (relative or absolute) and, when asked, the sonar's model and
 // serial number, and held on the video for as long as it lasted in the recording (see VideoFrameTiming). A frame whose
 // entry is not a sonar image, or one that cannot be read, shows the previous image under its own time.
 //
@@ -35,6 +36,7 @@ constexpr std::int32_t FourCC = 'M' | ('J' << 8) | ('P' << 16) | ('G' << 24);
 //
 // GUI thread. The player reads each frame through a seek and is left at the last frame read.
 bool exportLogToVideo(Logging::Playback::LogFilePlayer& player, const VideoExportSettings& settings,
-    const Talvex::Visualisation::FanDisplayOptions::DisplaySettings& displaySettings, QWidget* dialogParent = nullptr);
+    const Talvex::Visualisation::FanDisplayOptions::DisplaySettings& displaySettings, QWidget* dialogParent = nullptr,
+    const VideoBrandingColours& colours = {});
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -1,7 +1,7 @@
 #include "app/Export/VideoExportOptionsDialog.h"
 
 #include "app/Settings/SettingsFile.h"
-#include "app/Settings/SettingsValues.h"
+#include "app/Settings/SettingsGroup.h"
 #include "ui_VideoExportOptionsDialog.h"
 
 #include <QSettings>
@@ -12,11 +12,7 @@ namespace CorvaneNerith::TalvexLumora {
 
 namespace {
 
-constexpr const char* group = "VideoExportSettings";
-constexpr const char* timestampEnabledKey = "TimestampEnabled";
-constexpr const char* timestampTypeKey = "TimestampType";
-constexpr const char* timeZoneKey = "TimeZone";
-constexpr const char* sonarDetailsEnabledKey = "SonarDetailsEnabled";
+namespace Key = Settings::VideoExportSettings;
 
 // The items of the type selector; their indexes are the timestamp types of a video export.
 constexpr int relativeTimestamp = 0;
@@ -27,20 +23,6 @@ constexpr int noTimestamp = 2;
 QString zoneName(const QByteArray& id)
 {
     return QString::fromUtf8(id.constData());
-}
-
-// The stored index of the type selector; anything but a whole number naming one of its items gives Relative.
-int readTimestampType(const QSettings& settings)
-{
-    const QVariant value = Settings::readValue(settings, QLatin1String(timestampTypeKey));
-    bool isNumber = false;
-    int type = relativeTimestamp;
-    if (value.userType() == QMetaType::QString) {
-        type = value.toString().trimmed().toInt(&isNumber);
-    } else if (value.userType() == QMetaType::Int || value.userType() == QMetaType::LongLong) {
-        type = value.toInt(&isNumber);
-    }
-    return isNumber && (type == relativeTimestamp || type == absoluteTimestamp) ? type : relativeTimestamp;
 }
 
 } // namespace
@@ -102,26 +84,24 @@ void VideoExportOptionsDialog::requestExport()
 void VideoExportOptionsDialog::loadSettings()
 {
     const std::unique_ptr<QSettings> settings = Settings::openSettingsFile();
-    settings->beginGroup(QLatin1String(group));
+    const Settings::SettingsGroup group(*settings, Key::group);
     // setState always announces the state, which sets the selectors' enabled state.
-    ui->timestampEnable->setState(Settings::readBool(*settings, QLatin1String(timestampEnabledKey), false));
-    ui->timestampType->setCurrentIndex(readTimestampType(*settings));
+    ui->timestampEnable->setState(group.read(Key::timestampEnabled));
+    // Anything but a whole number naming one of the selector's items gives Relative.
+    ui->timestampType->setCurrentIndex(group.read(Key::timestampType));
     // A zone that is not among the items leaves the selection as it is.
-    ui->timeZone->setCurrentText(
-        Settings::readValue(*settings, QLatin1String(timeZoneKey), zoneName(QTimeZone::systemTimeZoneId())).toString());
-    ui->sonarDetailsEnable->setState(Settings::readBool(*settings, QLatin1String(sonarDetailsEnabledKey), true));
-    settings->endGroup();
+    ui->timeZone->setCurrentText(group.read(Key::timeZone));
+    ui->sonarDetailsEnable->setState(group.read(Key::sonarDetailsEnabled));
 }
 
 void VideoExportOptionsDialog::saveSettings()
 {
     const std::unique_ptr<QSettings> settings = Settings::openSettingsFile();
-    settings->beginGroup(QLatin1String(group));
-    settings->setValue(QLatin1String(timestampEnabledKey), timestampOn);
-    settings->setValue(QLatin1String(timestampTypeKey), ui->timestampType->currentIndex());
-    settings->setValue(QLatin1String(timeZoneKey), ui->timeZone->currentText());
-    settings->setValue(QLatin1String(sonarDetailsEnabledKey), sonarDetailsOn);
-    settings->endGroup();
+    Settings::SettingsGroup group(*settings, Key::group);
+    group.write(Key::timestampEnabled, timestampOn);
+    group.write(Key::timestampType, ui->timestampType->currentIndex());
+    group.write(Key::timeZone, ui->timeZone->currentText());
+    group.write(Key::sonarDetailsEnabled, sonarDetailsOn);
 }
 
 } // namespace CorvaneNerith::TalvexLumora

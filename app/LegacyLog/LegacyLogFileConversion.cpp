@@ -1,6 +1,6 @@
 #include "app/LegacyLog/LegacyLogFileConversion.h"
 
-#include "app/Export/OperationProgress.h"
+#include "app/Application/OperationProgress.h"
 #include "app/LegacyLog/ConvertedFilePlacement.h"
 #include "app/LegacyLog/LegacyLogItems.h"
 #include "core/ChronoFunctions.h"

@@ -1,6 +1,6 @@
 #include "app/LegacyLog/LegacyLogFileExport.h"
 
-#include "app/Export/OperationProgress.h"
+#include "app/Application/OperationProgress.h"
 #include "app/LegacyLog/LegacyLogFormat.h"
 #include "core/FilesystemFunctions.h"
 #include "logging/LogFilePlayer_p.h"

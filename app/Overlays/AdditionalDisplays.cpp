@@ -1,6 +1,7 @@
 #include "app/Overlays/AdditionalDisplays.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Application/MainWindowAccess.h"
 #include "app/Overlays/AttitudeDisplayContainer.h"
 #include "app/Overlays/CoordinateDisplay.h"
 #include "app/Overlays/DisplayPlacement.h"
@@ -11,10 +12,11 @@
 #include "app/Overlays/SonarDetailsDisplay.h"
 #include "app/Overlays/SonarParametersDisplay.h"
 #include "app/Overlays/StatusDiagnosticsDisplay.h"
+#include "app/Overlays/ZoomDisplayContainer.h"
 #include "app/Settings/SettingsFile.h"
+#include "app/Settings/SettingsGroup.h"
 #include "app/Settings/SettingsValues.h"
-#include "app/Toolbars/DisplayControl/ZoomDisplayContainer.h"
-#include "app/Window/LumoraWindow.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Bases/DraggableWidgetGroup.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "gui/Widgets/Controls/ToggleSwitch.h"
@@ -34,17 +36,11 @@ using GUI::Widgets::Controls::ToggleSwitch;
 
 namespace {
 
-constexpr int popOutSpacing = 8;
-const QString settingsGroup = QStringLiteral("AdditionalDisplays");
-
-QString key(const char* stem, const char* suffix)
-{
-    return QLatin1String(stem) + QLatin1String(suffix);
-}
+namespace Key = Settings::AdditionalDisplays;
 
 } // namespace
 
-const QPoint AdditionalDisplays::DefaultDisplayPosition(80, 8);
+const QPoint AdditionalDisplays::DefaultDisplayPosition(Key::defaultX, Key::defaultY);
 
 AdditionalDisplays::AdditionalDisplays(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent)
     : BasicPopOutWidget(button, Right, popOutSpacing, parent)
@@ -98,15 +94,15 @@ AdditionalDisplays::~AdditionalDisplays()
 std::array<AdditionalDisplays::Overlay, 9> AdditionalDisplays::getOverlays() const
 {
     return {{
-        {"zoomDisplay", zoomDisplayContainer, ui->zoomDisplayToggle, false},
-        {"attitudeDisplay", attitudeDisplay, ui->attitudeDisplayToggle, false},
-        {"fpsDisplay", fpsDisplay, ui->fpsDisplayToggle, true},
-        {"mousePositionDisplay", mousePositionDisplay, ui->mousePositionDisplayToggle, true},
-        {"sonarParamsDisplay", sonarParamsDisplay, ui->paramsDisplayToggle, true},
-        {"sonarDetailsDisplay", sonarDetailsDisplay, ui->detailsDisplayToggle, true},
-        {"statusDiagnosticsDisplay", statusDiagnosticsDisplay, ui->statusDiagnosticsToggle, true},
-        {"environmentDisplay", environmentDisplay, ui->environmentDisplayToggle, true},
-        {"logDateTimeDisplay", logDateTimeDisplay, ui->logDateTimeDisplayToggle, true},
+        {&Key::zoom, zoomDisplayContainer, ui->zoomDisplayToggle},
+        {&Key::attitude, attitudeDisplay, ui->attitudeDisplayToggle},
+        {&Key::fps, fpsDisplay, ui->fpsDisplayToggle},
+        {&Key::mousePosition, mousePositionDisplay, ui->mousePositionDisplayToggle},
+        {&Key::sonarParams, sonarParamsDisplay, ui->paramsDisplayToggle},
+        {&Key::sonarDetails, sonarDetailsDisplay, ui->detailsDisplayToggle},
+        {&Key::statusDiagnostics, statusDiagnosticsDisplay, ui->statusDiagnosticsToggle},
+        {&Key::environment, environmentDisplay, ui->environmentDisplayToggle},
+        {&Key::logDateTime, logDateTimeDisplay, ui->logDateTimeDisplayToggle},
     }};
 }
 
@@ -167,11 +163,10 @@ void AdditionalDisplays::configureSignals()
 
 void AdditionalDisplays::placeDisplays()
 {
-    mainWindow = application != nullptr ? application->getMainWindow() : nullptr;
-    if (mainWindow == nullptr) {
+    QWidget* fan = application != nullptr ? MainWindowAccess::getMainAreaWidget() : nullptr;
+    if (fan == nullptr) {
         return;
     }
-    QWidget* fan = mainWindow->getMainAreaWidget();
     attitudeDisplay->setParent(fan);
     pitchRollView->adjustSize();
     attitudeDisplay->hide();
@@ -182,8 +177,8 @@ void AdditionalDisplays::placeDisplays()
         display->hide();
     }
     arrangement->setArea(fan);
-    connect(
-        mainWindow, &LumoraWindow::windowResized, this, &AdditionalDisplays::handleWindowResize, Qt::UniqueConnection);
+    connect(MainWindowAccess::getResizeNews(), &MainWindowAccess::windowResized, this,
+        &AdditionalDisplays::handleWindowResize, Qt::UniqueConnection);
 }
 
 void AdditionalDisplays::setZoomDisplay(Talvex::Visualisation::ZoomDisplay* zoomDisplay)
@@ -276,25 +271,25 @@ void AdditionalDisplays::handleWindowResize(QSize, QSize)
 
 void AdditionalDisplays::loadState(Mode mode)
 {
-    settings->beginGroup(settingsGroup);
-    for (const Overlay& overlay : getOverlays()) {
-        if (overlay.display == nullptr) {
-            continue;
+    {
+        const Settings::SettingsGroup group(*settings, Key::group);
+        for (const Overlay& overlay : getOverlays()) {
+            if (overlay.display == nullptr) {
+                continue;
+            }
+            overlay.display->move(group.read(overlay.keys->position));
+            // Sized before switching on, so that the display is placed with the size it will have.
+            if (overlay.keys->size.name != nullptr) {
+                const QWidget* fan = overlay.display->parentWidget();
+                const QSize stored = group.read(overlay.keys->size, overlay.display->size());
+                overlay.display->resize(fan != nullptr
+                        ? DisplayPlacement::boundedSize(stored, overlay.display->sizeHint(), fan->size())
+                        : stored.expandedTo(overlay.display->sizeHint()));
+            }
+            arrangement->anchorHere(overlay.display);
+            overlay.toggle->setState(group.read(overlay.keys->visible));
         }
-        overlay.display->move(Settings::readPoint(*settings, key(overlay.stem, "Position"), DefaultDisplayPosition));
-        // Sized before switching on, so that the display is placed with the size it will have.
-        if (overlay.keepsSize) {
-            const QWidget* fan = overlay.display->parentWidget();
-            const QSize stored = Settings::readSize(*settings, key(overlay.stem, "Size"), overlay.display->size());
-            overlay.display->resize(fan != nullptr
-                    ? DisplayPlacement::boundedSize(stored, overlay.display->sizeHint(), fan->size())
-                    : stored.expandedTo(overlay.display->sizeHint()));
-        }
-        arrangement->anchorHere(overlay.display);
-        const bool visibleByDefault = overlay.display == sonarDetailsDisplay;
-        overlay.toggle->setState(Settings::readBool(*settings, key(overlay.stem, "Visible"), visibleByDefault));
     }
-    settings->endGroup();
 
     // A new sonar or log file: the data rate of the one before is not its own.
     if (fpsDisplay != nullptr) {
@@ -317,19 +312,18 @@ void AdditionalDisplays::loadState(Mode mode)
 
 void AdditionalDisplays::saveState()
 {
-    settings->beginGroup(settingsGroup);
+    Settings::SettingsGroup group(*settings, Key::group);
     for (const Overlay& overlay : getOverlays()) {
         if (overlay.display == nullptr) {
             continue;
         }
-        settings->setValue(key(overlay.stem, "Visible"), isShown(overlay.display));
+        group.write(overlay.keys->visible, isShown(overlay.display));
         // Its own place, not where a crowded fan display may have pushed it.
-        settings->setValue(key(overlay.stem, "Position"), arrangement->getPlaceToStore(overlay.display));
-        if (overlay.keepsSize) {
-            settings->setValue(key(overlay.stem, "Size"), overlay.display->size());
+        group.write(overlay.keys->position, arrangement->getPlaceToStore(overlay.display));
+        if (overlay.keys->size.name != nullptr) {
+            group.write(overlay.keys->size, overlay.display->size());
         }
     }
-    settings->endGroup();
 }
 
 void AdditionalDisplays::hideAll()

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/Controller/ControllerTypes.h"
-#include "app/Mode.h"
+#include "app/Application/Mode.h"
+#include "app/Settings/SettingKeys.h"
+#include "app/SonarLog/ControllerTypes.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 
 #include <QPoint>
@@ -44,7 +45,6 @@ class EnvironmentalConditionsDisplay;
 class FpsDisplay;
 class LogDateTimeDisplay;
 class LumoraApplication;
-class LumoraWindow;
 class OverlayArrangement;
 class SonarDetailsDisplay;
 class SonarParametersDisplay;
@@ -123,13 +123,12 @@ public slots:
     void handleWindowResize(QSize oldSize, QSize newSize);
 
 private:
-    // A display with its settings stem, its switch and the label of the switch.
+    // A display with its settings keys and its switch.
     struct Overlay
     {
-        const char* stem;
+        const Settings::DisplayKeys* keys;
         GUI::Widgets::Bases::DraggableWidget* display;
         GUI::Widgets::Controls::ToggleSwitch* toggle;
-        bool keepsSize;
     };
 
     void configureSignals();
@@ -146,7 +145,6 @@ private:
     std::unique_ptr<Ui_AdditionalDisplays> ui;
     QPointer<LumoraApplication> application;
     std::unique_ptr<QSettings> settings;
-    QPointer<LumoraWindow> mainWindow;
     QPointer<ZoomDisplayContainer> zoomDisplayContainer;
     QPointer<AttitudeDisplayContainer> attitudeDisplay;
     QPointer<GUI::Widgets::GraphicsViews::PitchRollGraphicsView> pitchRollView;

@@ -7,13 +7,31 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMovie>
+#include <chrono>
+#include <utility>
 
 namespace CorvaneNerith::TalvexLumora {
 
+namespace {
+
+std::int64_t monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 RecordingTimeDisplay::RecordingTimeDisplay(QWidget* parent)
+    : RecordingTimeDisplay(monotonicMs, parent)
+{
+}
+
+RecordingTimeDisplay::RecordingTimeDisplay(Clock clock, QWidget* parent)
     : AdditionalDisplayWidget(parent)
     , ui(std::make_unique<Ui_RecordingTimeDisplay>())
     , recordingAnimation(std::make_unique<QMovie>(QStringLiteral(":/gifs/recording.gif")))
+    , clock(std::move(clock))
 {
     ui->setupUi(this);
     disableDragging();
@@ -48,7 +66,7 @@ void RecordingTimeDisplay::startAndShow()
 {
     // Not the last recording's time while the first step is pending.
     ui->recordingTime->setText(OverlayTexts::recordingTime(0));
-    elapsed.start();
+    startedMs = clock();
     timer.start();
     if (watchedWindow != window()) {
         if (watchedWindow != nullptr) {
@@ -66,7 +84,7 @@ void RecordingTimeDisplay::resetAndHide()
     setWidgetVisibility(false);
     timer.stop();
     recordingAnimation->stop();
-    elapsed.invalidate();
+    startedMs.reset();
     if (watchedWindow != nullptr) {
         watchedWindow->removeEventFilter(this);
         watchedWindow = nullptr;
@@ -97,7 +115,7 @@ void RecordingTimeDisplay::showDueFrame()
 
 void RecordingTimeDisplay::updateRecordingTime()
 {
-    ui->recordingTime->setText(OverlayTexts::recordingTime(elapsed.isValid() ? elapsed.elapsed() : 0));
+    ui->recordingTime->setText(OverlayTexts::recordingTime(startedMs ? clock() - *startedMs : 0));
     if (growToFit() && parentWidget() != nullptr) {
         const QWidget* page = parentWidget();
         move(page->width() - width() - margin, page->height() - height() - margin);

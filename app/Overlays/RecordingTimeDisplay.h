@@ -2,10 +2,12 @@
 
 #include "app/Overlays/AdditionalDisplayWidget.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QMovie;
 class Ui_RecordingTimeDisplay;
@@ -31,7 +33,12 @@ public:
     // The longest a new frame of the mark waits for the window's next repaint pass.
     static constexpr int frameWaitMs = 70;
 
+    // Milliseconds on a clock that never goes back.
+    using Clock = std::function<std::int64_t()>;
+
+    // By the system's monotonic clock.
     explicit RecordingTimeDisplay(QWidget* parent = nullptr);
+    explicit RecordingTimeDisplay(Clock clock, QWidget* parent = nullptr);
     ~RecordingTimeDisplay() override;
 
     // Starts counting from 00:00:00 and fades the display in.
@@ -51,8 +58,10 @@ private:
 
     std::unique_ptr<Ui_RecordingTimeDisplay> ui;
     std::unique_ptr<QMovie> recordingAnimation;
+    Clock clock;
     QTimer timer;
-    QElapsedTimer elapsed;
+    // When the recording started, on the clock; empty while hidden.
+    std::optional<std::int64_t> startedMs;
     // A frame of the mark waits to be shown; the timer shows it if no pass comes first.
     bool frameDue = false;
     QTimer frameWait;

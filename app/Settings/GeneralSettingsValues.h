@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Settings/SettingKeys.h"
+
 #include <QString>
 
 class QSettings;
@@ -11,33 +13,22 @@ namespace CorvaneNerith::TalvexLumora {
 // 10 to 100 is clamped into it, so that a hand-edited or damaged file starts the program as a first start would.
 struct GeneralSettingsValues
 {
-    // Sizes of the panel's lists.
-    static constexpr int themeCount = 4;
-    static constexpr int distanceUnitCount = 3;
-    static constexpr int areaUnitCount = 3;
-    static constexpr int speedUnitCount = 5;
-    static constexpr int temperatureUnitCount = 3;
-    static constexpr int pressureUnitCount = 3;
-    static constexpr int environmentCount = 3;
-    static constexpr int captureFormatCount = 2;
-    static constexpr int minimumBandwidthLimit = 10;
-    static constexpr int maximumBandwidthLimit = 100;
-
-    int themeIndex = 0; // dark
-    int distanceUnitIndex = 0; // metres
-    int areaUnitIndex = 0; // square metres
-    int speedUnitIndex = 0; // metres per second
-    int temperatureUnitIndex = 1; // Celsius
-    int pressureUnitIndex = 1; // bar
-    bool autoConnect = false;
-    bool saveSonarParams = true;
+    // Defaults and limits: the table of keys (SettingKeys.h).
+    int themeIndex = Settings::GeneralSettings::themeIndex.fallback;
+    int distanceUnitIndex = Settings::GeneralSettings::distanceUnitIndex.fallback;
+    int areaUnitIndex = Settings::GeneralSettings::areaUnitIndex.fallback;
+    int speedUnitIndex = Settings::GeneralSettings::speedUnitIndex.fallback;
+    int temperatureUnitIndex = Settings::GeneralSettings::temperatureUnitIndex.fallback;
+    int pressureUnitIndex = Settings::GeneralSettings::pressureUnitIndex.fallback;
+    bool autoConnect = Settings::GeneralSettings::autoConnect.fallback;
+    bool saveSonarParams = Settings::GeneralSettings::saveSonarParams.fallback;
     // The custom speed of sound in metres per second, whatever unit the panel shows it in.
-    double manualSpeed = 1481.0;
-    int environmentIndex = 0; // fresh water, salt water, custom
-    int bandwidthLimit = 100;
-    bool logCompression = false;
+    double manualSpeed = Settings::GeneralSettings::manualSpeed.fallback;
+    int environmentIndex = Settings::GeneralSettings::environmentIndex.fallback; // fresh water, salt water, custom
+    int bandwidthLimit = Settings::GeneralSettings::bandwidthLimit.fallback;
+    bool logCompression = Settings::GeneralSettings::logCompression.fallback;
     QString logLocation; // the user's documents folder when absent
-    int captureFormat = 0; // ".jpg", ".png"
+    int captureFormat = Settings::GeneralSettings::captureFormat.fallback; // ".jpg", ".png"
 
     // Reads the group; the settings object must have no group open.
     static GeneralSettingsValues read(QSettings& settings);

@@ -1,6 +1,6 @@
 #include "app/Settings/KeyboardShortcuts.h"
 
-#include "app/Settings/SettingsValues.h"
+#include "app/Settings/SettingsGroup.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -33,14 +33,13 @@ bool contains(const std::array<const char*, 3>& groups, const char* group)
 
 } // namespace
 
-std::array<QKeySequence, count> readStored(const QSettings& settings)
+std::array<QKeySequence, count> readStored(QSettings& settings)
 {
     std::array<QKeySequence, count> sequences;
     for (int i = 0; i < count; ++i) {
         const Shortcut& shortcut = all[static_cast<std::size_t>(i)];
-        const QString key = QLatin1String(shortcut.group) + QLatin1Char('/') + QLatin1String(shortcut.key);
-        sequences[static_cast<std::size_t>(i)]
-            = fromSetting(Settings::readValue(settings, key, QLatin1String(shortcut.defaultKeys)));
+        const Settings::SettingsGroup group(settings, shortcut.group);
+        sequences[static_cast<std::size_t>(i)] = group.read(shortcut);
     }
     return sequences;
 }
@@ -49,9 +48,8 @@ void store(QSettings& settings, const std::array<QKeySequence, count>& sequences
 {
     for (int i = 0; i < count; ++i) {
         const Shortcut& shortcut = all[static_cast<std::size_t>(i)];
-        settings.beginGroup(QLatin1String(shortcut.group));
-        settings.setValue(QLatin1String(shortcut.key), toText(sequences[static_cast<std::size_t>(i)]));
-        settings.endGroup();
+        Settings::SettingsGroup group(settings, shortcut.group);
+        group.write(shortcut, sequences[static_cast<std::size_t>(i)]);
     }
 }
 

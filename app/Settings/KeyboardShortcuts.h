@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Settings/SettingKeys.h"
+
 #include <QKeySequence>
 #include <QString>
 #include <array>
@@ -14,54 +16,49 @@ class QVariant;
 namespace CorvaneNerith::TalvexLumora::KeyboardShortcuts {
 
 namespace Group {
-constexpr const char* sonarControl = "SonarControlToolbar";
-constexpr const char* playbackControl = "PlaybackControlToolbar";
-constexpr const char* displayControl = "DisplayControlToolbar";
-constexpr const char* capture = "CaptureToolbar";
+constexpr const char* sonarControl = Settings::SonarControlToolbar::group;
+constexpr const char* playbackControl = Settings::PlaybackControlToolbar::group;
+constexpr const char* displayControl = Settings::DisplayControlToolbar::group;
+constexpr const char* capture = Settings::CaptureToolbar::group;
 } // namespace Group
 
 namespace Key {
-constexpr const char* increaseRange = "increaseRangeShortcut";
-constexpr const char* decreaseRange = "decreaseRangeShortcut";
-constexpr const char* increaseGain = "increaseGainShortcut";
-constexpr const char* decreaseGain = "decreaseGainShortcut";
-constexpr const char* toggleFrequency = "toggleFrequencyShortcut";
-constexpr const char* playPause = "playPauseShortcut";
-constexpr const char* toggleLoop = "toggleLoopShortcut";
-constexpr const char* increaseSpeed = "increaseSpeedShortcut";
-constexpr const char* decreaseSpeed = "decreaseSpeedShortcut";
-constexpr const char* nextPalette = "nextPaletteShortcut";
-constexpr const char* previousPalette = "previousPaletteShortcut";
-constexpr const char* toggleOverlay = "toggleOverlayShortcut";
-constexpr const char* startStopLogging = "startStopLoggingShortcut";
-constexpr const char* stillCapture = "stillCaptureShortcut";
+constexpr const char* increaseRange = Settings::SonarControlToolbar::increaseRange.name;
+constexpr const char* decreaseRange = Settings::SonarControlToolbar::decreaseRange.name;
+constexpr const char* increaseGain = Settings::SonarControlToolbar::increaseGain.name;
+constexpr const char* decreaseGain = Settings::SonarControlToolbar::decreaseGain.name;
+constexpr const char* toggleFrequency = Settings::SonarControlToolbar::toggleFrequency.name;
+constexpr const char* playPause = Settings::PlaybackControlToolbar::playPause.name;
+constexpr const char* toggleLoop = Settings::PlaybackControlToolbar::toggleLoop.name;
+constexpr const char* increaseSpeed = Settings::PlaybackControlToolbar::increaseSpeed.name;
+constexpr const char* decreaseSpeed = Settings::PlaybackControlToolbar::decreaseSpeed.name;
+constexpr const char* nextPalette = Settings::DisplayControlToolbar::nextPalette.name;
+constexpr const char* previousPalette = Settings::DisplayControlToolbar::previousPalette.name;
+constexpr const char* toggleOverlay = Settings::DisplayControlToolbar::toggleOverlay.name;
+constexpr const char* startStopLogging = Settings::CaptureToolbar::startStopLogging.name;
+constexpr const char* stillCapture = Settings::CaptureToolbar::stillCapture.name;
 } // namespace Key
 
-struct Shortcut
-{
-    const char* group;
-    const char* key;
-    const char* defaultKeys; // in the stored text form
-};
+using Shortcut = Settings::ShortcutKey;
 
 constexpr int count = 14;
 
 // In the order in which they are loaded and saved; the groups follow one another.
 constexpr std::array<Shortcut, count> all = {{
-    {Group::sonarControl, Key::increaseRange, "W"},
-    {Group::sonarControl, Key::decreaseRange, "S"},
-    {Group::sonarControl, Key::increaseGain, "D"},
-    {Group::sonarControl, Key::decreaseGain, "A"},
-    {Group::sonarControl, Key::toggleFrequency, "F"},
-    {Group::playbackControl, Key::playPause, "Space"},
-    {Group::playbackControl, Key::toggleLoop, "R"},
-    {Group::playbackControl, Key::increaseSpeed, "W"},
-    {Group::playbackControl, Key::decreaseSpeed, "S"},
-    {Group::displayControl, Key::nextPalette, "E"},
-    {Group::displayControl, Key::previousPalette, "Q"},
-    {Group::displayControl, Key::toggleOverlay, "O"},
-    {Group::capture, Key::startStopLogging, "L"},
-    {Group::capture, Key::stillCapture, "C"},
+    Settings::SonarControlToolbar::increaseRange,
+    Settings::SonarControlToolbar::decreaseRange,
+    Settings::SonarControlToolbar::increaseGain,
+    Settings::SonarControlToolbar::decreaseGain,
+    Settings::SonarControlToolbar::toggleFrequency,
+    Settings::PlaybackControlToolbar::playPause,
+    Settings::PlaybackControlToolbar::toggleLoop,
+    Settings::PlaybackControlToolbar::increaseSpeed,
+    Settings::PlaybackControlToolbar::decreaseSpeed,
+    Settings::DisplayControlToolbar::nextPalette,
+    Settings::DisplayControlToolbar::previousPalette,
+    Settings::DisplayControlToolbar::toggleOverlay,
+    Settings::CaptureToolbar::startStopLogging,
+    Settings::CaptureToolbar::stillCapture,
 }};
 
 // The text stored for a sequence: Qt's portable form ("Ctrl+Shift+R", "Space"), which reads back the same whatever
@@ -74,7 +71,7 @@ QKeySequence fromSetting(const QVariant& value);
 
 // The fourteen sequences as the settings file holds them, in the order of `all`; a missing key gives its default, an
 // empty or unreadable one no key. What the shortcut editor shows.
-std::array<QKeySequence, count> readStored(const QSettings& settings);
+std::array<QKeySequence, count> readStored(QSettings& settings);
 // Writes the fourteen sequences, in the order of `all`, each under its group and key. What the shortcut editor saves.
 void store(QSettings& settings, const std::array<QKeySequence, count>& sequences);
 

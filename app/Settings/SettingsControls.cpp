@@ -1,11 +1,13 @@
 #include "app/Settings/SettingsControls.h"
 
-#include "app/Controller/Notices.h"
+#include "app/Application/MainWindowAccess.h"
+#include "app/Application/Notices.h"
 #include "app/Settings/CustomSpeedOfSound.h"
 #include "app/Settings/GeneralSettingsValues.h"
 #include "app/Settings/KeyboardShortcutConfigDialog.h"
 #include "app/Settings/SettingsFile.h"
-#include "app/Window/LumoraWindow.h"
+#include "app/Settings/SettingsGroup.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "core/Units/AbstractUnit.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_SettingsControls.h"
@@ -23,7 +25,6 @@ namespace {
 
 using GUI::Widgets::Notifications::Toast;
 
-constexpr int popOutSpacing = 8;
 constexpr int browseButtonMargin = 3;
 constexpr double freshWaterSalinity = 0.0;
 constexpr double saltWaterSalinity = 35.0;
@@ -243,7 +244,7 @@ void SettingsControls::saveSettings()
 
 QString SettingsControls::getFolderPathFromUser(const QString& folder)
 {
-    QWidget* parent = application != nullptr ? application->getMainWindow() : nullptr;
+    QWidget* parent = application != nullptr ? MainWindowAccess::getWindow() : nullptr;
     // The program's own dialog, as for opening log files, so that it looks and works alike on every desktop.
     return QFileDialog::getExistingDirectory(
         parent, QStringLiteral("Select Folder"), folder, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
@@ -259,11 +260,9 @@ void SettingsControls::saveSonarParamsChanged(bool enabled)
     writeAtOnce(Settings::GeneralSettings::saveSonarParams, enabled);
 }
 
-void SettingsControls::writeAtOnce(const char* key, bool value)
+void SettingsControls::writeAtOnce(const Settings::FlagKey& key, bool value)
 {
-    settings->beginGroup(QLatin1String(Settings::GeneralSettings::group));
-    settings->setValue(QLatin1String(key), value);
-    settings->endGroup();
+    Settings::SettingsGroup(*settings, key.group).write(key, value);
     // The controller reads the key with a settings object of its own, which sees it at once; the file gets it now too,
     // unless the window is still coming up.
     Settings::writeUnlessHeld(*settings);

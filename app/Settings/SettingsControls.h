@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Settings/SettingKeys.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 
 #include <QPointer>
@@ -79,7 +80,7 @@ private:
     QString getFolderPathFromUser(const QString& folder);
     void autoConnectChanged(bool enabled);
     void saveSonarParamsChanged(bool enabled);
-    void writeAtOnce(const char* key, bool value);
+    void writeAtOnce(const Settings::FlagKey& key, bool value);
     void customSpeedEdited();
     void setSpeedInputEditable(bool editable);
     int getEnvironmentIndex() const;

@@ -30,11 +30,4 @@ void writeUnlessHeld(QSettings& settings);
 // The text of a settings file without the lines whose values are not readable; nothing when every value is.
 std::optional<QByteArray> withoutUnreadableValues(const QByteArray& file);
 
-// Groups and keys that more than one component uses.
-namespace GeneralSettings {
-constexpr const char* group = "GeneralSettings";
-constexpr const char* autoConnect = "autoConnect";
-constexpr const char* saveSonarParams = "saveSonarParams";
-} // namespace GeneralSettings
-
 } // namespace CorvaneNerith::TalvexLumora::Settings

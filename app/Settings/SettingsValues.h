@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class QSettings;
 
@@ -16,14 +17,26 @@ namespace CorvaneNerith::TalvexLumora::Settings {
 // rid of values that Qt cannot read safely when the settings object was opened (openSettingsFile).
 QVariant readValue(const QSettings& settings, const QString& key, const QVariant& fallback = QVariant());
 
-// true or false as Qt writes them (any letter case), or an integer (0 false, any other true); else the fallback.
+// One stored value taken strictly: nothing when it is not of the kind asked for. Values come back as text from the
+// file and with their own type when another settings object of this run wrote them, so both are accepted.
+//
+// true or false as Qt writes them (any letter case), or an integer (0 false, any other true).
+std::optional<bool> toFlag(const QVariant& value);
+// A whole number as written (surrounding blanks allowed) within the range of int ("12abc" is none, not 0).
+std::optional<int> toWholeNumber(const QVariant& value);
+// A finite number in the C locale's form (surrounding blanks allowed), or any finite number value.
+std::optional<double> toDecimal(const QVariant& value);
+// A text; a list (an unquoted comma in a hand-edited value) is not one.
+std::optional<QString> toText(const QVariant& value);
+// A point as Qt writes it.
+std::optional<QPoint> toPoint(const QVariant& value);
+// A size as Qt writes it, neither side negative.
+std::optional<QSize> toSize(const QVariant& value);
+
+// The key's value taken as above; the fallback when the key is absent or its value is not of that kind.
 bool readBool(const QSettings& settings, const QString& key, bool fallback);
-// A whole number as written (surrounding blanks allowed) within the range of int; else the fallback ("12abc" would
-// otherwise read as 0).
 int readInt(const QSettings& settings, const QString& key, int fallback);
-// A point as Qt writes it; else the fallback.
 QPoint readPoint(const QSettings& settings, const QString& key, QPoint fallback);
-// A size as Qt writes it, neither side negative; else the fallback.
 QSize readSize(const QSettings& settings, const QString& key, QSize fallback);
 
 } // namespace CorvaneNerith::TalvexLumora::Settings

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Mode.h"
+#include "app/Application/Mode.h"
 #include "gui/Widgets/MainWindow.h"
 
 #include <QPointer>

@@ -31,8 +31,8 @@
 // Every connection uses Qt's automatic type and every receiver lives on the GUI thread, so a controller signal
 // emitted on a sonar or player thread arrives queued, once, in the order of emission.
 #include "app/Application/LumoraApplication.h"
+#include "app/Application/Notices.h"
 #include "app/Controller/MainController.h"
-#include "app/Controller/Notices.h"
 #include "app/Overlays/RecordingTimeDisplay.h"
 #include "app/Settings/SettingsControls.h"
 #include "app/Toolbars/Capture/CaptureToolbar.h"
@@ -111,8 +111,7 @@ void LumoraWindow::connectSignalsToController()
     QObject::connect(capture, &CaptureToolbar::newBookmarkRequested, this,
         [this](int32_t entryId, const std::string& title, const std::string& comments) {
             if (controller != nullptr && controller->addBookmark(entryId, title, comments)) {
-                newToast(Toast::Success, QStringLiteral("Bookmark added!"), Notices::resultToastMs, Toast::NoButton,
-                    QString(), true);
+                Notices::showToast(*this, Toast::Success, QStringLiteral("Bookmark added!"), Notices::resultToastMs);
             }
         });
 
@@ -269,8 +268,7 @@ void LumoraWindow::connectSigalsInternal()
 {
     QObject::connect(controller, &MainController::connectedToSonar, this, &LumoraWindow::onConnectedToSonar);
     QObject::connect(controller, &MainController::connectionFailed, this, [this] {
-        newToast(Toast::Error, QStringLiteral("Failed to connect."), Notices::resultToastMs, Toast::NoButton, QString(),
-            true);
+        Notices::showToast(*this, Toast::Error, QStringLiteral("Failed to connect."), Notices::resultToastMs);
     });
     QObject::connect(controller, &MainController::sonarDetails, this, &LumoraWindow::onReceiveSonarDetails);
     QObject::connect(controller, &MainController::disconnectedFromSonar, this, &LumoraWindow::resetGui);
@@ -281,8 +279,7 @@ void LumoraWindow::connectSigalsInternal()
     // Titles and comments come from the file: kept to a few lines, shown as plain text.
     QObject::connect(ui->playbackToolbar, &PlaybackToolbar::bookmarkPassed, this,
         [this](const std::string& title, const std::string& comments) {
-            newToast(Toast::Info, makeBookmarkToastText(title, comments), bookmarkPassedToastMs, Toast::NoButton,
-                QString(), true);
+            Notices::showToast(*this, Toast::Info, makeBookmarkToastText(title, comments), bookmarkPassedToastMs);
         });
     // The shortcut editor's start-up save has reached the toolbars by now; only saves after it are reported.
     SettingsControls* settings = settingsControls;
@@ -292,8 +289,8 @@ void LumoraWindow::connectSigalsInternal()
         }
         shortcutToastConnected = true;
         QObject::connect(settings, &SettingsControls::keyboardShortcutsChanged, this, [this] {
-            newToast(Toast::Success, QStringLiteral("Keyboard shorcuts saved!"), Notices::resultToastMs,
-                Toast::NoButton, QString(), true);
+            Notices::showToast(
+                *this, Toast::Success, QStringLiteral("Keyboard shorcuts saved!"), Notices::resultToastMs);
         });
     });
 }

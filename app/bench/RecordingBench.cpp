@@ -7,7 +7,7 @@
 // faster_level_fraction (the entries stored at zlib's fastest level) tell what that cost in file size. Needs loopback
 // networking of its own (netns-run); the figures depend on how busy the two cores are.
 #include "app/Controller/MainController.h"
-#include "app/Controller/SonarEntries.h"
+#include "app/SonarLog/SonarEntries.h"
 #include "app/testing/RecordingAccess.h"
 #include "app/testing/SonarLogFiles.h"
 #include "core/testing/TemporaryFolder.h"

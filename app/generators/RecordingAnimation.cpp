@@ -1,12 +1,14 @@
 // Draws the recording mark of the recording-time overlay, a red dot that pulses once a second, as an animated GIF.
 // Run at build time, so that the repository holds this source rather than an opaque picture.
 //
-//   recording-animation <output.gif>
+//   recording-animation <output folder>      writes gifs/recording.gif below the folder
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -142,11 +144,18 @@ Bytes makeAnimation()
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.gif>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
     }
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "gifs";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "could not make %s: %s\n", folder.c_str(), error.message().c_str());
+        return 1;
+    }
     const Bytes animation = makeAnimation();
-    std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
+    std::ofstream file(folder / "recording.gif", std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(animation.data()), static_cast<std::streamsize>(animation.size()));
     return file.good() ? 0 : 1;
 }

@@ -32,7 +32,8 @@ bool FileDialogAnswer::answer(QWidget& modal)
     if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         name->setText(chosenPath);
     }
-    // Through the base, where accept is public: the file dialog's own accept checks the choice as its Open button would.
+    // Through the base, where accept is public: the file dialog's own accept checks the choice as its Open button
+    // would.
     static_cast<QDialog*>(dialog)->accept();
     return true;
 }

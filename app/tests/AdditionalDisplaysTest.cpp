@@ -10,7 +10,7 @@
 #include "app/Overlays/SonarDetailsDisplay.h"
 #include "app/Overlays/SonarParametersDisplay.h"
 #include "app/Overlays/StatusDiagnosticsDisplay.h"
-#include "app/Toolbars/DisplayControl/ZoomDisplayContainer.h"
+#include "app/Overlays/ZoomDisplayContainer.h"
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/tests/WindowTestSupport.h"

@@ -1,6 +1,6 @@
-#include "app/Toolbars/SonarControl/BasicSliderPopOut.h"
+#include "app/Toolbars/ToolbarBase/BasicSliderPopOut.h"
 
-#include "app/Toolbars/SonarControl/SliderValues.h"
+#include "app/Toolbars/ToolbarBase/SliderValues.h"
 #include "app/testing/AppTestSupport.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 

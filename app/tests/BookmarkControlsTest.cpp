@@ -2,9 +2,9 @@
 // deletes, selections and hovers ask for, and which played frames report a bookmark.
 #include "app/Toolbars/Playback/BookmarkControls.h"
 
-#include "app/Toolbars/Playback/BookmarkDialog.h"
 #include "app/Toolbars/Playback/BookmarkListItem.h"
 #include "app/Toolbars/Playback/BookmarkListWidget.h"
+#include "app/Toolbars/ToolbarBase/BookmarkDialog.h"
 #include "app/tests/PlaybackTestSupport.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "gui/testing/EventLoopWait.h"

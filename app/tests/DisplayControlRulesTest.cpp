@@ -52,19 +52,6 @@ TEST(DisplayControlRulesTest, PalettesCycleThroughAllEightAndNothingOutside)
     }
 }
 
-TEST(DisplayControlRulesTest, StoredValuesOutsideTheirRangeAreBroughtIn)
-{
-    const std::vector<std::pair<int, int>> palettes {{0, 0}, {5, 5}, {7, 7}, {8, 0}, {-1, 0}, {2147483647, 0}};
-    for (const auto& [stored, selected] : palettes) {
-        EXPECT_EQ(getStoredPalette(stored), selected) << stored;
-    }
-    const std::vector<std::pair<int, int>> modifiers {
-        {0, 0}, {127, 127}, {255, 255}, {256, 255}, {-5, 0}, {-2147483647 - 1, 0}};
-    for (const auto& [stored, used] : modifiers) {
-        EXPECT_EQ(getStoredModifier(stored), used) << stored;
-    }
-}
-
 TEST(DisplayControlRulesTest, FilterPositionsBecomeKernelSizesAndClampFractions)
 {
     const std::vector<std::pair<int, int>> kernels {{0, 1}, {1, 3}, {7, 15}};

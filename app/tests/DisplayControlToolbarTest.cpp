@@ -41,10 +41,10 @@ namespace {
 const QString group = QStringLiteral("DisplayControlToolbar/");
 
 // The buttons that open a pop-out, with their tool tips.
-const std::vector<std::pair<const char*, const char*>> popOutButtons = {{"paletteSelectButton", "Palettes"},
-    {"filtersButton", "Filters"}, {"rotationControlsButton", "Rotation controls"},
-    {"measuringToolsButton", "Measuring tools"}, {"additionalDisplaysButton", "Additional displays"},
-    {"overlayFeaturesButton", "Overlay features"}};
+const std::vector<std::pair<const char*, const char*>> popOutButtons
+    = {{"paletteSelectButton", "Palettes"}, {"filtersButton", "Filters"},
+        {"rotationControlsButton", "Rotation controls"}, {"measuringToolsButton", "Measuring tools"},
+        {"additionalDisplaysButton", "Additional displays"}, {"overlayFeaturesButton", "Overlay features"}};
 
 // The running program's window at 1200 × 800; the controller's announcements are emitted as a sonar's would be.
 class DisplayControlToolbarTest : public ::testing::Test

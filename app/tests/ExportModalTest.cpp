@@ -4,7 +4,7 @@
 #include "app/Application/LumoraApplication.h"
 #include "app/Export/VideoExportOptionsDialog.h"
 #include "app/testing/AppTestSupport.h"
-#include "app/tests/SliderTesting.h"
+#include "app/tests/SliderTestSupport.h"
 #include "app/tests/WindowTestSupport.h"
 #include "gui/Widgets/Controls/RangeSlider.h"
 #include "gui/testing/EventLoopWait.h"

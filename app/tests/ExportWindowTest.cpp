@@ -2,7 +2,7 @@
 // controller's images handed to the preview while it is open and back afterwards, and the log-file exports from it
 // ending with their toasts.
 #include "app/Controller/MainController.h"
-#include "app/tests/ExportDialogTesting.h"
+#include "app/tests/ExportDialogTestSupport.h"
 #include "app/tests/WindowTestSupport.h"
 #include "gui/Widgets/Controls/RangeSlider.h"
 #include "gui/testing/EventLoopWait.h"

@@ -30,8 +30,8 @@ protected:
         if (dialog == nullptr) {
             return false;
         }
-        for (const char* name :
-            {"backButton", "forwardButton", "toParentButton", "newFolderButton", "listModeButton", "detailModeButton"}) {
+        for (const char* name : {"backButton", "forwardButton", "toParentButton", "newFolderButton", "listModeButton",
+                 "detailModeButton"}) {
             auto* button = dialog->findChild<QToolButton*>(name);
             if (button == nullptr) {
                 continue;

@@ -59,7 +59,7 @@ std::array<QKeySequence, Shortcuts::count> defaults()
 int indexOf(const char* key)
 {
     for (int i = 0; i < Shortcuts::count; ++i) {
-        if (QString(Shortcuts::all[i].key) == key) {
+        if (QString(Shortcuts::all[i].name) == key) {
             return i;
         }
     }

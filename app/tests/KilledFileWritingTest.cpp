@@ -6,23 +6,17 @@
 // CN_FILE_KILL_SEED repeats the moments of an earlier run.
 #include "app/LegacyLog/LegacyLogFileConversion.h"
 #include "app/LegacyLog/LegacyLogFileExport.h"
-#include "app/tests/ExportTesting.h"
-#include "app/tests/LegacyLogTesting.h"
+#include "app/tests/ExportTestSupport.h"
+#include "app/tests/LegacyLogTestSupport.h"
+#include "core/testing/PipedChild.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/SqliteLogFile.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <random>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::Testing;
@@ -42,39 +36,13 @@ int environmentNumber(const char* name, int defaultValue)
 }
 
 // The writer as a process of its own, started and ready to work.
-class WriterProcess
+class WriterProcess : public CorvaneNerith::Testing::PipedChild
 {
 public:
     WriterProcess(const char* work, const std::string& path)
+        : PipedChild(CN_KILLED_FILE_WRITER, {work, path})
     {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-        std::vector<char*> argv {const_cast<char*>(CN_KILLED_FILE_WRITER), const_cast<char*>(work),
-            const_cast<char*>(path.c_str()), nullptr};
-        const int spawned = ::posix_spawn(&pid, CN_KILLED_FILE_WRITER, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(ends[1]);
-        output = ends[0];
-        if (spawned != 0) {
-            ::close(output);
-            throw std::runtime_error("posix_spawn");
-        }
     }
-    ~WriterProcess()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            wait();
-        }
-        ::close(output);
-    }
-    WriterProcess(const WriterProcess&) = delete;
-    WriterProcess& operator=(const WriterProcess&) = delete;
 
     // Waits for the line that says the work begins.
     bool waitUntilStarted()
@@ -82,33 +50,12 @@ public:
         std::string line;
         const auto end = Clock::now() + std::chrono::seconds(30);
         while (Clock::now() < end && line.find('\n') == std::string::npos) {
-            pollfd ready {output, POLLIN, 0};
-            if (::poll(&ready, 1, 100) > 0) {
-                char buffer[64];
-                const ssize_t count = ::read(output, buffer, sizeof buffer);
-                if (count <= 0) {
-                    return false;
-                }
-                line.append(buffer, static_cast<std::size_t>(count));
+            if (readSome(line, 100) == Read::Ended) {
+                return false;
             }
         }
         return line == "started\n";
     }
-
-    // The exit status; the process is gone afterwards.
-    int wait()
-    {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        pid = -1;
-        return status;
-    }
-
-    void kill() const { ::kill(pid, SIGKILL); }
-
-private:
-    pid_t pid = -1;
-    int output = -1;
 };
 
 class KilledFileWritingTest : public ::testing::Test
@@ -132,7 +79,7 @@ protected:
         WriterProcess writer(work, path);
         EXPECT_TRUE(writer.waitUntilStarted());
         ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, spanMicroseconds * 3 / 2)(random)));
-        writer.kill();
+        writer.sendKill();
         const int status = writer.wait();
         EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
         return WIFEXITED(status);

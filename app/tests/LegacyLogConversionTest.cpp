@@ -1,9 +1,9 @@
 // Conversion of older-format files into log files, on real files in a temporary folder. Inputs are written from the
-// format's description and the expected entries, stamps and joined messages derived from it (LegacyLogTesting.h).
+// format's description and the expected entries, stamps and joined messages derived from it (LegacyLogTestSupport.h).
 #include "app/LegacyLog/ConvertedFilePlacement.h"
 #include "app/LegacyLog/LegacyLogFileConversion.h"
-#include "app/tests/ExportTesting.h"
-#include "app/tests/LegacyLogTesting.h"
+#include "app/tests/ExportTestSupport.h"
+#include "app/tests/LegacyLogTestSupport.h"
 #include "core/testing/Eventually.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/LogFilePlayer_p.h"

@@ -2,8 +2,8 @@
 // it and converted back into a log file.
 #include "app/LegacyLog/LegacyLogFileConversion.h"
 #include "app/LegacyLog/LegacyLogFileExport.h"
-#include "app/tests/ExportTesting.h"
-#include "app/tests/LegacyLogTesting.h"
+#include "app/tests/ExportTestSupport.h"
+#include "app/tests/LegacyLogTestSupport.h"
 #include "core/testing/TemporaryFolder.h"
 
 #include <QWidget>

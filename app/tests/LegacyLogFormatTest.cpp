@@ -1,8 +1,8 @@
 // The older log format's item reading and the joining of a geometry and a sample block, checked against files and
-// messages written from the format's description (LegacyLogTesting.h), never against the program's own writer.
+// messages written from the format's description (LegacyLogTestSupport.h), never against the program's own writer.
 #include "app/LegacyLog/LegacyLogFormat.h"
 
-#include "app/tests/LegacyLogTesting.h"
+#include "app/tests/LegacyLogTestSupport.h"
 #include "talvex/MessageParsing/ParsingFunctions.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The log-file export's slice behind its busy dialog.
 #include "app/Export/LogSliceExport.h"
 
-#include "app/tests/ExportTesting.h"
-#include "app/tests/LegacyLogTesting.h"
+#include "app/tests/ExportTestSupport.h"
+#include "app/tests/LegacyLogTestSupport.h"
 #include "core/testing/TemporaryFolder.h"
 
 #include <QMetaObject>

@@ -1,9 +1,9 @@
 // The test fixture's modal answers close what they answer, and a modal dialog nobody closes fails the test instead of
 // holding it in the dialog's event loop.
-#include "app/testing/FileDialogAnswer.h"
 #include "app/testing/ModalAnswer.h"
-#include "app/testing/UnansweredModalGuard.h"
 
+#include "app/testing/FileDialogAnswer.h"
+#include "app/testing/UnansweredModalGuard.h"
 #include "core/testing/TemporaryFolder.h"
 
 #include <QApplication>

@@ -23,12 +23,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <array>
-#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
-#include <thread>
 
 using namespace CorvaneNerith;
 using namespace CorvaneNerith::TalvexLumora;
@@ -328,23 +327,27 @@ TEST(RecordingTimeDisplayTest, ShowsAnAnimatedMarkAndCannotBeDragged)
 TEST(RecordingTimeDisplayTest, CountsFromZeroAndShowsTheTrueTimeAfterAStall)
 {
     OverlayHost host;
-    auto owned = std::make_unique<RecordingTimeDisplay>();
+    std::int64_t nowMs = 5000000;
+    auto owned = std::make_unique<RecordingTimeDisplay>([&nowMs] { return nowMs; });
     RecordingTimeDisplay& display = host.adopt(owned);
     display.hide();
 
     display.startAndShow();
     EXPECT_EQ(textOf(display, "recordingTime"), "00:00:00");
     EXPECT_TRUE(display.isVisible());
-    // The interface busy for over two seconds: the timer's steps pile up into one.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+    // The interface busy for over two seconds: the timer's first step comes only now.
+    nowMs += 2300;
     ASSERT_TRUE(waitUntil([&] { return textOf(display, "recordingTime") != "00:00:00"; }));
-    const QTime shown = QTime::fromString(QString::fromStdString(textOf(display, "recordingTime")), "hh:mm:ss");
-    EXPECT_GE(shown.second(), 2);
+    EXPECT_EQ(textOf(display, "recordingTime"), "00:00:02");
 
     display.resetAndHide();
     EXPECT_TRUE(waitUntil([&] { return display.isHidden(); }));
+    nowMs += 60000;
     display.startAndShow();
     EXPECT_EQ(textOf(display, "recordingTime"), "00:00:00") << "the last recording's time is shown";
+    nowMs += 1200;
+    display.updateRecordingTime();
+    EXPECT_EQ(textOf(display, "recordingTime"), "00:00:01") << "not counted from the last recording's start";
     display.resetAndHide();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Settings/KeyboardShortcuts.h"
-#include "app/Toolbars/Playback/BookmarkDialog.h"
+#include "app/Toolbars/ToolbarBase/BookmarkDialog.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/testing/ModalAnswer.h"
 #include "logging/LogFilePlayer_p.h"
@@ -50,7 +50,7 @@ inline void seedDefaultShortcuts()
 {
     std::vector<std::pair<QString, QVariant>> values;
     for (const KeyboardShortcuts::Shortcut& shortcut : KeyboardShortcuts::all) {
-        values.emplace_back(QString::fromLatin1(shortcut.group) + QLatin1Char('/') + QLatin1String(shortcut.key),
+        values.emplace_back(QString::fromLatin1(shortcut.group) + QLatin1Char('/') + QLatin1String(shortcut.name),
             QString::fromLatin1(shortcut.defaultKeys));
     }
     Testing::seedSettings(values);

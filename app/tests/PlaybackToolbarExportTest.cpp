@@ -9,7 +9,7 @@
 #include "app/Toolbars/Playback/ScrubSlider.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/testing/SignalLog.h"
-#include "app/tests/ExportDialogTesting.h"
+#include "app/tests/ExportDialogTestSupport.h"
 #include "app/tests/PlaybackTestSupport.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "gui/Widgets/Controls/RangeSlider.h"

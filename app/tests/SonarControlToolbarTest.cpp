@@ -1,8 +1,8 @@
 #include "app/Toolbars/SonarControl/SonarControlToolbar.h"
 
 #include "app/Settings/SettingsControls.h"
-#include "app/Toolbars/SonarControl/BasicSliderPopOut.h"
 #include "app/Toolbars/SonarControl/FrequencyControl.h"
+#include "app/Toolbars/ToolbarBase/BasicSliderPopOut.h"
 #include "app/testing/AppTestSupport.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "talvex/ModelSpecs.h"

@@ -1,5 +1,5 @@
 // How sonar data sits in log files: the recording's source, its properties and entry types, and reading entries back.
-#include "app/Controller/SonarEntries.h"
+#include "app/SonarLog/SonarEntries.h"
 
 #include "app/testing/SonarLogFiles.h"
 #include "core/testing/TemporaryFolder.h"

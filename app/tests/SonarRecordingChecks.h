@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Controller/SonarEntries.h"
+#include "app/SonarLog/SonarEntries.h"
 #include "app/testing/SonarLogFiles.h"
 #include "logging/SqliteLogFile.h"
 

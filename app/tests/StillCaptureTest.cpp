@@ -3,7 +3,7 @@
 #include "app/Controller/MainController.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/testing/SonarLogFiles.h"
-#include "app/tests/ExportTesting.h"
+#include "app/tests/ExportTestSupport.h"
 #include "core/testing/TemporaryFolder.h"
 #include "gui/testing/EventLoopWait.h"
 

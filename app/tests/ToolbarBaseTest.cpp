@@ -55,16 +55,14 @@ public:
 
     void load(Mode) override
     {
-        settings->beginGroup("TestToolbar");
-        loadPopOutState(panels[0], *buttons[0], keys, dockedByDefault);
-        settings->endGroup();
+        const Settings::SettingsGroup group(*settings, testGroup);
+        loadPopOutState(panels[0], *buttons[0], group, keys);
     }
 
     void save() override
     {
-        settings->beginGroup("TestToolbar");
-        savePopOutState(panels[0], *buttons[0], keys);
-        settings->endGroup();
+        Settings::SettingsGroup group(*settings, testGroup);
+        savePopOutState(panels[0], *buttons[0], group, keys);
     }
 
     void hideAll() override
@@ -76,11 +74,14 @@ public:
     }
 
     using ToolbarBase::addShortcut;
-    using ToolbarBase::readShortcut;
+    using ToolbarBase::loadShortcutKeys;
     using ToolbarBase::settings;
+    using ToolbarBase::shortcuts;
 
-    const PopOutKeys keys {"firstControlDocked", "firstControlPosition", "firstButtonChecked"};
-    bool dockedByDefault = true;
+    static constexpr const char* testGroup = "TestToolbar";
+    // The docked flag's default is set by each case.
+    Settings::PopOutKeys keys {{testGroup, "firstControlDocked", true}, {testGroup, "firstControlPosition", 0, 0},
+        {testGroup, "firstButtonChecked", false}};
     std::array<PopOutWidgetButton*, 2> buttons {};
     std::array<QPointer<BasicPopOutWidget>, 2> panels;
 };
@@ -271,13 +272,22 @@ TEST(ToolbarBaseTest, ShortcutKeysAreReadAsStoredWithoutADefault)
                                    "broken=Ctrl+Banana\n");
     ToolbarOnArea fixture;
     TestToolbar& toolbar = *fixture.toolbar;
-    toolbar.settings->beginGroup("TestToolbar");
-    EXPECT_EQ(toolbar.readShortcut("modifiers"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
-    EXPECT_EQ(toolbar.readShortcut("space"), QKeySequence(Qt::Key_Space));
-    for (const char* none : {"empty", "broken", "missing"}) {
-        EXPECT_TRUE(toolbar.readShortcut(none).isEmpty()) << none;
+    const char* const names[] = {"modifiers", "space", "empty", "broken", "missing"};
+    QList<Settings::ShortcutKey> keys;
+    for (const char* name : names) {
+        QShortcut* shortcut = toolbar.addShortcut();
+        // A key the stored value must replace, also when it names none.
+        shortcut->setKey(QKeySequence(Qt::Key_F12));
+        keys.append({TestToolbar::testGroup, name, "X"});
     }
-    toolbar.settings->endGroup();
+    toolbar.loadShortcutKeys(keys);
+    const int first = 0;
+    ASSERT_EQ(toolbar.shortcuts.size(), static_cast<int>(std::size(names)));
+    EXPECT_EQ(toolbar.shortcuts[first]->key(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    EXPECT_EQ(toolbar.shortcuts[first + 1]->key(), QKeySequence(Qt::Key_Space));
+    for (int i = 2; i < static_cast<int>(std::size(names)); ++i) {
+        EXPECT_TRUE(toolbar.shortcuts[first + i]->key().isEmpty()) << names[i];
+    }
 }
 
 TEST(ToolbarBaseTest, APopOutComesBackFromTheSettingsFileAsStoredAndWithinTheArea)
@@ -314,7 +324,7 @@ TEST(ToolbarBaseTest, APopOutComesBackFromTheSettingsFileAsStoredAndWithinTheAre
     for (const auto& c : cases) {
         Testing::writeSettingsFileText("[TestToolbar]\n" + c.group);
         ToolbarOnArea fixture;
-        fixture.toolbar->dockedByDefault = c.dockedByDefault;
+        fixture.toolbar->keys.docked.fallback = c.dockedByDefault;
 
         fixture.toolbar->loadAndShow(Live);
 

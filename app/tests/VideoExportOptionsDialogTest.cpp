@@ -2,7 +2,7 @@
 #include "app/Export/VideoExportOptionsDialog.h"
 
 #include "app/testing/AppTestSupport.h"
-#include "app/tests/SliderTesting.h"
+#include "app/tests/SliderTestSupport.h"
 #include "gui/Widgets/Controls/ToggleSwitch.h"
 #include "gui/testing/EventLoopWait.h"
 #include "gui/testing/PointerEvents.h"

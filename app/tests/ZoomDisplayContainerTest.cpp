@@ -1,4 +1,4 @@
-#include "app/Toolbars/DisplayControl/ZoomDisplayContainer.h"
+#include "app/Overlays/ZoomDisplayContainer.h"
 
 #include "app/tests/DisplayControlTestSupport.h"
 #include "gui/Widgets/Buttons/SvgButton.h"

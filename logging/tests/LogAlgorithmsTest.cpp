@@ -7,7 +7,7 @@
 #include "logging/LogError.h"
 #include "logging/LogFile.h"
 #include "logging/tests/ForwardingLogFile.h"
-#include "logging/tests/LogFileTesting.h"
+#include "logging/tests/LogFileTestSupport.h"
 
 #include <gtest/gtest.h>
 

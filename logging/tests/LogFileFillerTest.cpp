@@ -1,7 +1,7 @@
 #include "logging/LogFileFiller.h"
 
 #include "logging/LogFileErrors.h"
-#include "logging/tests/LogFileTesting.h"
+#include "logging/tests/LogFileTestSupport.h"
 
 #include <gtest/gtest.h>
 

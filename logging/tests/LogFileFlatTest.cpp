@@ -2,7 +2,7 @@
 #include "logging/LogFile.h"
 #include "logging/LogFile_p.h"
 #include "logging/tests/ForwardingLogFile.h"
-#include "logging/tests/LogFileTesting.h"
+#include "logging/tests/LogFileTestSupport.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "logging/tests/LogFileTesting.h"
+#include "logging/tests/LogFileTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "logging/LogMetadata.h"
 #include "logging/LogRecords.h"
 #include "logging/LogResource.h"
-#include "logging/tests/LogFileTesting.h"
+#include "logging/tests/LogFileTestSupport.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What a slice that fails tells its caller.
 #include "core/testing/UnprivilegedFileAccess.h"
 #include "logging/LogAlgorithms_p.h"
-#include "logging/tests/LogFileTesting.h"
+#include "logging/tests/LogFileTestSupport.h"
 
 #include <gtest/gtest.h>
 

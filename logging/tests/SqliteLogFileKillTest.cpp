@@ -1,5 +1,5 @@
 #include "logging/LogAlgorithms_p.h"
-#include "logging/tests/LogFileTesting.h"
+#include "logging/tests/LogFileTestSupport.h"
 
 #include <chrono>
 #include <cstdlib>

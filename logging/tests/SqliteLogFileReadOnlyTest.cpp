@@ -2,7 +2,7 @@
 // the first write opens it for writing; a file that cannot be read says why.
 #include "core/testing/UnprivilegedFileAccess.h"
 #include "database/DatabaseErrors.h"
-#include "logging/tests/LogFileTesting.h"
+#include "logging/tests/LogFileTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,5 +1,5 @@
 #include "core/CompressionFunctions.h"
-#include "logging/tests/LogFileTesting.h"
+#include "logging/tests/LogFileTestSupport.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,10 @@
 #include "app/Toolbars/Capture/CaptureToolbar.h"
 
 #include "app/Application/LumoraApplication.h"
-#include "app/Toolbars/Playback/BookmarkDialog.h"
+#include "app/Toolbars/ToolbarBase/BookmarkDialog.h"
 #include "ui_CaptureToolbar.h"
 
 #include <QFile>
-#include <QSettings>
 
 namespace CorvaneNerith::TalvexLumora {
 
@@ -108,16 +107,8 @@ void CaptureToolbar::loadShortcuts()
     if (shortcuts.size() < 2) {
         return;
     }
-    settings->beginGroup(QStringLiteral("CaptureToolbar"));
-    const QKeySequence startStop = readShortcut(QStringLiteral("startStopLoggingShortcut"));
-    const QKeySequence still = readShortcut(QStringLiteral("stillCaptureShortcut"));
-    settings->endGroup();
-    if (shortcuts[0] != nullptr) {
-        shortcuts[0]->setKey(startStop);
-    }
-    if (shortcuts[1] != nullptr) {
-        shortcuts[1]->setKey(still);
-    }
+    // In the order the shortcuts are made.
+    loadShortcutKeys({Settings::CaptureToolbar::startStopLogging, Settings::CaptureToolbar::stillCapture});
 }
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -1,8 +1,18 @@
 #include "app/Toolbars/DisplayControl/DisplayControlRules.h"
 
+#include "app/Settings/SettingKeys.h"
+
 #include <algorithm>
 
 namespace CorvaneNerith::TalvexLumora::DisplayControlRules {
+
+// The stored palette and modifiers are read within these limits.
+static_assert(
+    Settings::PaletteControl::palette.lowest == 0 && Settings::PaletteControl::palette.highest == paletteCount - 1);
+static_assert(Settings::PaletteControl::fireModifier.lowest == minimumModifier
+    && Settings::PaletteControl::fireModifier.highest == maximumModifier);
+static_assert(Settings::PaletteControl::aquaModifier.lowest == minimumModifier
+    && Settings::PaletteControl::aquaModifier.highest == maximumModifier);
 
 int getPaletteBand(QPoint position, QSize size, int bands)
 {
@@ -31,16 +41,6 @@ std::optional<int> getPreviousPalette(int palette)
         return std::nullopt;
     }
     return (palette + paletteCount - 1) % paletteCount;
-}
-
-int getStoredPalette(int stored)
-{
-    return stored >= 0 && stored < paletteCount ? stored : 0;
-}
-
-int getStoredModifier(int stored)
-{
-    return std::clamp(stored, minimumModifier, maximumModifier);
 }
 
 int getDespeckleLevel(int position)

@@ -24,12 +24,6 @@ int getPaletteBand(QPoint position, QSize size, int bands = staticPaletteCount);
 std::optional<int> getNextPalette(int palette);
 std::optional<int> getPreviousPalette(int palette);
 
-// What a stored palette selects: a value outside 0-7 selects palette 0, so that the radio buttons, the display and
-// the keys that step through the palettes agree.
-int getStoredPalette(int stored);
-// A stored modifier outside the 8-bit range the display takes is brought to the nearer end.
-int getStoredModifier(int stored);
-
 // The de-speckle slider's position 0-7 as the filter kernel size 1, 3, ... 15.
 int getDespeckleLevel(int position);
 // The clamp slider's position 0-75 as the fraction cut off at each end, 0.000 to 0.075 (single precision).

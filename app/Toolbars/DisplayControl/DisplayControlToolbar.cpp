@@ -2,8 +2,7 @@
 
 #include "app/Application/LumoraApplication.h"
 #include "app/Overlays/AdditionalDisplays.h"
-#include "app/Settings/KeyboardShortcuts.h"
-#include "app/Settings/SettingsValues.h"
+#include "app/Settings/SettingKeys.h"
 #include "app/Toolbars/DisplayControl/FilterControls.h"
 #include "app/Toolbars/DisplayControl/MeasuringTools.h"
 #include "app/Toolbars/DisplayControl/OverlayFeaturesControl.h"
@@ -22,15 +21,7 @@ using GUI::Widgets::Buttons::SvgButton;
 
 namespace {
 
-namespace Key = KeyboardShortcuts::Key;
-
-const QString flipKey = QStringLiteral("horizontalFlipButtonChecked");
-const ToolbarBase::PopOutKeys rotationKeys {QStringLiteral("rotationControlDocked"),
-    QStringLiteral("rotationControlPosition"), QStringLiteral("rotationButtonChecked")};
-const ToolbarBase::PopOutKeys additionalDisplaysKeys {QStringLiteral("additionalDisplaysControlDocked"),
-    QStringLiteral("additionalDisplaysControlPosition"), QStringLiteral("additionalDisplaysButtonChecked")};
-const ToolbarBase::PopOutKeys measuringToolsKeys {QStringLiteral("measuringToolsControlDocked"),
-    QStringLiteral("measuringToolsControlPosition"), QStringLiteral("measuringToolsButtonChecked")};
+namespace Key = Settings::DisplayControlToolbar;
 
 void decorate(SvgButton* button, const char* icon, const char* toolTip)
 {
@@ -97,6 +88,9 @@ void DisplayControlToolbar::createPanels()
     ui->overlayFeaturesButton->setPopOutWidget(overlayFeaturesControl);
     if (zoomDisplay != nullptr) {
         additionalDisplays->setZoomDisplay(zoomDisplay);
+    }
+    if (displaysClearOf != nullptr) {
+        additionalDisplays->keepDisplaysClearOf(displaysClearOf);
     }
     // The displays go onto the fan display before they join the drag group with the pop-outs.
     if (isInterfaceConstructed()) {
@@ -207,6 +201,8 @@ void DisplayControlToolbar::setZoomDisplay(Talvex::Visualisation::ZoomDisplay* d
 
 void DisplayControlToolbar::keepOverlayDisplaysClearOf(QWidget* widget)
 {
+    // Kept until the overlay display manager is built, like the zoom view.
+    displaysClearOf = widget;
     if (additionalDisplays != nullptr) {
         additionalDisplays->keepDisplaysClearOf(widget);
     }
@@ -215,55 +211,52 @@ void DisplayControlToolbar::keepOverlayDisplaysClearOf(QWidget* widget)
 void DisplayControlToolbar::loadShortcuts()
 {
     // In the order the shortcuts are made.
-    loadShortcutKeys(
-        KeyboardShortcuts::Group::displayControl, {Key::nextPalette, Key::previousPalette, Key::toggleOverlay});
+    loadShortcutKeys({Key::nextPalette, Key::previousPalette, Key::toggleOverlay});
 }
 
 void DisplayControlToolbar::load(Mode mode)
 {
     buildPanels();
-    settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::displayControl));
+    const Settings::SettingsGroup group(*settings, Key::group);
     // Only a change of state flips the image, so a stored state equal to the shown one leaves it alone.
-    ui->horizontalFlipButton->setChecked(Settings::readBool(*settings, flipKey, false));
-    loadPopOutState(rotationControls, *ui->rotationControlsButton, rotationKeys);
+    ui->horizontalFlipButton->setChecked(group.read(Key::horizontalFlip));
+    loadPopOutState(rotationControls, *ui->rotationControlsButton, group, Key::rotation);
     if (rotationControls != nullptr) {
         rotationControls->loadState();
     }
-    loadPopOutState(additionalDisplays, *ui->additionalDisplaysButton, additionalDisplaysKeys);
+    loadPopOutState(additionalDisplays, *ui->additionalDisplaysButton, group, Key::additionalDisplays);
     if (additionalDisplays != nullptr) {
         additionalDisplays->loadState(mode);
     }
-    loadPopOutState(measuringTools, *ui->measuringToolsButton, measuringToolsKeys);
+    loadPopOutState(measuringTools, *ui->measuringToolsButton, group, Key::measuringTools);
     if (paletteControl != nullptr) {
         paletteControl->loadState();
     }
     if (overlayFeaturesControl != nullptr) {
         overlayFeaturesControl->loadState();
     }
-    settings->endGroup();
 }
 
 void DisplayControlToolbar::save()
 {
     buildPanels();
-    settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::displayControl));
-    settings->setValue(flipKey, ui->horizontalFlipButton->isChecked());
-    savePopOutState(rotationControls, *ui->rotationControlsButton, rotationKeys);
+    Settings::SettingsGroup group(*settings, Key::group);
+    group.write(Key::horizontalFlip, ui->horizontalFlipButton->isChecked());
+    savePopOutState(rotationControls, *ui->rotationControlsButton, group, Key::rotation);
     if (rotationControls != nullptr) {
         rotationControls->saveState();
     }
-    savePopOutState(additionalDisplays, *ui->additionalDisplaysButton, additionalDisplaysKeys);
+    savePopOutState(additionalDisplays, *ui->additionalDisplaysButton, group, Key::additionalDisplays);
     if (additionalDisplays != nullptr) {
         additionalDisplays->saveState();
     }
-    savePopOutState(measuringTools, *ui->measuringToolsButton, measuringToolsKeys);
+    savePopOutState(measuringTools, *ui->measuringToolsButton, group, Key::measuringTools);
     if (paletteControl != nullptr) {
         paletteControl->saveState();
     }
     if (overlayFeaturesControl != nullptr) {
         overlayFeaturesControl->saveState();
     }
-    settings->endGroup();
 }
 
 void DisplayControlToolbar::hideAll()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Controller/ControllerTypes.h"
+#include "app/SonarLog/ControllerTypes.h"
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 #include "talvex-visualisation/FanDisplayOptions.h"
 
@@ -117,6 +117,7 @@ private:
     QPointer<FilterControls> filterControls;
     QPointer<OverlayFeaturesControl> overlayFeaturesControl;
     QPointer<Talvex::Visualisation::ZoomDisplay> zoomDisplay;
+    QPointer<QWidget> displaysClearOf;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -1,16 +1,11 @@
 #include "app/Toolbars/DisplayControl/FilterControls.h"
 
 #include "app/Toolbars/DisplayControl/DisplayControlRules.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_FilterControls.h"
 
 namespace CorvaneNerith::TalvexLumora {
-
-namespace {
-
-constexpr int popOutSpacing = 8;
-
-} // namespace
 
 FilterControls::FilterControls(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent)
     : BasicPopOutWidget(button, Right, popOutSpacing, parent)

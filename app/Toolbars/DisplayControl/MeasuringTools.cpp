@@ -1,5 +1,6 @@
 #include "app/Toolbars/DisplayControl/MeasuringTools.h"
 
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_MeasuringTools.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 using GUI::Widgets::Bases::ScalableWidget;
 namespace Options = Talvex::Visualisation::FanDisplayOptions;
-
-constexpr int popOutSpacing = 8;
 
 } // namespace
 

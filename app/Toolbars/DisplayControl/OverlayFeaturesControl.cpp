@@ -1,7 +1,9 @@
 #include "app/Toolbars/DisplayControl/OverlayFeaturesControl.h"
 
 #include "app/Settings/SettingsFile.h"
+#include "app/Settings/SettingsGroup.h"
 #include "app/Settings/SettingsValues.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_OverlayFeaturesControl.h"
 
@@ -13,11 +15,7 @@ namespace {
 
 using GUI::Widgets::Controls::ToggleSwitch;
 
-constexpr int popOutSpacing = 8;
-const QString group = QStringLiteral("OverlayFeaturesControl");
-const QString rangeArcsKey = QStringLiteral("rangeArcsEnabled");
-const QString rangeLabelsKey = QStringLiteral("rangeLabelsEnabled");
-const QString sectorLinesKey = QStringLiteral("sectorLinesEnabled");
+namespace Key = Settings::OverlayFeaturesControl;
 
 void invert(ToggleSwitch& toggle)
 {
@@ -43,21 +41,19 @@ OverlayFeaturesControl::~OverlayFeaturesControl() = default;
 
 void OverlayFeaturesControl::loadState()
 {
-    settings->beginGroup(group);
-    ui->rangeArcsToggle->setState(Settings::readBool(*settings, rangeArcsKey, true));
-    ui->rangeLabelsToggle->setState(Settings::readBool(*settings, rangeLabelsKey, true));
-    ui->sectorLinesToggle->setState(Settings::readBool(*settings, sectorLinesKey, true));
+    const Settings::SettingsGroup group(*settings, Key::group);
+    ui->rangeArcsToggle->setState(group.read(Key::rangeArcs));
+    ui->rangeLabelsToggle->setState(group.read(Key::rangeLabels));
+    ui->sectorLinesToggle->setState(group.read(Key::sectorLines));
     rememberStates();
-    settings->endGroup();
 }
 
 void OverlayFeaturesControl::saveState()
 {
-    settings->beginGroup(group);
-    settings->setValue(rangeArcsKey, ui->rangeArcsToggle->isEnabled());
-    settings->setValue(rangeLabelsKey, ui->rangeLabelsToggle->isEnabled());
-    settings->setValue(sectorLinesKey, ui->sectorLinesToggle->isEnabled());
-    settings->endGroup();
+    Settings::SettingsGroup group(*settings, Key::group);
+    group.write(Key::rangeArcs, ui->rangeArcsToggle->isEnabled());
+    group.write(Key::rangeLabels, ui->rangeLabelsToggle->isEnabled());
+    group.write(Key::sectorLines, ui->sectorLinesToggle->isEnabled());
 }
 
 void OverlayFeaturesControl::toggleRangeArcs()

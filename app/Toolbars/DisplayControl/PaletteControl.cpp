@@ -1,8 +1,9 @@
 #include "app/Toolbars/DisplayControl/PaletteControl.h"
 
 #include "app/Settings/SettingsFile.h"
-#include "app/Settings/SettingsValues.h"
+#include "app/Settings/SettingsGroup.h"
 #include "app/Toolbars/DisplayControl/DisplayControlRules.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_PaletteControl.h"
 
@@ -12,12 +13,7 @@ namespace CorvaneNerith::TalvexLumora {
 
 namespace {
 
-constexpr int popOutSpacing = 8;
-constexpr int defaultModifier = 127;
-const QString group = QStringLiteral("PaletteControl");
-const QString paletteKey = QStringLiteral("palette");
-const QString fireModifierKey = QStringLiteral("firePaletteModifier");
-const QString aquaModifierKey = QStringLiteral("aquaPaletteModifier");
+namespace Key = Settings::PaletteControl;
 
 } // namespace
 
@@ -88,27 +84,24 @@ void PaletteControl::previousPalette()
 
 void PaletteControl::loadState()
 {
-    using namespace DisplayControlRules;
-    settings->beginGroup(group);
+    const Settings::SettingsGroup group(*settings, Key::group);
     // The display applies a modifier only to the generated palette selected, so each is selected while its slider is
     // set; the stored palette is selected last.
     ui->dynamicOneRadio->click();
-    ui->dynamicOneSlider->setValue(getStoredModifier(Settings::readInt(*settings, fireModifierKey, defaultModifier)));
+    ui->dynamicOneSlider->setValue(group.read(Key::fireModifier));
     ui->dynamicTwoRadio->click();
-    ui->dynamicTwoSlider->setValue(getStoredModifier(Settings::readInt(*settings, aquaModifierKey, defaultModifier)));
-    const int palette = getStoredPalette(Settings::readInt(*settings, paletteKey, 0));
+    ui->dynamicTwoSlider->setValue(group.read(Key::aquaModifier));
+    const int palette = group.read(Key::palette);
     currentPalette = palette;
     getRadioOf(palette)->click();
-    settings->endGroup();
 }
 
 void PaletteControl::saveState()
 {
-    settings->beginGroup(group);
-    settings->setValue(paletteKey, currentPalette);
-    settings->setValue(fireModifierKey, ui->dynamicOneSlider->value());
-    settings->setValue(aquaModifierKey, ui->dynamicTwoSlider->value());
-    settings->endGroup();
+    Settings::SettingsGroup group(*settings, Key::group);
+    group.write(Key::palette, currentPalette);
+    group.write(Key::fireModifier, ui->dynamicOneSlider->value());
+    group.write(Key::aquaModifier, ui->dynamicTwoSlider->value());
 }
 
 } // namespace CorvaneNerith::TalvexLumora

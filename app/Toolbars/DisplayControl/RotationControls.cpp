@@ -1,7 +1,7 @@
 #include "app/Toolbars/DisplayControl/RotationControls.h"
 
 #include "app/Settings/SettingsFile.h"
-#include "app/Settings/SettingsValues.h"
+#include "app/Settings/SettingsGroup.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "gui/Widgets/Buttons/SvgButton.h"
 
@@ -16,15 +16,14 @@ namespace {
 
 using GUI::Widgets::Buttons::SvgButton;
 
-constexpr int maximumAngle = 359;
+constexpr int maximumAngle = Settings::RotationControl::displayRotation.highest;
 constexpr int singleStep = 5;
 constexpr int pageStep = 45;
 constexpr int presetSize = 36;
 // Four preset buttons and the layout's spacing before each.
 constexpr int presetsWidth = 4 * (presetSize + 6);
 
-const QString group = QStringLiteral("RotationControl");
-const QString rotationKey = QStringLiteral("displayRotation");
+namespace Key = Settings::RotationControl;
 
 SvgButton* makePresetButton(const QString& icon, const char* name)
 {
@@ -68,16 +67,14 @@ RotationControls::~RotationControls() = default;
 
 void RotationControls::loadState()
 {
-    settings->beginGroup(group);
-    setSliderPosition(Settings::readInt(*settings, rotationKey, 0));
-    settings->endGroup();
+    const Settings::SettingsGroup group(*settings, Key::group);
+    setSliderPosition(group.read(Key::displayRotation));
 }
 
 void RotationControls::saveState()
 {
-    settings->beginGroup(group);
-    settings->setValue(rotationKey, getSliderPosition());
-    settings->endGroup();
+    Settings::SettingsGroup group(*settings, Key::group);
+    group.write(Key::displayRotation, getSliderPosition());
 }
 
 void RotationControls::configurePresetButtonConnections()

@@ -1,8 +1,8 @@
 #include "app/Toolbars/MainToolbar/MainToolbar.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Application/MainWindowAccess.h"
 #include "app/Toolbars/MainToolbar/SonarListControls.h"
-#include "app/Window/LumoraWindow.h"
 #include "ui_MainToolbar.h"
 
 #include <QFile>
@@ -49,9 +49,9 @@ MainToolbar::MainToolbar(QWidget* parent)
     // The list opens over the home page, the only page on which a sonar can be picked; it is not dragged among the
     // pop-outs on the fan display.
     connect(application, &LumoraApplication::uiConstructed, this, [this] {
-        LumoraWindow* window = application->getMainWindow();
-        if (window != nullptr && sonarList != nullptr) {
-            sonarList->setParent(window->getHomeWidget());
+        QWidget* home = MainWindowAccess::getHomeWidget();
+        if (home != nullptr && sonarList != nullptr) {
+            sonarList->setParent(home);
             sonarList->hide();
         }
     });
@@ -99,7 +99,7 @@ void MainToolbar::resetToolbar()
 
 void MainToolbar::logFileDialogRequested()
 {
-    QWidget* dialogParent = application->getMainWindow();
+    QWidget* dialogParent = MainWindowAccess::getWindow();
     if (dialogParent == nullptr) {
         dialogParent = window();
     }

@@ -1,6 +1,7 @@
 #include "app/Toolbars/MainToolbar/SonarListControls.h"
 
 #include "app/Toolbars/MainToolbar/SonarListEntry.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_SonarListControls.h"
 
@@ -14,7 +15,6 @@ namespace CorvaneNerith::TalvexLumora {
 
 namespace {
 
-constexpr int popOutSpacing = 8;
 constexpr int deviceIconSize = 72;
 constexpr int iconPathRole = Qt::UserRole + 1;
 constexpr Qt::ItemFlags unpickable = Qt::ItemIsSelectable | Qt::ItemIsEnabled;

@@ -1,7 +1,8 @@
 #include "app/Toolbars/Playback/BookmarkControls.h"
 
-#include "app/Toolbars/Playback/BookmarkDialog.h"
 #include "app/Toolbars/Playback/BookmarkListItem.h"
+#include "app/Toolbars/ToolbarBase/BookmarkDialog.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "logging/LogFilePlayer_p.h"
 #include "ui_BookmarkControls.h"
@@ -21,7 +22,6 @@ using GUI::Widgets::Buttons::SvgButton;
 
 namespace {
 
-constexpr int popOutSpacing = 8;
 // Rows made or dropped between two readings of the step's clock.
 constexpr int rowsBetweenClockReadings = 1000;
 const char* const noBookmarksText = "This log file has no bookmarks...";

@@ -1,18 +1,13 @@
 #include "app/Toolbars/Playback/PlaybackSpeedControl.h"
 
 #include "app/Toolbars/Playback/PlaybackTimeline.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_PlaybackSpeedControl.h"
 
 #include <algorithm>
 
 namespace CorvaneNerith::TalvexLumora {
-
-namespace {
-
-constexpr int popOutSpacing = 8;
-
-} // namespace
 
 PlaybackSpeedControl::PlaybackSpeedControl(GUI::Widgets::Buttons::PopOutWidgetButton* control, QWidget* parent)
     : BasicPopOutWidget(control, Right, popOutSpacing, parent)

@@ -1,11 +1,11 @@
 #include "app/Toolbars/Playback/PlaybackToolbar.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Application/MainWindowAccess.h"
 #include "app/Export/ExportModal.h"
 #include "app/Toolbars/Playback/BookmarkControls.h"
 #include "app/Toolbars/Playback/PlaybackSpeedControl.h"
 #include "app/Toolbars/Playback/ScrubControl.h"
-#include "app/Window/LumoraWindow.h"
 #include "ui_PlaybackToolbar.h"
 
 #include <QFile>
@@ -17,18 +17,8 @@ using GUI::Widgets::Buttons::SvgButton;
 
 namespace {
 
-const char* const settingsGroup = "PlaybackToolbar";
-const char* const shortcutGroup = "PlaybackControlToolbar";
-// In the order of the shortcut list.
-const char* const shortcutKeys[]
-    = {"playPauseShortcut", "toggleLoopShortcut", "increaseSpeedShortcut", "decreaseSpeedShortcut"};
-
-const ToolbarBase::PopOutKeys scrubKeys = {
-    QStringLiteral("scrubControlDocked"), QStringLiteral("scrubControlPosition"), QStringLiteral("scrubButtonChecked")};
-const ToolbarBase::PopOutKeys speedKeys = {
-    QStringLiteral("speedControlDocked"), QStringLiteral("speedControlPosition"), QStringLiteral("speedButtonChecked")};
-const ToolbarBase::PopOutKeys bookmarkKeys = {QStringLiteral("bookmarkControlsDocked"),
-    QStringLiteral("bookmarkControlsPosition"), QStringLiteral("bookmarksButtonChecked")};
+namespace Key = Settings::PlaybackToolbar;
+namespace ShortcutKey = Settings::PlaybackControlToolbar;
 
 void setIcon(SvgButton& button, const char* name, const QString& toolTip)
 {
@@ -183,7 +173,7 @@ void PlaybackToolbar::connectSignalsFromApplication()
 
 void PlaybackToolbar::finishSetUp()
 {
-    if (LumoraApplication::instance()->getMainWindow() != nullptr) {
+    if (MainWindowAccess::getWindow() != nullptr) {
         movePopOutsToFanDisplay();
         configureExportModal();
     }
@@ -192,9 +182,9 @@ void PlaybackToolbar::finishSetUp()
 
 void PlaybackToolbar::configureExportModal()
 {
-    const LumoraWindow* window = LumoraApplication::instance()->getMainWindow();
-    if (window != nullptr && exportModal != nullptr) {
-        exportModal->configure(window->getMainAreaWidget());
+    QWidget* area = MainWindowAccess::getMainAreaWidget();
+    if (area != nullptr && exportModal != nullptr) {
+        exportModal->configure(area);
     }
 }
 
@@ -233,27 +223,24 @@ void PlaybackToolbar::createShortcuts()
 void PlaybackToolbar::loadShortcuts()
 {
     // The keys arrive once the interface is built, after the shortcuts exist.
-    if (shortcuts.size() < static_cast<int>(std::size(shortcutKeys))) {
+    // In the order of the shortcut list.
+    const QList<Settings::ShortcutKey> keys {
+        ShortcutKey::playPause, ShortcutKey::toggleLoop, ShortcutKey::increaseSpeed, ShortcutKey::decreaseSpeed};
+    if (shortcuts.size() < keys.size()) {
         return;
     }
-    settings->beginGroup(QLatin1String(shortcutGroup));
-    for (int i = 0; i < static_cast<int>(std::size(shortcutKeys)); ++i) {
-        const QKeySequence key = readShortcut(QLatin1String(shortcutKeys[i]));
-        if (shortcuts[i] != nullptr) {
-            shortcuts[i]->setKey(key);
-        }
-    }
-    settings->endGroup();
+    loadShortcutKeys(keys);
 }
 
 void PlaybackToolbar::load(Mode)
 {
     buildPanels();
-    settings->beginGroup(QLatin1String(settingsGroup));
-    loadPopOutState(scrubControl, *ui->scrubButton, scrubKeys);
-    loadPopOutState(speedControl, *ui->playbackSpeedButton, speedKeys);
-    loadPopOutState(bookmarkControls, *ui->bookmarksButton, bookmarkKeys);
-    settings->endGroup();
+    {
+        const Settings::SettingsGroup group(*settings, Key::group);
+        loadPopOutState(scrubControl, *ui->scrubButton, group, Key::scrub);
+        loadPopOutState(speedControl, *ui->playbackSpeedButton, group, Key::speed);
+        loadPopOutState(bookmarkControls, *ui->bookmarksButton, group, Key::bookmarks);
+    }
     if (exportModal != nullptr) {
         exportModal->loadSettings();
     }
@@ -266,11 +253,12 @@ void PlaybackToolbar::load(Mode)
 void PlaybackToolbar::save()
 {
     buildPanels();
-    settings->beginGroup(QLatin1String(settingsGroup));
-    savePopOutState(scrubControl, *ui->scrubButton, scrubKeys);
-    savePopOutState(speedControl, *ui->playbackSpeedButton, speedKeys);
-    savePopOutState(bookmarkControls, *ui->bookmarksButton, bookmarkKeys);
-    settings->endGroup();
+    {
+        Settings::SettingsGroup group(*settings, Key::group);
+        savePopOutState(scrubControl, *ui->scrubButton, group, Key::scrub);
+        savePopOutState(speedControl, *ui->playbackSpeedButton, group, Key::speed);
+        savePopOutState(bookmarkControls, *ui->bookmarksButton, group, Key::bookmarks);
+    }
     if (exportModal != nullptr) {
         exportModal->saveSettings();
     }

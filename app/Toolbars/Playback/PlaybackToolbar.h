@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Controller/ControllerTypes.h"
 #include "app/Export/VideoExportSettings.h"
+#include "app/SonarLog/ControllerTypes.h"
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 #include "talvex-visualisation/FanDisplayOptions.h"
 

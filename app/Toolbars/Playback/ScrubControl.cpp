@@ -2,6 +2,7 @@
 
 #include "app/Toolbars/Playback/PlaybackTimeline.h"
 #include "app/Toolbars/Playback/ScrubSlider.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_ScrubControl.h"
 
@@ -16,7 +17,6 @@ using GUI::Widgets::Bases::ScalableWidget;
 
 namespace {
 
-constexpr int popOutSpacing = 8;
 constexpr int hoverPenWidth = 4;
 constexpr int selectionPenWidth = 2;
 

@@ -1,15 +1,10 @@
 #include "app/Toolbars/SonarControl/FrequencyControl.h"
 
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_FrequencyControl.h"
 
 namespace CorvaneNerith::TalvexLumora {
-
-namespace {
-
-constexpr int popOutSpacing = 8;
-
-} // namespace
 
 FrequencyControl::FrequencyControl(GUI::Widgets::Buttons::PopOutWidgetButton* button, QWidget* parent)
     : BasicPopOutWidget(button, Right, popOutSpacing, parent)

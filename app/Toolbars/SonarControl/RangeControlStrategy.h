@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Toolbars/SonarControl/BasicSliderPopOut.h"
+#include "app/Toolbars/ToolbarBase/BasicSliderPopOut.h"
 
 #include <map>
 

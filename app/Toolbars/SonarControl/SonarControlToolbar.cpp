@@ -2,11 +2,13 @@
 
 #include "app/Application/LumoraApplication.h"
 #include "app/Settings/KeyboardShortcuts.h"
-#include "app/Toolbars/SonarControl/BasicSliderPopOut.h"
+#include "app/Settings/SettingKeys.h"
+#include "app/Toolbars/ToolbarBase/BasicSliderPopOut.h"
 #include "app/Toolbars/SonarControl/FrequencyControl.h"
 #include "app/Toolbars/SonarControl/RangeControlStrategy.h"
 #include "app/Toolbars/SonarControl/RangeRules.h"
 #include "app/Toolbars/SonarControl/SonarSettingsControls.h"
+#include "app/Toolbars/ToolbarBase/BasicSliderPopOut.h"
 #include "core/Units/AbstractUnit.h"
 #include "ui_SonarControlToolbar.h"
 
@@ -19,14 +21,7 @@ namespace CorvaneNerith::TalvexLumora {
 
 namespace {
 
-namespace Key = KeyboardShortcuts::Key;
-
-const ToolbarBase::PopOutKeys rangeKeys {
-    QStringLiteral("rangeControlDocked"), QStringLiteral("rangeControlPosition"), QStringLiteral("rangeButtonChecked")};
-const ToolbarBase::PopOutKeys gainKeys {
-    QStringLiteral("gainControlDocked"), QStringLiteral("gainControlPosition"), QStringLiteral("gainButtonChecked")};
-const ToolbarBase::PopOutKeys frequencyKeys {QStringLiteral("frequencyControlDocked"),
-    QStringLiteral("frequencyControlPosition"), QStringLiteral("frequencyButtonChecked")};
+namespace Key = Settings::SonarControlToolbar;
 
 constexpr float tenthOfAMetre = 0.1f;
 
@@ -164,30 +159,28 @@ void SonarControlToolbar::createShortcuts()
 void SonarControlToolbar::loadShortcuts()
 {
     // In the order the shortcuts are made.
-    loadShortcutKeys(KeyboardShortcuts::Group::sonarControl,
+    loadShortcutKeys(
         {Key::increaseRange, Key::decreaseRange, Key::increaseGain, Key::decreaseGain, Key::toggleFrequency});
 }
 
 void SonarControlToolbar::load(Mode)
 {
     buildPanels();
-    settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::sonarControl));
-    loadPopOutState(rangeControl, *ui->rangeButton, rangeKeys);
-    loadPopOutState(gainControl, *ui->gainButton, gainKeys);
-    loadPopOutState(frequencyControl, *ui->frequencyButton, frequencyKeys);
-    settings->endGroup();
+    const Settings::SettingsGroup group(*settings, Key::group);
+    loadPopOutState(rangeControl, *ui->rangeButton, group, Key::range);
+    loadPopOutState(gainControl, *ui->gainButton, group, Key::gain);
+    loadPopOutState(frequencyControl, *ui->frequencyButton, group, Key::frequency);
 }
 
 void SonarControlToolbar::save()
 {
     buildPanels();
-    settings->beginGroup(QLatin1String(KeyboardShortcuts::Group::sonarControl));
-    savePopOutState(rangeControl, *ui->rangeButton, rangeKeys);
-    savePopOutState(gainControl, *ui->gainButton, gainKeys);
+    Settings::SettingsGroup group(*settings, Key::group);
+    savePopOutState(rangeControl, *ui->rangeButton, group, Key::range);
+    savePopOutState(gainControl, *ui->gainButton, group, Key::gain);
     if (hasDualFrequency()) {
-        savePopOutState(frequencyControl, *ui->frequencyButton, frequencyKeys);
+        savePopOutState(frequencyControl, *ui->frequencyButton, group, Key::frequency);
     }
-    settings->endGroup();
 }
 
 void SonarControlToolbar::hideAll()

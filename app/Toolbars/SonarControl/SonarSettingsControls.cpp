@@ -1,6 +1,7 @@
 #include "app/Toolbars/SonarControl/SonarSettingsControls.h"
 
-#include "app/Controller/Notices.h"
+#include "app/Application/Notices.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "talvex/AddressRules.h"
 #include "ui_SonarSettingsControls.h"
@@ -12,8 +13,6 @@ namespace CorvaneNerith::TalvexLumora {
 namespace {
 
 using GUI::Widgets::Notifications::Toast;
-
-constexpr int popOutSpacing = 8;
 
 struct PingRateChoice
 {

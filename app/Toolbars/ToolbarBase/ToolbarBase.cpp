@@ -1,10 +1,10 @@
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Application/MainWindowAccess.h"
 #include "app/Settings/KeyboardShortcuts.h"
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsValues.h"
-#include "app/Window/LumoraWindow.h"
 #include "gui/Widgets/Bases/PopOutWidgetControl.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 
@@ -48,10 +48,10 @@ ToolbarBase::ToolbarBase(QWidget* parent)
     InitDragGroup();
     LumoraApplication* application = LumoraApplication::instance();
     // The application knows its main window only once the window, and with it this toolbar, has been built.
-    connect(application, &LumoraApplication::uiConstructed, this, [this, application] {
+    connect(application, &LumoraApplication::uiConstructed, this, [this] {
         interfaceConstructed = true;
-        if (LumoraWindow* window = application->getMainWindow()) {
-            connect(window, &LumoraWindow::windowResized, this, &ToolbarBase::handleWindowResize);
+        if (MainWindowAccess* news = MainWindowAccess::getResizeNews()) {
+            connect(news, &MainWindowAccess::windowResized, this, &ToolbarBase::handleWindowResize);
         }
     });
 }
@@ -86,8 +86,7 @@ void ToolbarBase::buildPanels()
 
 QWidget* ToolbarBase::panelParent() const
 {
-    const LumoraWindow* window = LumoraApplication::instance()->getMainWindow();
-    return window != nullptr ? window->getMainAreaWidget() : nullptr;
+    return MainWindowAccess::getMainAreaWidget();
 }
 
 void ToolbarBase::loadAndShow(Mode mode)
@@ -192,7 +191,7 @@ void ToolbarBase::addPopOut(BasicPopOutWidget* popOut)
 
 QShortcut* ToolbarBase::addShortcut()
 {
-    QWidget* parent = LumoraApplication::instance()->getMainWindow();
+    QWidget* parent = MainWindowAccess::getWindow();
     if (parent == nullptr) {
         parent = window();
     }
@@ -202,26 +201,20 @@ QShortcut* ToolbarBase::addShortcut()
     return shortcut;
 }
 
-QKeySequence ToolbarBase::readShortcut(const QString& key) const
+void ToolbarBase::loadShortcutKeys(const QList<Settings::ShortcutKey>& keys)
 {
-    return KeyboardShortcuts::fromSetting(Settings::readValue(*settings, key));
-}
-
-void ToolbarBase::loadShortcutKeys(const char* group, const QList<const char*>& keys)
-{
-    settings->beginGroup(QLatin1String(group));
     for (int index = 0; index < shortcuts.size() && index < keys.size(); ++index) {
+        const Settings::SettingsGroup group(*settings, keys[index].group);
+        const QKeySequence sequence = group.readWithoutDefault(keys[index]);
         if (shortcuts[index] != nullptr) {
-            shortcuts[index]->setKey(readShortcut(QLatin1String(keys[index])));
+            shortcuts[index]->setKey(sequence);
         }
     }
-    settings->endGroup();
 }
 
 void ToolbarBase::movePopOutsToFanDisplay()
 {
-    LumoraWindow* window = LumoraApplication::instance()->getMainWindow();
-    QWidget* area = window != nullptr ? window->getMainAreaWidget() : nullptr;
+    QWidget* area = MainWindowAccess::getMainAreaWidget();
     for (const QPointer<BasicPopOutWidget>& popOut : std::as_const(popOuts)) {
         if (popOut != nullptr) {
             moveToFanDisplay(popOut, area);
@@ -239,28 +232,28 @@ void ToolbarBase::moveToFanDisplay(BasicPopOutWidget* popOut, QWidget* area)
     DragGroup.add(popOut);
 }
 
-void ToolbarBase::loadPopOutState(
-    BasicPopOutWidget* popOut, QAbstractButton& button, const PopOutKeys& keys, bool dockedByDefault)
+void ToolbarBase::loadPopOutState(BasicPopOutWidget* popOut, QAbstractButton& button,
+    const Settings::SettingsGroup& group, const Settings::PopOutKeys& keys)
 {
     if (popOut == nullptr) {
         return;
     }
-    if (!Settings::readBool(*settings, keys.docked, dockedByDefault)) {
+    if (!group.read(keys.docked)) {
         popOut->undock();
-        popOut->move(keptInsideParent(Settings::readPoint(*settings, keys.position, QPoint(0, 0)), *popOut));
+        popOut->move(keptInsideParent(group.read(keys.position), *popOut));
     }
-    button.setChecked(Settings::readBool(*settings, keys.buttonChecked, false));
+    button.setChecked(group.read(keys.buttonChecked));
 }
 
-void ToolbarBase::savePopOutState(
-    const BasicPopOutWidget* popOut, const QAbstractButton& button, const PopOutKeys& keys)
+void ToolbarBase::savePopOutState(const BasicPopOutWidget* popOut, const QAbstractButton& button,
+    Settings::SettingsGroup& group, const Settings::PopOutKeys& keys)
 {
     if (popOut == nullptr) {
         return;
     }
-    settings->setValue(keys.buttonChecked, button.isChecked());
-    settings->setValue(keys.docked, popOut->isDocked());
-    settings->setValue(keys.position, popOut->pos());
+    group.write(keys.buttonChecked, button.isChecked());
+    group.write(keys.docked, popOut->isDocked());
+    group.write(keys.position, popOut->pos());
 }
 
 void ToolbarBase::setShortcutsEnabled(bool enabled)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/Mode.h"
+#include "app/Application/Mode.h"
+#include "app/Settings/SettingsGroup.h"
 #include "gui/Widgets/Bases/DraggableWidgetGroup.h"
 
 #include <QKeySequence>
@@ -37,14 +38,6 @@ class ToolbarBase : public QWidget
     Q_OBJECT
 
 public:
-    // The three keys that keep one pop-out's state in the toolbar's group.
-    struct PopOutKeys
-    {
-        QString docked; // bool: attached beside its button
-        QString position; // point in the fan display, used while not docked
-        QString buttonChecked; // bool: the pop-out is open
-    };
-
     explicit ToolbarBase(QWidget* parent = nullptr);
     ~ToolbarBase() override;
 
@@ -101,11 +94,9 @@ protected:
     // A new shortcut for this toolbar: the main window's (so that it works whatever has the focus), owned by the
     // toolbar, without a key, and enabled exactly while the toolbar is shown.
     QShortcut* addShortcut();
-    // The key of a shortcut stored in the open group, without a default: a missing, empty or unreadable value gives
-    // no key.
-    QKeySequence readShortcut(const QString& key) const;
-    // Gives the toolbar's shortcuts, in the order made, the keys stored under these names in the group.
-    void loadShortcutKeys(const char* group, const QList<const char*>& keys);
+    // Gives the toolbar's shortcuts, in the order made, the keys stored under these keys of one group, without a
+    // default: a missing, empty or unreadable value gives no key.
+    void loadShortcutKeys(const QList<Settings::ShortcutKey>& keys);
     // Once the interface is built: the pop-outs go onto the main window's fan display, hidden, and join the drag
     // group.
     void movePopOutsToFanDisplay();
@@ -114,11 +105,11 @@ protected:
     // the fan display when the place lies outside, so that its handle can be grabbed), then opened or closed
     // through its button. A value of the wrong type counts as missing. Nothing happens for a pop-out that has gone.
     void loadPopOutState(GUI::Widgets::Containers::BasicPopOutWidget* popOut, QAbstractButton& button,
-        const PopOutKeys& keys, bool dockedByDefault = true);
+        const Settings::SettingsGroup& group, const Settings::PopOutKeys& keys);
     // Writes, in this order, whether the button is checked, whether the pop-out is docked and where it is. A pop-out
     // that has gone keeps what was stored.
     void savePopOutState(const GUI::Widgets::Containers::BasicPopOutWidget* popOut, const QAbstractButton& button,
-        const PopOutKeys& keys);
+        Settings::SettingsGroup& group, const Settings::PopOutKeys& keys);
 
     // The toolbar's handle on the settings file; each toolbar keeps to its own group.
     std::unique_ptr<QSettings> settings;

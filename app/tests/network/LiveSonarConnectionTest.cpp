@@ -1,4 +1,6 @@
 // Connecting to a sonar, the parameters it is given, saving them, and disconnecting: against simulated sonars.
+#include "app/Settings/GeneralSettingsValues.h"
+#include "app/Settings/SettingsFile.h"
 #include "app/tests/network/LiveSonarFixture.h"
 
 #include <QSignalSpy>
@@ -299,5 +301,45 @@ TEST_F(ConnectionTest, AutoConnectTakesTheOnlySonarThatAppears)
     EXPECT_EQ(log.count("connectedToSonar"), 1);
     EXPECT_EQ(sonar->getConnectionCount(), 1u);
 }
+
+struct AutoConnectCase
+{
+    const char* text; // as hand-edited into the settings file
+    bool on;
+};
+
+void PrintTo(const AutoConnectCase& autoConnectCase, std::ostream* out)
+{
+    *out << '"' << autoConnectCase.text << '"';
+}
+
+class AutoConnectFlag : public LiveSonarTest, public ::testing::WithParamInterface<AutoConnectCase>
+{
+};
+
+// The controller takes a hand-edited auto-connect flag as the settings panel shows it, also when it reads the flag
+// before the panel has rewritten it: text that is no flag is off, the default.
+TEST_P(AutoConnectFlag, MeansWhatThePanelShows)
+{
+    const AutoConnectCase& c = GetParam();
+    Testing::seedSettings({{"GeneralSettings/autoConnect", QString::fromLatin1(c.text)}});
+    const bool shown = GeneralSettingsValues::read(*Settings::openSettingsFile()).autoConnect;
+    EXPECT_EQ(shown, c.on);
+
+    // The controller decides as the list arrives, before anyone else sees it.
+    const auto sonar = startSonar(makeIdentity(30070));
+    if (c.on) {
+        EXPECT_TRUE(sonar->waitForConnections(1));
+        EXPECT_TRUE(waitUntil([&] { return log.count("connectedToSonar") == 1; }));
+    } else {
+        EXPECT_EQ(log.count("connectedToSonar"), 0);
+        EXPECT_EQ(sonar->getConnectionCount(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HandEdited, AutoConnectFlag,
+    ::testing::Values(AutoConnectCase {"banana", false}, AutoConnectCase {"maybe", false}, AutoConnectCase {"", false},
+        AutoConnectCase {"0", false}, AutoConnectCase {" TRUE ", true}, AutoConnectCase {"1", true}),
+    [](const ::testing::TestParamInfo<AutoConnectCase>& info) { return "case_" + std::to_string(info.index); });
 
 } // namespace

@@ -2,23 +2,15 @@
 // than the queue's length (about a second) before the kill, each once and in order.
 //
 // CN_RECORDING_KILL_SEED repeats the moments of an earlier run.
-#include "app/Controller/SonarEntries.h"
+#include "app/SonarLog/SonarEntries.h"
 #include "app/testing/SonarLogFiles.h"
 #include "app/tests/network/LiveSonarFixture.h"
+#include "core/testing/PipedChild.h"
 #include "core/testing/TemporaryFolder.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <random>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::NetworkTesting;
@@ -28,37 +20,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The recorder as a process of its own, with its reports read from a pipe.
-class RecorderProcess
+class RecorderProcess : public CorvaneNerith::Testing::PipedChild
 {
 public:
     RecorderProcess(std::uint32_t serialNumber, const std::string& folder, bool compressed, int pingRate)
+        : PipedChild(CN_KILLED_RECORDER,
+            {std::to_string(serialNumber), folder, compressed ? "1" : "0", std::to_string(pingRate)})
     {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-        const std::string serial = std::to_string(serialNumber);
-        const std::string rate = std::to_string(pingRate);
-        std::vector<char*> argv {const_cast<char*>(CN_KILLED_RECORDER), const_cast<char*>(serial.c_str()),
-            const_cast<char*>(folder.c_str()), const_cast<char*>(compressed ? "1" : "0"),
-            const_cast<char*>(rate.c_str()), nullptr};
-        const int spawned = ::posix_spawn(&pid, CN_KILLED_RECORDER, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(ends[1]);
-        output = ends[0];
-        if (spawned != 0) {
-            ::close(output);
-            throw std::runtime_error("posix_spawn");
-        }
-    }
-
-    ~RecorderProcess()
-    {
-        kill();
-        ::close(output);
     }
 
     // Reads reports until the condition on the last one holds or the limit passes; false at the limit or when the
@@ -70,39 +38,15 @@ public:
             if (!reports.empty() && condition(reports.back())) {
                 return true;
             }
-            pollfd ready {output, POLLIN, 0};
-            if (::poll(&ready, 1, 50) < 0 && errno != EINTR) {
+            const Read read = readSome(pending, 50);
+            if (read == Read::Ended) {
                 return false;
             }
-            if (ready.revents & POLLIN) {
-                char buffer[4096];
-                const ssize_t count = ::read(output, buffer, sizeof buffer);
-                if (count <= 0) {
-                    return false;
-                }
-                pending.append(buffer, static_cast<std::size_t>(count));
+            if (read == Read::Some) {
                 parse();
-            } else if (ready.revents & (POLLHUP | POLLERR)) {
-                return false;
             }
         }
         return false;
-    }
-
-    // True when the recorder was still running (and was killed).
-    bool kill()
-    {
-        if (pid <= 0) {
-            return false;
-        }
-        int status = 0;
-        const bool running = ::waitpid(pid, &status, WNOHANG) == 0;
-        if (running) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-        pid = -1;
-        return running;
     }
 
     // Steady-clock milliseconds and pings accepted, as the recorder wrote them.
@@ -127,8 +71,6 @@ private:
         }
     }
 
-    pid_t pid = -1;
-    int output = -1;
     std::string pending;
     std::vector<Report> reports;
 };

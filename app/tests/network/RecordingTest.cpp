@@ -1,7 +1,7 @@
 // Recording a simulated sonar through the controller and reading the files back with the log library.
-#include "app/Controller/SonarEntries.h"
+#include "app/SonarLog/SonarEntries.h"
 #include "app/testing/SonarLogFiles.h"
-#include "app/tests/ExportTesting.h"
+#include "app/tests/ExportTestSupport.h"
 #include "app/tests/SonarRecordingChecks.h"
 #include "app/tests/network/LiveSonarFixture.h"
 #include "core/testing/TemporaryFolder.h"

@@ -1,9 +1,9 @@
 // The sonar controls with a simulated sonar on loopback: what the operator sets reaches the sonar's fire messages,
 // and network settings applied from the options pop-out are confirmed by the sonar's reply or time out.
-#include "app/Toolbars/SonarControl/BasicSliderPopOut.h"
 #include "app/Toolbars/SonarControl/FrequencyControl.h"
 #include "app/Toolbars/SonarControl/SonarControlToolbar.h"
 #include "app/Toolbars/SonarControl/SonarSettingsControls.h"
+#include "app/Toolbars/ToolbarBase/BasicSliderPopOut.h"
 #include "app/tests/network/LiveSonarFixture.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "gui/Widgets/Inputs/DottedQuadInput.h"

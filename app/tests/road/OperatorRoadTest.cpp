@@ -2,9 +2,9 @@
 // bookmark and a still image, let go; its recording is played, scrubbed and exported as a log file, an older-format
 // file and a video, and the older-format file converted back; then the program quits. The files the road leaves are
 // read back with the log library, Qt's image reader and OpenCV's video reader, not taken on the program's word.
-#include "app/Controller/SonarEntries.h"
 #include "app/Export/ExportModal.h"
 #include "app/Export/VideoExportOptionsDialog.h"
+#include "app/SonarLog/SonarEntries.h"
 #include "app/Toolbars/Playback/ScrubSlider.h"
 #include "app/testing/FileDialogAnswer.h"
 #include "app/testing/SonarLogFiles.h"

@@ -1,7 +1,7 @@
 // The recording written from the sonar's channel thread while the GUI thread starts, stops, bookmarks and
 // disconnects. Meant for ThreadSanitizer as much as for the outcome: every file stays whole and holds each ping once.
 #include "app/Controller/MainController.h"
-#include "app/Controller/SonarEntries.h"
+#include "app/SonarLog/SonarEntries.h"
 #include "app/testing/SonarLogFiles.h"
 #include "app/tests/network/LiveSonarFixture.h"
 #include "core/testing/TemporaryFolder.h"

@@ -1,7 +1,7 @@
 // A video exported from the export dialog in the real window, with the real controller, on a log file written by
 // the log library, read back with OpenCV.
 #include "app/Controller/MainController.h"
-#include "app/tests/ExportDialogTesting.h"
+#include "app/tests/ExportDialogTestSupport.h"
 #include "gui/Widgets/Controls/RangeSlider.h"
 #include "gui/testing/EventLoopWait.h"
 

@@ -2,8 +2,8 @@
 // every frame shows, their stamps, and what cancelling and failures leave behind.
 #include "app/Export/LogFileVideoExport.h"
 
-#include "app/tests/ExportTesting.h"
-#include "app/tests/LegacyLogTesting.h"
+#include "app/tests/ExportTestSupport.h"
+#include "app/tests/LegacyLogTestSupport.h"
 #include "core/Units/Metres.h"
 #include "core/testing/TemporaryFolder.h"
 #include "talvex-visualisation/FanDisplay.h"

@@ -1,4 +1,4 @@
-#include "logging/tests/LogFileTesting.h"
+#include "logging/tests/LogFileTestSupport.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
-#include "app/Controller/Notices.h"
+#include "app/Application/Notices.h"
 
-#include "app/Application/LumoraApplication.h"
-#include "app/Window/LumoraWindow.h"
+#include "app/Application/MainWindowAccess.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -11,23 +10,28 @@ namespace CorvaneNerith::TalvexLumora::Notices {
 
 Toast* showToast(Toast::Type type, const QString& text, int durationMs)
 {
-    LumoraWindow* window = LumoraApplication::findMainWindow();
+    GUI::Widgets::MainWindow* window = MainWindowAccess::getWindow();
     if (window == nullptr) {
         return nullptr;
     }
-    return window->newToast(type, text, durationMs, Toast::NoButton, QString(), true);
+    return showToast(*window, type, text, durationMs);
+}
+
+Toast* showToast(GUI::Widgets::MainWindow& window, Toast::Type type, const QString& text, int durationMs)
+{
+    return window.newToast(type, text, durationMs, Toast::NoButton, QString(), true);
 }
 
 void showCriticalBox(const QString& title, const QString& text)
 {
-    if (LumoraWindow* window = LumoraApplication::findMainWindow()) {
+    if (GUI::Widgets::MainWindow* window = MainWindowAccess::getWindow()) {
         QMessageBox::critical(window, title, text, QMessageBox::Ok);
     }
 }
 
 void showWarningBox(const QString& title, const QString& text)
 {
-    if (LumoraWindow* window = LumoraApplication::findMainWindow()) {
+    if (GUI::Widgets::MainWindow* window = MainWindowAccess::getWindow()) {
         QMessageBox::warning(window, title, text, QMessageBox::Ok);
     }
 }
@@ -44,14 +48,14 @@ QWidget* getActiveWindowOr(QWidget* mainWindow)
 
 void showCriticalBoxOnActiveWindow(const QString& title, const QString& text)
 {
-    if (LumoraWindow* window = LumoraApplication::findMainWindow()) {
+    if (GUI::Widgets::MainWindow* window = MainWindowAccess::getWindow()) {
         QMessageBox::critical(getActiveWindowOr(window), title, text, QMessageBox::Ok);
     }
 }
 
 bool askInvertedQuestion(const QString& title, const QString& text)
 {
-    LumoraWindow* window = LumoraApplication::findMainWindow();
+    GUI::Widgets::MainWindow* window = MainWindowAccess::getWindow();
     if (window == nullptr) {
         return false;
     }

@@ -1,4 +1,4 @@
-#include "app/Controller/ControllerTypes.h"
+#include "app/SonarLog/ControllerTypes.h"
 
 namespace CorvaneNerith::TalvexLumora {
 

@@ -1,6 +1,7 @@
-#include "app/Toolbars/SonarControl/BasicSliderPopOut.h"
+#include "app/Toolbars/ToolbarBase/BasicSliderPopOut.h"
 
-#include "app/Toolbars/SonarControl/SliderValues.h"
+#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
+#include "app/Toolbars/ToolbarBase/SliderValues.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_BasicSliderPopOut.h"
 
@@ -11,7 +12,6 @@ namespace CorvaneNerith::TalvexLumora {
 
 namespace {
 
-constexpr int popOutSpacing = 8;
 constexpr int valueLabelMinimumWidth = 30;
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/Export/OperationProgress.h"
+#include "app/Application/OperationProgress.h"
 
 #include <QCoreApplication>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "app/Toolbars/SonarControl/SliderValues.h"
+#include "app/Toolbars/ToolbarBase/SliderValues.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/Controller/PlaybackFileCheck.h"
+#include "app/SonarLog/PlaybackFileCheck.h"
 
 #include "logging/LogFileErrors.h"
 

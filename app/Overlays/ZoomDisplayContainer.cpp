@@ -1,4 +1,4 @@
-#include "app/Toolbars/DisplayControl/ZoomDisplayContainer.h"
+#include "app/Overlays/ZoomDisplayContainer.h"
 
 #include "gui/Animations/Fade.h"
 #include "gui/Animations/Slide.h"

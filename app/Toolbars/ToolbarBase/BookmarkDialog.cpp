@@ -1,4 +1,4 @@
-#include "app/Toolbars/Playback/BookmarkDialog.h"
+#include "app/Toolbars/ToolbarBase/BookmarkDialog.h"
 
 #include "ui_BookmarkDialog.h"
 

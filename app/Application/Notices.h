@@ -6,6 +6,10 @@
 #include <QPointer>
 #include <QString>
 
+namespace CorvaneNerith::GUI::Widgets {
+class MainWindow;
+}
+
 // How the controller tells the operator: toasts and modal message boxes on the main window, on the GUI thread only.
 // Without a main window (a controller tested on its own) nothing is shown.
 namespace CorvaneNerith::TalvexLumora::Notices {
@@ -18,6 +22,8 @@ constexpr int untilClosed = 0;
 
 // A toast without an affirmative button and with a close button; null when none was shown.
 Toast* showToast(Toast::Type type, const QString& text, int durationMs);
+// The same on the given window, which the window itself uses for its own toasts.
+Toast* showToast(GUI::Widgets::MainWindow& window, Toast::Type type, const QString& text, int durationMs);
 
 // A modal box parented to the main window, with one Ok button.
 void showCriticalBox(const QString& title, const QString& text);

@@ -1,4 +1,4 @@
-#include "app/Controller/SonarEntries.h"
+#include "app/SonarLog/SonarEntries.h"
 
 #include "talvex/MessageParsing/ParsingFunctions.h"
 #include "talvex/ModelSpecs.h"
