@@ -1,6 +1,6 @@
 #include "logging/LogFilePlayer_p.h"
 #include "logging/tests/ForwardingLogFile.h"
-#include "logging/tests/LogFileTesting.h"
+#include "logging/tests/LogFileTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
