@@ -161,6 +161,10 @@ public:
 
     // Waits and the carried overrun are kept to the nanosecond: rounded to whole milliseconds at each frame, the
     // fractions that reading, waking and the callback take would add up to a drift of a millisecond per frame.
+    //
+    // A frame's wait is counted from before its entry is read: the entry is read and decoded while the frame is
+    // waited for, so that reading it does not make it late (on a busy machine a read can be preempted for a whole
+    // time slice), and what is left to do between waking and delivering is handing over the entry.
     void playFrames()
     {
         Nanoseconds carry {0};
@@ -180,15 +184,14 @@ public:
                 delay = bounded(std::chrono::milliseconds(std::lround(scaled)) - carry);
             }
             lastTimestamp = currentEntry->timestamp;
-            const Nanoseconds readTime = Clock::now() - readStart;
 
-            const Clock::time_point waitStart = Clock::now();
+            const Clock::time_point deadline = readStart + delay;
             std::unique_lock<std::mutex> lock(mutex);
             if (delay > Nanoseconds::zero()) {
-                const Clock::time_point deadline = Clock::now() + delay;
                 while (playing && condition.wait_until(lock, deadline) == std::cv_status::no_timeout) { }
             }
-            const Nanoseconds overrun = (Clock::now() - waitStart) - delay + readTime;
+            // How late the frame is: a read longer than the wait, a late wake-up.
+            const Nanoseconds overrun = Clock::now() - deadline;
             const Clock::time_point callbackStart = Clock::now();
             if (!playing) {
                 return;

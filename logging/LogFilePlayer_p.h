@@ -41,8 +41,9 @@ struct PlayerBookmark
 //
 // The frames are the entries of the file's data sources whose type is wanted, in entry id order; with no source of a
 // wanted type, every entry of the file is a frame. Between two frames the player waits as long as their time stamps
-// are apart, divided by the speed multiplier, and shortened by the time that reading and the frame callback took
-// (a player that falls behind waits less until it has caught up; it never skips a frame). A gap of the maximum frame
+// are apart, divided by the speed multiplier, and shortened by the time that the frame callback took; the next entry
+// is read during that wait, so reading makes a frame late only when it takes longer than the wait (a player that
+// falls behind waits less until it has caught up; it never skips a frame). A gap of the maximum frame
 // delay or more is waited as the maximum delay, whatever the speed; so is the first frame of a run after the
 // construction or a wrap of the frames. A frame stamped before the one before it is delivered at once, and the frames
 // after it keep their own pace.

@@ -44,11 +44,7 @@ ExportModal::ExportModal(QWidget* parent)
     updateExportsOffered();
 }
 
-ExportModal::~ExportModal()
-{
-    // A child of the main area widget, which deletes it when it goes first.
-    delete videoOptionsDialog.data();
-}
+ExportModal::~ExportModal() = default;
 
 void ExportModal::connectSignalsFromGui()
 {
@@ -111,8 +107,9 @@ void ExportModal::configure(QWidget* parent)
     setParent(parent);
     setWindowModality(Qt::ApplicationModal);
 
-    delete videoOptionsDialog.data();
-    videoOptionsDialog = new VideoExportOptionsDialog(parent);
+    // The old one goes before the new one is made.
+    videoOptionsDialog.reset();
+    videoOptionsDialog.reset(new VideoExportOptionsDialog(parent));
     QObject::connect(videoOptionsDialog, &VideoExportOptionsDialog::exportRequested, this, &ExportModal::exportVideo);
 
     if (MainWindowAccess* news = MainWindowAccess::getResizeNewsOf(parent)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Application/LentWidget.h"
 #include "app/Export/VideoExportSettings.h"
 #include "talvex-visualisation/FanDisplayOptions.h"
 #include "talvex/TalvexImage.h"
@@ -103,7 +104,7 @@ private:
     // The export button's drop-down.
     QMenu exportMenu;
     // A child of the main area widget, which may delete it first.
-    QPointer<VideoExportOptionsDialog> videoOptionsDialog;
+    LentWidget<VideoExportOptionsDialog> videoOptionsDialog;
     int msPerFrame = 0;
     int frameCount = 0;
     // The menu's actions, owned by the menu.

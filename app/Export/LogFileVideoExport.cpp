@@ -1,6 +1,7 @@
 #include "app/Export/LogFileVideoExport.h"
 
 #include "app/Application/OperationProgress.h"
+#include "app/Export/VideoFramePixels.h"
 #include "app/Export/VideoFrameTiming.h"
 #include "app/Export/VideoModuleLoader.h"
 #include "app/SonarLog/SonarEntries.h"
@@ -22,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace CorvaneNerith::TalvexLumora {
 
@@ -236,8 +238,9 @@ public:
 
     void show(const Talvex::TalvexImage& image) { display.newImageReceived(image); }
 
-    // The display's picture at the video's size, stamped, in blue, green, red order.
-    QImage render(const QString& timeText)
+    // The display's picture at the video's size, stamped, in blue, green, red order; in the memory of `reusable` when
+    // nothing else holds that any more. Packed here rather than by the encoder, which is the slower of the two.
+    QImage render(const QString& timeText, QImage reusable)
     {
         QImage picture = display.grabFramebuffer();
         if (picture.size() != QSize(videoWidth, videoHeight)) {
@@ -254,7 +257,7 @@ public:
             painter.drawText(
                 QRect(0, 160 - height, picture.width() - 50, height), Qt::AlignRight | Qt::AlignVCenter, details);
         }
-        return picture.convertToFormat(QImage::Format_BGR888);
+        return VideoFramePixels::toBgr888(picture, std::move(reusable));
     }
 
 private:
@@ -322,7 +325,9 @@ bool exportLogToVideo(LogFilePlayer& player, const VideoExportSettings& settings
             progress.setValue(pacer.getFramesWritten());
         }
         // Stamped with the time at which it appears in the video.
-        QImage current = renderer.render(timeTextOf(settings, pacer.getFramesWritten(), entry.timestamp));
+        // The previous picture is not written again once the next one is drawn: its memory may take the next one.
+        QImage current
+            = renderer.render(timeTextOf(settings, pacer.getFramesWritten(), entry.timestamp), std::move(previous));
         if (slot == pacer.getFramesWritten()) {
             video.write(current);
             pacer.frameWritten();

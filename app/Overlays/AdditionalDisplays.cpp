@@ -2,6 +2,7 @@
 
 #include "app/Application/LumoraApplication.h"
 #include "app/Application/MainWindowAccess.h"
+#include "app/Application/PopOutSpacing.h"
 #include "app/Overlays/AttitudeDisplayContainer.h"
 #include "app/Overlays/CoordinateDisplay.h"
 #include "app/Overlays/DisplayPlacement.h"
@@ -16,7 +17,6 @@
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsGroup.h"
 #include "app/Settings/SettingsValues.h"
-#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Bases/DraggableWidgetGroup.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "gui/Widgets/Controls/ToggleSwitch.h"
@@ -48,16 +48,16 @@ AdditionalDisplays::AdditionalDisplays(GUI::Widgets::Buttons::PopOutWidgetButton
     , application(LumoraApplication::instance())
     , settings(Settings::openSettingsFile())
 {
-    zoomDisplayContainer = new ZoomDisplayContainer();
-    attitudeDisplay = new AttitudeDisplayContainer();
-    pitchRollView = new GUI::Widgets::GraphicsViews::PitchRollGraphicsView(attitudeDisplay);
-    fpsDisplay = new FpsDisplay();
-    mousePositionDisplay = new CoordinateDisplay();
-    sonarParamsDisplay = new SonarParametersDisplay();
-    sonarDetailsDisplay = new SonarDetailsDisplay();
-    statusDiagnosticsDisplay = new StatusDiagnosticsDisplay(nullptr);
-    environmentDisplay = new EnvironmentalConditionsDisplay(nullptr);
-    logDateTimeDisplay = new LogDateTimeDisplay(nullptr);
+    zoomDisplayContainer.reset(new ZoomDisplayContainer());
+    attitudeDisplay.reset(new AttitudeDisplayContainer());
+    pitchRollView.reset(new GUI::Widgets::GraphicsViews::PitchRollGraphicsView(attitudeDisplay));
+    fpsDisplay.reset(new FpsDisplay());
+    mousePositionDisplay.reset(new CoordinateDisplay());
+    sonarParamsDisplay.reset(new SonarParametersDisplay());
+    sonarDetailsDisplay.reset(new SonarDetailsDisplay());
+    statusDiagnosticsDisplay.reset(new StatusDiagnosticsDisplay(nullptr));
+    environmentDisplay.reset(new EnvironmentalConditionsDisplay(nullptr));
+    logDateTimeDisplay.reset(new LogDateTimeDisplay(nullptr));
 
     ui->setupUi(this);
     setDragHandle(ui->frame);
@@ -76,19 +76,6 @@ AdditionalDisplays::~AdditionalDisplays()
     if (isVisible()) {
         saveState();
     }
-    // Before the displays, so that nothing is arranged while they go.
-    arrangement.reset();
-    // Those that the fan display took with it are null.
-    delete logDateTimeDisplay.data();
-    delete environmentDisplay.data();
-    delete statusDiagnosticsDisplay.data();
-    delete sonarDetailsDisplay.data();
-    delete sonarParamsDisplay.data();
-    delete mousePositionDisplay.data();
-    delete fpsDisplay.data();
-    delete pitchRollView.data();
-    delete attitudeDisplay.data();
-    delete zoomDisplayContainer.data();
 }
 
 std::array<AdditionalDisplays::Overlay, 9> AdditionalDisplays::getOverlays() const

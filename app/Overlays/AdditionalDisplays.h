@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Application/LentWidget.h"
 #include "app/Application/Mode.h"
 #include "app/Settings/SettingKeys.h"
 #include "app/SonarLog/ControllerTypes.h"
@@ -145,16 +146,18 @@ private:
     std::unique_ptr<Ui_AdditionalDisplays> ui;
     QPointer<LumoraApplication> application;
     std::unique_ptr<QSettings> settings;
-    QPointer<ZoomDisplayContainer> zoomDisplayContainer;
-    QPointer<AttitudeDisplayContainer> attitudeDisplay;
-    QPointer<GUI::Widgets::GraphicsViews::PitchRollGraphicsView> pitchRollView;
-    QPointer<FpsDisplay> fpsDisplay;
-    QPointer<CoordinateDisplay> mousePositionDisplay;
-    QPointer<SonarParametersDisplay> sonarParamsDisplay;
-    QPointer<SonarDetailsDisplay> sonarDetailsDisplay;
-    QPointer<StatusDiagnosticsDisplay> statusDiagnosticsDisplay;
-    QPointer<EnvironmentalConditionsDisplay> environmentDisplay;
-    QPointer<LogDateTimeDisplay> logDateTimeDisplay;
+    // The displays, lent to the fan display (the pitch and roll view is the attitude display's child). They go in the
+    // reverse of this order, after the arrangement declared below them: nothing is arranged while they go.
+    LentWidget<ZoomDisplayContainer> zoomDisplayContainer;
+    LentWidget<AttitudeDisplayContainer> attitudeDisplay;
+    LentWidget<GUI::Widgets::GraphicsViews::PitchRollGraphicsView> pitchRollView;
+    LentWidget<FpsDisplay> fpsDisplay;
+    LentWidget<CoordinateDisplay> mousePositionDisplay;
+    LentWidget<SonarParametersDisplay> sonarParamsDisplay;
+    LentWidget<SonarDetailsDisplay> sonarDetailsDisplay;
+    LentWidget<StatusDiagnosticsDisplay> statusDiagnosticsDisplay;
+    LentWidget<EnvironmentalConditionsDisplay> environmentDisplay;
+    LentWidget<LogDateTimeDisplay> logDateTimeDisplay;
     // Keeps the displays that are switched on apart and inside the fan display.
     std::unique_ptr<OverlayArrangement> arrangement;
 };

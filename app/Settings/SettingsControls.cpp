@@ -2,12 +2,12 @@
 
 #include "app/Application/MainWindowAccess.h"
 #include "app/Application/Notices.h"
+#include "app/Application/PopOutSpacing.h"
 #include "app/Settings/CustomSpeedOfSound.h"
 #include "app/Settings/GeneralSettingsValues.h"
 #include "app/Settings/KeyboardShortcutConfigDialog.h"
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsGroup.h"
-#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "core/Units/AbstractUnit.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_SettingsControls.h"

@@ -71,7 +71,7 @@ LumoraWindow::LumoraWindow(QWidget* parent)
 {
     // What the start-up writes to the settings file waits until the window has painted (completeInterface).
     Settings::holdWrites();
-    recordingTimeDisplay = new RecordingTimeDisplay(nullptr);
+    recordingTimeDisplay.reset(new RecordingTimeDisplay(nullptr));
     ui->setupUi(this);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -89,7 +89,7 @@ LumoraWindow::LumoraWindow(QWidget* parent)
     // Made after the toolbars, so that on uiConstructed they have made their shortcuts before the shortcut editor's
     // start-up save makes them read their keys. Built on the home page, where uiConstructed puts it, so that it is
     // styled once, in its place.
-    settingsControls = new SettingsControls(ui->settingsButton, ui->homeDisplay);
+    settingsControls.reset(new SettingsControls(ui->settingsButton, ui->homeDisplay));
     ui->settingsButton->setPopOutWidget(settingsControls);
 
     ui->versionNumber->setText(QStringLiteral("Version ") + application->getVersion());
@@ -111,11 +111,8 @@ LumoraWindow::~LumoraWindow()
     if (!interfaceComplete) {
         Settings::releaseWrites();
     }
-    // Both may already have gone with a parent they were lent to.
-    delete recordingTimeDisplay.data();
     if (settingsControls != nullptr) {
         ui->settingsButton->setPopOutWidget(nullptr);
-        delete settingsControls.data();
     }
 }
 

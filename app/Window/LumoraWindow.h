@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Application/LentWidget.h"
 #include "app/Application/Mode.h"
 #include "gui/Widgets/MainWindow.h"
 
@@ -14,6 +15,10 @@ class QPaintEvent;
 
 namespace CorvaneNerith::GUI::Widgets::Containers {
 class BasicPopOutWidget;
+}
+
+namespace CorvaneNerith::Talvex {
+class TalvexImage;
 }
 
 namespace CorvaneNerith::TalvexLumora {
@@ -32,9 +37,9 @@ class SettingsControls;
 //
 // Ownership: the program's entry owns the window; the application object only knows it. Panels that the window owns
 // but lends to another parent (the settings pop-out moves between the home page and the fan display) are held by
-// guarded pointers and deleted only while they are still alive, so nothing is destroyed twice whichever parent goes
-// first. Nothing in the window's destruction uses the application object, its units or the controller, which are
-// gone by then. GUI thread only: controller signals from other threads arrive queued.
+// lent-widget owners, which delete them only while they are still alive, so nothing is destroyed twice whichever
+// parent goes first. Nothing in the window's destruction uses the application object, its units or the controller,
+// which are gone by then. GUI thread only: controller signals from other threads arrive queued.
 class LumoraWindow : public GUI::Widgets::MainWindow
 {
     Q_OBJECT
@@ -92,6 +97,8 @@ private:
     void connectSigalsInternal();
     // Part of connectSigalsInternal: the controller's images to the export dialog's preview while it is open.
     void connectExportHandOver();
+    // The controller's image to the export dialog's preview while it is open, otherwise to the fan display.
+    void passImageOn(const Talvex::TalvexImage& image);
 
     // Shown when the application announces that the interface is built: only the main toolbar and the home page.
     void showStartState();
@@ -111,13 +118,16 @@ private:
     QPointer<MainController> controller;
     Mode mode = Home;
     bool displayToolbarOverflowed = false;
-    QPointer<SettingsControls> settingsControls;
     // The shortcut editor's start-up save raises no toast; every later save does.
     bool shortcutToastConnected = false;
     int displayToolbarIndex = -1;
-    QPointer<RecordingTimeDisplay> recordingTimeDisplay;
     bool interfaceCompletionQueued = false;
     bool interfaceComplete = false;
+    bool exportPreviewShown = false;
+    // Lent to the home page or the fan display. Declared last, so that they go first, in the reverse of this order,
+    // while every other member still lives.
+    LentWidget<SettingsControls> settingsControls;
+    LentWidget<RecordingTimeDisplay> recordingTimeDisplay;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -21,7 +21,7 @@ bool LumoraWindow::stillCapture(const std::string& path) const
         return false;
     }
     // What the operator sees: the sonar image with every overlay over it, the recording time included.
-    StillPicture::Composition still = StillPicture::compose(*display, {recordingTimeDisplay.data()});
+    StillPicture::Composition still = StillPicture::compose(*display, {recordingTimeDisplay.get()});
     // The logos as exported videos carry them, moved off anything they would hide.
     const QColor foreground = application->getThemeColour(QStringLiteral("@primaryForeground"));
     const QColor accent = application->getThemeColour(QStringLiteral("@accent"));

@@ -16,9 +16,8 @@
 //       controller logFileOpened          main toolbar logfileOpened; window onOpenedLogFile
 //       controller logFileClosed          main toolbar resetToolbar; window resetGui
 //       controller newImage               fan display newImageReceived; display-control toolbar newParams
-//                                         (while the export dialog is open the playback toolbar's newImageReceived
-//                                         takes the fan display's place; closing it connects the fan display again,
-//                                         after the receivers that stayed)
+//                                         (the window passes the image on: while the export dialog is open the
+//                                         playback toolbar's newImageReceived takes the fan display's place)
 //       controller sonarDetails           display-control toolbar sonarDetailsReceived; window onReceiveSonarDetails
 //       controller loggingStarted         capture toolbar loggingStarted; window: recording-time overlay shown
 //       settings keyboardShortcutsChanged sonar-control, display-control, playback, capture toolbars loadShortcuts;
@@ -155,7 +154,7 @@ void LumoraWindow::connectSignalsToGui()
     QObject::connect(application, &LumoraApplication::areaUnitChanged, this,
         [this, fan] { fan->setAreaUnit(application->getAreaUnit()); });
 
-    QObject::connect(controller, &MainController::newImage, fan, &FanDisplay::newImageReceived);
+    QObject::connect(controller, &MainController::newImage, this, &LumoraWindow::passImageOn);
 
     DisplayControlToolbar* displayControls = ui->displayControlsToolbar;
     QObject::connect(displayControls, &DisplayControlToolbar::changeRotation, fan, &FanDisplay::setRotation);
@@ -295,8 +294,9 @@ void LumoraWindow::connectSigalsInternal()
     });
 }
 
-// While the export dialog is open the controller's images go to its preview instead of the fan display. Opening and
-// closing any number of times leaves exactly one connection to each: a second one would draw every frame twice.
+// While the export dialog is open the controller's images go to its preview instead of the fan display. The images
+// always pass through the window (passImageOn), which only changes where it sends them: no connection is made or
+// undone, so the image's receivers keep their order and each frame is drawn once however often the dialog opens.
 void LumoraWindow::connectExportHandOver()
 {
     PlaybackToolbar* playback = ui->playbackToolbar;
@@ -307,26 +307,21 @@ void LumoraWindow::connectExportHandOver()
         if (controller == nullptr) {
             return;
         }
-        QObject::disconnect(controller, &MainController::newImage, fan, &FanDisplay::newImageReceived);
-        QObject::connect(
-            controller, &MainController::newImage, playback, &PlaybackToolbar::newImageReceived, Qt::UniqueConnection);
+        exportPreviewShown = true;
         // The preview shows the first frame at once, where the whole range starts.
         controller->readLogEntry(0);
     });
-    QObject::connect(playback, &PlaybackToolbar::exportModalClosed, this, [this, playback, fan] {
-        if (controller == nullptr) {
-            return;
-        }
-        QObject::disconnect(controller, &MainController::newImage, playback, &PlaybackToolbar::newImageReceived);
-        // The main display shows the next frame the controller sends. Connected again, it now comes after the
-        // receivers that stayed: one that must follow it is to be connected again here, after it.
-        QObject::connect(
-            controller, &MainController::newImage, fan, &FanDisplay::newImageReceived, Qt::UniqueConnection);
-        DisplayControlToolbar* displayControls = ui->displayControlsToolbar;
-        QObject::disconnect(controller, &MainController::newImage, displayControls, &DisplayControlToolbar::newParams);
-        QObject::connect(controller, &MainController::newImage, displayControls, &DisplayControlToolbar::newParams,
-            Qt::UniqueConnection);
-    });
+    // The main display shows the next frame the controller sends.
+    QObject::connect(playback, &PlaybackToolbar::exportModalClosed, this, [this] { exportPreviewShown = false; });
+}
+
+void LumoraWindow::passImageOn(const Talvex::TalvexImage& image)
+{
+    if (exportPreviewShown) {
+        Q_EMIT ui->playbackToolbar->newImageReceived(image);
+    } else {
+        ui->talvexDisplay->newImageReceived(image);
+    }
 }
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -4,9 +4,16 @@
 //                                    (frames/s); baseline: the same writer writing 60 pre-rendered full-HD frames.
 //   BM_VideoExport_RepeatedFrames    two entries 10 s apart: 301 frames, all but two repeats; baseline: the same
 //                                    writer writing one pre-rendered frame 301 times.
-//   BM_VideoExport_Long              600 entries 100 ms apart (1800 frames, a minute of video), after a short export
-//                                    has set up what every process sets up once: the rise of the peak resident memory
-//                                    while it runs, which must not grow with the video.
+//   BM_VideoExport_Long              600 entries 100 ms apart (1800 frames, a minute of video): the rise of the peak
+//                                    resident memory while it runs, which must not grow with the video.
+// Each export case first runs a short export untimed, which sets up what every process sets up once (the video module
+// and OpenCV, OpenGL, the codec).
+//
+// The export draws a frame (the GUI thread and the OpenGL driver's threads) while the frame before it is encoded (a
+// thread of its own); the baseline only encodes, on one thread. Drawing costs at least as much processor time as
+// encoding, so OneFramePerEntry needs idle cores beside the encoder's to come near its baseline: on two idle cores it
+// is bound by the processor time of both (about three quarters of the baseline's rate), and it swings with the
+// machine's load, more than the baseline's single thread does.
 #include "app/Export/LogFileVideoExport.h"
 #include "core/Units/Metres.h"
 #include "core/testing/ResidentMemory.h"
@@ -111,11 +118,20 @@ struct Export
     bool run() { return exportLogToVideo(player, settings, look); }
 };
 
+// An export of two entries, untimed: what any first export sets up once (OpenGL, the codec) is not what an export
+// costs.
+void warmUp()
+{
+    Export(recording(2, 100), 2).run();
+    removeVideos(recording(2, 100));
+}
+
 // Times the export of the recording; the video of each run is removed untimed.
 void measureExport(benchmark::State& state, int entries, int gapMs, std::int64_t videoFrames)
 {
     const fs::path& path = recording(entries, gapMs);
     Export job(path, entries);
+    warmUp();
     for (auto _ : state) {
         removeVideos(path);
         const Clock::time_point start = Clock::now();
@@ -192,12 +208,7 @@ void BM_VideoExport_Long(benchmark::State& state)
 {
     const fs::path& path = recording(600, 100);
     Export job(path, 600);
-    // What any first export sets up once (OpenGL, the codec) is not what grows with a long one.
-    {
-        Export warmUp(recording(2, 100), 2);
-        warmUp.run();
-        removeVideos(recording(2, 100));
-    }
+    warmUp();
     std::int64_t largestRise = 0;
     for (auto _ : state) {
         removeVideos(path);

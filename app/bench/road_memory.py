@@ -6,7 +6,8 @@
    most 20 MB after the first minute.
 2. Playback: a small (about 2 MB) and a large (about --large-gb GB, default 2) log file made from that recording,
    each opened as the program's argument and played (Space) for --play-seconds; the peak resident memory of each.
-   Goal: the large file's within 50 MB of the small one's.
+   Goal: the large file's within 50 MB of the small one's. The simulated sonar is stopped and auto-connect turned
+   off first, so that playing measures playing, not a live connection beside it.
 
 Uses the real-process road's helpers (private Xvfb, temporary home, xdotool keys, WM_DELETE_WINDOW close). The sonar
 takes the fixed sonar ports: run it alone or in a network namespace of its own (netns-run).
@@ -41,6 +42,13 @@ def resident_kb(pid):
     return 0
 
 
+def cpu_seconds(pid):
+    """User and system time the process has used so far."""
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def sample_for(pid, seconds, every=1.0):
     """Resident memory (kB) sampled every `every` seconds for `seconds`: [(elapsed, kB)]."""
     samples = []
@@ -51,24 +59,24 @@ def sample_for(pid, seconds, every=1.0):
     return samples
 
 
-def set_saved_ping_rate(home, rate):
-    """The sonar's saved group, written whole at the first disconnection, with another ping rate."""
+def set_setting(home, group, key, value):
+    """One value of the settings file, which the program has written whole by then."""
     parser = configparser.RawConfigParser()
     parser.optionxform = str
     parser.read(home.settings_file)
-    parser.set("SavedSonar-%d" % road.SERIAL, "pingRate", str(rate))
+    parser.set(group, key, value)
     with open(home.settings_file, "w") as settings:
         parser.write(settings, space_around_delimiters=False)
 
 
 def live_and_recording(trip, minutes):
     trip.home.seed_settings(auto_connect=True)
-    trip.start_sonar("--image", "256x1000")
-    # A first connection writes the sonar's group; then it pings at 40 Hz.
+    sonar = trip.start_sonar("--image", "256x1000")
+    # A first connection writes the sonar's group (written whole at the first disconnection); then it pings at 40 Hz.
     program, window = trip.start_program()
     trip.wait_title(window, road.SONAR_TITLE, road.START_LIMIT)
     trip.close_program(program, window)
-    set_saved_ping_rate(trip.home, PING_RATE_40HZ)
+    set_setting(trip.home, "SavedSonar-%d" % road.SERIAL, "pingRate", str(PING_RATE_40HZ))
 
     program, window = trip.start_program()
     trip.wait_title(window, road.SONAR_TITLE, road.START_LIMIT)
@@ -77,6 +85,9 @@ def live_and_recording(trip, minutes):
     samples = sample_for(program.pid, minutes * 60.0, 5.0)
     trip.screen.press(window, "l")
     trip.close_program(program, window)
+    # Nothing live while the logs play: no sonar to find, and none looked for.
+    sonar.close()
+    set_setting(trip.home, "GeneralSettings", "autoConnect", "false")
     after_minute = next(kb for elapsed, kb in samples if elapsed >= min(60.0, samples[-1][0]))
     growth_mb = (samples[-1][1] - after_minute) / 1024.0
     recording = trip.home.files(".talvex")[0]
@@ -109,12 +120,15 @@ def make_log(source, path, target_bytes):
 
 
 def play(trip, path, seconds):
+    """Peak resident memory (kB) while playing, and the share of one core the program used meanwhile."""
     program, window = trip.start_program(path)
     trip.wait_title(window, road.SONAR_TITLE)
     trip.screen.press(window, "space")
+    cpu_before = cpu_seconds(program.pid)
     samples = sample_for(program.pid, seconds)
+    cpu_share = (cpu_seconds(program.pid) - cpu_before) / samples[-1][0] if samples[-1][0] > 0 else 0.0
     trip.close_program(program, window)
-    return max(kb for _, kb in samples)
+    return max(kb for _, kb in samples), cpu_share
 
 
 def main():
@@ -138,9 +152,9 @@ def main():
         for name, size in (("small", 2 << 20), ("large", int(options.large_gb * (1 << 30)))):
             path = os.path.join(home.work, name + ".talvex")
             entries = make_log(recording, path, size)
-            peaks[name] = play(trip, path, options.play_seconds)
-            print("playing %s log (%.0f MB, %d entries): peak %.0f MB"
-                  % (name, os.path.getsize(path) / 1048576.0, entries, peaks[name] / 1024.0))
+            peaks[name], cpu_share = play(trip, path, options.play_seconds)
+            print("playing %s log (%.0f MB, %d entries): peak %.0f MB, %.0f %% of a core"
+                  % (name, os.path.getsize(path) / 1048576.0, entries, peaks[name] / 1024.0, 100 * cpu_share))
             os.remove(path)
         difference = (peaks["large"] - peaks["small"]) / 1024.0
         print("playback: large minus small %.1f MB (goal <= 50) %s" % (difference, verdict(difference <= 50)))

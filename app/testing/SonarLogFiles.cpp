@@ -129,7 +129,10 @@ Bytes readFileBytes(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Bytes bytes(text.size());
-    std::memcpy(bytes.data(), text.data(), text.size());
+    // An empty file gives an empty vector, whose data() may be null: memcpy must not see it.
+    if (!text.empty()) {
+        std::memcpy(bytes.data(), text.data(), text.size());
+    }
     return bytes;
 }
 

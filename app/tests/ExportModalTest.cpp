@@ -1,6 +1,7 @@
 // The export dialog on its own, as a child panel of a stand-in for the main area widget, with its real preview.
 #include "app/Export/ExportModal.h"
 
+#include "app/Application/LentWidget.h"
 #include "app/Application/LumoraApplication.h"
 #include "app/Export/VideoExportOptionsDialog.h"
 #include "app/testing/AppTestSupport.h"
@@ -58,14 +59,12 @@ struct Dialog
         qRegisterMetaType<VideoExportSettings>();
         qRegisterMetaType<DisplaySettings>();
         host.resize(1000, 700);
-        modal = new ExportModal(nullptr);
+        modal.reset(new ExportModal(nullptr));
         modal->hide();
         modal->setWindowFlags(modal->windowFlags() | Qt::FramelessWindowHint);
         modal->configure(&host);
         host.show();
     }
-
-    ~Dialog() { delete modal.data(); }
 
     RangeSlider& slider() const { return *modal->findChild<RangeSlider*>("exportRangeSlider"); }
     QTimeEdit& from() const { return *modal->findChild<QTimeEdit*>("fromTime"); }
@@ -113,7 +112,7 @@ struct Dialog
     }
 
     QWidget host;
-    QPointer<ExportModal> modal;
+    LentWidget<ExportModal> modal;
 };
 
 // Every export request the dialog made, in one place.

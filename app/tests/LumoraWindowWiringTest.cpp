@@ -3,6 +3,7 @@
 #include "app/Application/LumoraApplication.h"
 #include "app/Controller/MainController.h"
 #include "app/Toolbars/DisplayControl/DisplayControlToolbar.h"
+#include "app/Toolbars/Playback/PlaybackToolbar.h"
 #include "app/Window/LumoraWindow.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/tests/WindowTestSupport.h"
@@ -148,6 +149,38 @@ protected:
 
     ~ReceiverOrderTest() override { Testing::quitApplication(); }
 
+    // Emitted on the GUI thread, or on a thread of its own as the sonar and player threads do: either way every
+    // receiver runs once, on the GUI thread, in the order of emission and, within one signal, in the order of its row.
+    void expectRowsInOrder(bool fromAnotherThread)
+    {
+        QStringList expected;
+        for (const Announcement& announcement : announcements()) {
+            expected << "before" << announcement.receivers << "after";
+        }
+        sequence.clear();
+
+        if (fromAnotherThread) {
+            std::thread emitter([this] {
+                for (const Announcement& announcement : announcements()) {
+                    announcement.emitOn(controller);
+                }
+            });
+            emitter.join();
+            EXPECT_TRUE(sequence.isEmpty()) << "delivered on the emitting thread";
+            ASSERT_TRUE(waitUntil([&] { return sequence.size() >= expected.size(); }));
+            QCoreApplication::processEvents();
+        } else {
+            for (const Announcement& announcement : announcements()) {
+                announcement.emitOn(controller);
+            }
+        }
+
+        EXPECT_EQ(sequence, expected);
+        for (const auto& marker : markers) {
+            EXPECT_TRUE(marker->arrivedOnlyOnTheGuiThread());
+        }
+    }
+
     void markAll(const QString& label)
     {
         markers.push_back(std::make_unique<Marker>(label, sequence));
@@ -169,37 +202,27 @@ protected:
     std::unique_ptr<VisibilityMarker> stopButtonMarker;
 };
 
-// Emitted on the GUI thread, or on a thread of its own as the sonar and player threads do: either way every
-// receiver runs once, on the GUI thread, in the order of emission and, within one signal, in the order of its row.
 TEST_P(ReceiverOrderTest, ReceiversRunOnceInTheOrderOfTheirRows)
 {
-    const bool fromAnotherThread = GetParam();
-    QStringList expected;
-    for (const Announcement& announcement : announcements()) {
-        expected << "before" << announcement.receivers << "after";
-    }
-    sequence.clear();
+    expectRowsInOrder(GetParam());
+}
 
-    if (fromAnotherThread) {
-        std::thread emitter([this] {
-            for (const Announcement& announcement : announcements()) {
-                announcement.emitOn(controller);
-            }
-        });
-        emitter.join();
-        EXPECT_TRUE(sequence.isEmpty()) << "delivered on the emitting thread";
-        ASSERT_TRUE(waitUntil([&] { return sequence.size() >= expected.size(); }));
-        QCoreApplication::processEvents();
-    } else {
-        for (const Announcement& announcement : announcements()) {
-            announcement.emitOn(controller);
-        }
+// While the export dialog is open its preview takes the fan display's place in the image's row; once it has closed,
+// every row runs in its order again, also past the receivers connected after the window.
+TEST_P(ReceiverOrderTest, RowsKeepTheirOrderOnceTheExportDialogHasClosed)
+{
+    auto& playback = part<PlaybackToolbar>(*window, "playbackToolbar");
+    QObject::connect(&playback, &PlaybackToolbar::newImageReceived, [this] { sequence << "export preview: image"; });
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        Q_EMIT playback.exportModalOpened();
+        sequence.clear();
+        Q_EMIT controller.newImage(Talvex::Visualisation::Testing::makeUniformImage(32, 50, 200));
+        EXPECT_EQ(
+            sequence, QStringList({"before", "export preview: image", "display-control toolbar: image", "after"}));
+        Q_EMIT playback.exportModalClosed();
     }
-
-    EXPECT_EQ(sequence, expected);
-    for (const auto& marker : markers) {
-        EXPECT_TRUE(marker->arrivedOnlyOnTheGuiThread());
-    }
+    expectRowsInOrder(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Emitted, ReceiverOrderTest, ::testing::Values(false, true),

@@ -1,6 +1,7 @@
 // The toolbar base through a small toolbar of two pop-outs on a plain widget standing in for the fan display.
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 
+#include "app/Application/LentWidget.h"
 #include "app/Application/LumoraApplication.h"
 #include "app/Window/LumoraWindow.h"
 #include "app/testing/AppTestSupport.h"
@@ -40,16 +41,9 @@ public:
             buttons[i]->setScalingMode(PopOutWidgetButton::NoScaling);
             layout->addWidget(buttons[i]);
             squareButtons.append(buttons[i]);
-            panels[i] = new BasicPopOutWidget(buttons[i], BasicPopOutWidget::Right, 8, area);
+            panels[i].reset(new BasicPopOutWidget(buttons[i], BasicPopOutWidget::Right, 8, area));
             panels[i]->resize(panelSize);
             addPopOut(panels[i]);
-        }
-    }
-
-    ~TestToolbar() override
-    {
-        for (const auto& panel : panels) {
-            delete panel.data();
         }
     }
 
@@ -83,7 +77,7 @@ public:
     Settings::PopOutKeys keys {{testGroup, "firstControlDocked", true}, {testGroup, "firstControlPosition", 0, 0},
         {testGroup, "firstButtonChecked", false}};
     std::array<PopOutWidgetButton*, 2> buttons {};
-    std::array<QPointer<BasicPopOutWidget>, 2> panels;
+    std::array<LentWidget<BasicPopOutWidget>, 2> panels;
 };
 
 // The fan display's stand-in, shown, with a toolbar beside it in one top-level window.

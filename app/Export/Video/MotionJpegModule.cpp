@@ -10,7 +10,8 @@ namespace {
 
 using namespace CorvaneNerith::TalvexLumora::VideoModule;
 
-// OpenCV's own Motion JPEG writer needs no outside codec and encodes on every core.
+// OpenCV's own Motion JPEG writer needs no outside codec. It encodes on one thread (its striped encoding is switched
+// off in the OpenCV this program runs with), which is why the export draws the next frame meanwhile.
 constexpr int videoBackend = cv::CAP_OPENCV_MJPEG;
 
 class OpenCvFrameWriter : public FrameWriter

@@ -85,7 +85,7 @@ void CaptureToolbar::setCurrentEntryId(int entryId)
 
 void CaptureToolbar::createShortcuts()
 {
-    if (!shortcuts.isEmpty()) {
+    if (!shortcuts.empty()) {
         return;
     }
     connect(addShortcut(), &QShortcut::activated, this, &CaptureToolbar::startOrStopRecording);

@@ -47,16 +47,7 @@ DisplayControlToolbar::DisplayControlToolbar(QWidget* parent)
     connect(application, &LumoraApplication::uiConstructed, this, &DisplayControlToolbar::finishSetUp);
 }
 
-DisplayControlToolbar::~DisplayControlToolbar()
-{
-    // Those the fan display destroyed first are null.
-    delete overlayFeaturesControl.data();
-    delete filterControls.data();
-    delete additionalDisplays.data();
-    delete measuringTools.data();
-    delete paletteControl.data();
-    delete rotationControls.data();
-}
+DisplayControlToolbar::~DisplayControlToolbar() = default;
 
 void DisplayControlToolbar::setUpButtons()
 {
@@ -74,17 +65,17 @@ void DisplayControlToolbar::setUpButtons()
 void DisplayControlToolbar::createPanels()
 {
     QWidget* parent = panelParent();
-    paletteControl = new PaletteControl(ui->paletteSelectButton, parent);
+    paletteControl.reset(new PaletteControl(ui->paletteSelectButton, parent));
     ui->paletteSelectButton->setPopOutWidget(paletteControl);
-    filterControls = new FilterControls(ui->filtersButton, parent);
+    filterControls.reset(new FilterControls(ui->filtersButton, parent));
     ui->filtersButton->setPopOutWidget(filterControls);
-    rotationControls = new RotationControls(ui->rotationControlsButton, parent);
+    rotationControls.reset(new RotationControls(ui->rotationControlsButton, parent));
     ui->rotationControlsButton->setPopOutWidget(rotationControls);
-    additionalDisplays = new AdditionalDisplays(ui->additionalDisplaysButton, parent);
+    additionalDisplays.reset(new AdditionalDisplays(ui->additionalDisplaysButton, parent));
     ui->additionalDisplaysButton->setPopOutWidget(additionalDisplays);
-    measuringTools = new MeasuringTools(ui->measuringToolsButton, parent);
+    measuringTools.reset(new MeasuringTools(ui->measuringToolsButton, parent));
     ui->measuringToolsButton->setPopOutWidget(measuringTools);
-    overlayFeaturesControl = new OverlayFeaturesControl(ui->overlayFeaturesButton, parent);
+    overlayFeaturesControl.reset(new OverlayFeaturesControl(ui->overlayFeaturesButton, parent));
     ui->overlayFeaturesButton->setPopOutWidget(overlayFeaturesControl);
     if (zoomDisplay != nullptr) {
         additionalDisplays->setZoomDisplay(zoomDisplay);
@@ -137,7 +128,7 @@ void DisplayControlToolbar::relay(void (DisplayControlToolbar::*signal)(Argument
 {
     connect(this, signal, this, [this, member](Arguments... arguments) {
         buildPanels();
-        (additionalDisplays.data()->*member)(arguments...);
+        (additionalDisplays.get()->*member)(arguments...);
     });
 }
 

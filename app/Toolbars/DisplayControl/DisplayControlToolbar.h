@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Application/LentWidget.h"
 #include "app/SonarLog/ControllerTypes.h"
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 #include "talvex-visualisation/FanDisplayOptions.h"
@@ -110,14 +111,16 @@ private:
 
     std::unique_ptr<Ui_DisplayControlToolbar> ui;
     QPointer<LumoraApplication> application;
-    QPointer<RotationControls> rotationControls;
-    QPointer<PaletteControl> paletteControl;
-    QPointer<MeasuringTools> measuringTools;
-    QPointer<AdditionalDisplays> additionalDisplays;
-    QPointer<FilterControls> filterControls;
-    QPointer<OverlayFeaturesControl> overlayFeaturesControl;
     QPointer<Talvex::Visualisation::ZoomDisplay> zoomDisplay;
     QPointer<QWidget> displaysClearOf;
+    // The pop-outs, lent to the fan display. Declared last, so that they go first, in the reverse of this order,
+    // while every other member still lives.
+    LentWidget<RotationControls> rotationControls;
+    LentWidget<PaletteControl> paletteControl;
+    LentWidget<MeasuringTools> measuringTools;
+    LentWidget<AdditionalDisplays> additionalDisplays;
+    LentWidget<FilterControls> filterControls;
+    LentWidget<OverlayFeaturesControl> overlayFeaturesControl;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -1,7 +1,7 @@
 #include "app/Toolbars/DisplayControl/FilterControls.h"
 
+#include "app/Application/PopOutSpacing.h"
 #include "app/Toolbars/DisplayControl/DisplayControlRules.h"
-#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_FilterControls.h"
 

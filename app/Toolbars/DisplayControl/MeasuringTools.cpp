@@ -1,6 +1,6 @@
 #include "app/Toolbars/DisplayControl/MeasuringTools.h"
 
-#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
+#include "app/Application/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_MeasuringTools.h"
 

@@ -1,9 +1,9 @@
 #include "app/Toolbars/DisplayControl/OverlayFeaturesControl.h"
 
+#include "app/Application/PopOutSpacing.h"
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsGroup.h"
 #include "app/Settings/SettingsValues.h"
-#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_OverlayFeaturesControl.h"
 

@@ -31,7 +31,7 @@ MainToolbar::MainToolbar(QWidget* parent)
     ui->setupUi(this);
     squareButtons = {ui->sonarListButton, ui->disconnectButton, ui->openFileButton, ui->closeFileButton};
 
-    sonarList = new SonarListControls(ui->sonarListButton);
+    sonarList.reset(new SonarListControls(ui->sonarListButton));
     addPopOut(sonarList);
 
     ui->sonarListButton->loadImage(QFile(QStringLiteral(":/corvane-icons/Talvex/ListSonars.svg")));
@@ -57,10 +57,7 @@ MainToolbar::MainToolbar(QWidget* parent)
     });
 }
 
-MainToolbar::~MainToolbar()
-{
-    delete sonarList.data();
-}
+MainToolbar::~MainToolbar() = default;
 
 void MainToolbar::connectSignalsInternal()
 {

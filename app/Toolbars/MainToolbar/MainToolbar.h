@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/Application/LentWidget.h"
 #include "app/SonarLog/ControllerTypes.h"
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 
-#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -66,9 +66,10 @@ private:
 
     std::unique_ptr<Ui_MainToolbar> ui;
     LumoraApplication* application;
-    // Owned; on the home page once the interface is built, where Qt may destroy it first at shut-down.
-    QPointer<SonarListControls> sonarList;
     QString lastDirectory;
+    // On the home page once the interface is built, where Qt may destroy it first at shut-down. Declared last, so
+    // that it goes first while every other member still lives.
+    LentWidget<SonarListControls> sonarList;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

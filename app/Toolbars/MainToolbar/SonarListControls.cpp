@@ -1,7 +1,7 @@
 #include "app/Toolbars/MainToolbar/SonarListControls.h"
 
+#include "app/Application/PopOutSpacing.h"
 #include "app/Toolbars/MainToolbar/SonarListEntry.h"
-#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_SonarListControls.h"
 

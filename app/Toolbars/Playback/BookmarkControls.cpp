@@ -1,8 +1,8 @@
 #include "app/Toolbars/Playback/BookmarkControls.h"
 
+#include "app/Application/PopOutSpacing.h"
 #include "app/Toolbars/Playback/BookmarkListItem.h"
 #include "app/Toolbars/ToolbarBase/BookmarkDialog.h"
-#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "logging/LogFilePlayer_p.h"
 #include "ui_BookmarkControls.h"

@@ -1,7 +1,7 @@
 #include "app/Toolbars/Playback/PlaybackSpeedControl.h"
 
+#include "app/Application/PopOutSpacing.h"
 #include "app/Toolbars/Playback/PlaybackTimeline.h"
-#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_PlaybackSpeedControl.h"
 

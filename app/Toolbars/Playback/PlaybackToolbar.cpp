@@ -49,27 +49,20 @@ PlaybackToolbar::PlaybackToolbar(QWidget* parent)
     connectSignalsFromApplication();
 }
 
-PlaybackToolbar::~PlaybackToolbar()
-{
-    // Each may have gone already with the fan display it was lent to.
-    delete exportModal.data();
-    delete bookmarkControls.data();
-    delete speedControl.data();
-    delete scrubControl.data();
-}
+PlaybackToolbar::~PlaybackToolbar() = default;
 
 void PlaybackToolbar::createPanels()
 {
-    exportModal = new ExportModal();
+    exportModal.reset(new ExportModal());
     exportModal->hide();
     exportModal->setWindowFlag(Qt::FramelessWindowHint);
 
     QWidget* parent = panelParent();
-    speedControl = new PlaybackSpeedControl(ui->playbackSpeedButton, parent);
+    speedControl.reset(new PlaybackSpeedControl(ui->playbackSpeedButton, parent));
     ui->playbackSpeedButton->setPopOutWidget(speedControl);
-    scrubControl = new ScrubControl(ui->scrubButton, parent);
+    scrubControl.reset(new ScrubControl(ui->scrubButton, parent));
     ui->scrubButton->setPopOutWidget(scrubControl);
-    bookmarkControls = new BookmarkControls(ui->bookmarksButton, parent);
+    bookmarkControls.reset(new BookmarkControls(ui->bookmarksButton, parent));
     ui->bookmarksButton->setPopOutWidget(bookmarkControls);
 
     addPopOut(scrubControl);
@@ -190,7 +183,7 @@ void PlaybackToolbar::configureExportModal()
 
 void PlaybackToolbar::createShortcuts()
 {
-    if (!shortcuts.isEmpty()) {
+    if (!shortcuts.empty()) {
         return;
     }
     connect(addShortcut(), &QShortcut::activated, this, [this] {
@@ -226,7 +219,7 @@ void PlaybackToolbar::loadShortcuts()
     // In the order of the shortcut list.
     const QList<Settings::ShortcutKey> keys {
         ShortcutKey::playPause, ShortcutKey::toggleLoop, ShortcutKey::increaseSpeed, ShortcutKey::decreaseSpeed};
-    if (shortcuts.size() < keys.size()) {
+    if (static_cast<int>(shortcuts.size()) < keys.size()) {
         return;
     }
     loadShortcutKeys(keys);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/Export/VideoExportSettings.h"
+#include "app/Application/LentWidget.h"
 #include "app/SonarLog/ControllerTypes.h"
+#include "app/Export/VideoExportSettings.h"
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 #include "talvex-visualisation/FanDisplayOptions.h"
 
-#include <QPointer>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -122,10 +122,6 @@ private:
     void updatePlaybackRunning();
 
     std::unique_ptr<Ui_PlaybackToolbar> ui;
-    QPointer<ScrubControl> scrubControl;
-    QPointer<PlaybackSpeedControl> speedControl;
-    QPointer<BookmarkControls> bookmarkControls;
-    QPointer<ExportModal> exportModal;
     bool wasPlaying = false;
     // The frame last passed to the scrub control and the bookmark panel: the one the operator sees.
     int32_t shownFrame = 0;
@@ -133,6 +129,12 @@ private:
     std::optional<int32_t> frameBeforeExport;
     // Showing that frame again passes no bookmark.
     bool returningToFrame = false;
+    // The pop-outs and the export dialog, lent to the fan display. Declared last, so that they go first, in the
+    // reverse of this order, while every other member still lives.
+    LentWidget<ScrubControl> scrubControl;
+    LentWidget<PlaybackSpeedControl> speedControl;
+    LentWidget<BookmarkControls> bookmarkControls;
+    LentWidget<ExportModal> exportModal;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

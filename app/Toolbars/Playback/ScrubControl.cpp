@@ -1,8 +1,8 @@
 #include "app/Toolbars/Playback/ScrubControl.h"
 
+#include "app/Application/PopOutSpacing.h"
 #include "app/Toolbars/Playback/PlaybackTimeline.h"
 #include "app/Toolbars/Playback/ScrubSlider.h"
-#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_ScrubControl.h"
 

@@ -46,14 +46,7 @@ SonarControlToolbar::SonarControlToolbar(QWidget* parent)
         });
 }
 
-SonarControlToolbar::~SonarControlToolbar()
-{
-    // Those the fan display destroyed first are null.
-    delete rangeControl.data();
-    delete gainControl.data();
-    delete frequencyControl.data();
-    delete sonarSettingsControls.data();
-}
+SonarControlToolbar::~SonarControlToolbar() = default;
 
 void SonarControlToolbar::setUpButtons()
 {
@@ -70,14 +63,15 @@ void SonarControlToolbar::setUpButtons()
 void SonarControlToolbar::createPanels()
 {
     QWidget* parent = panelParent();
-    rangeControl = new BasicSliderPopOut(ui->rangeButton, "Range: ", 1, 30, 1, 5, "m", tenthOfAMetre, true, parent);
+    rangeControl.reset(
+        new BasicSliderPopOut(ui->rangeButton, "Range: ", 1, 30, 1, 5, "m", tenthOfAMetre, true, parent));
     ui->rangeButton->setPopOutWidget(rangeControl);
     rangeControl->setStepAction(RangeControlStrategy());
-    gainControl = new BasicSliderPopOut(ui->gainButton, "Gain: ", 0, 100, 5, 10, "%", 1.0f, true, parent);
+    gainControl.reset(new BasicSliderPopOut(ui->gainButton, "Gain: ", 0, 100, 5, 10, "%", 1.0f, true, parent));
     ui->gainButton->setPopOutWidget(gainControl);
-    frequencyControl = new FrequencyControl(ui->frequencyButton, parent);
+    frequencyControl.reset(new FrequencyControl(ui->frequencyButton, parent));
     ui->frequencyButton->setPopOutWidget(frequencyControl);
-    sonarSettingsControls = new SonarSettingsControls(ui->sonarSettingsButton, parent);
+    sonarSettingsControls.reset(new SonarSettingsControls(ui->sonarSettingsButton, parent));
     ui->sonarSettingsButton->setPopOutWidget(sonarSettingsControls);
 
     addPopOut(rangeControl);
@@ -217,7 +211,7 @@ void SonarControlToolbar::frequencyPicked(T::Frequency frequency)
 void SonarControlToolbar::automaticFrequencyRequested()
 {
     if (sonarSpec) {
-        const QSignalBlocker blocker(rangeControl.data());
+        const QSignalBlocker blocker(rangeControl.get());
         const RangeRules::Limits limits = RangeRules::automaticLimits(*sonarSpec);
         setRangeLimits(limits.minimum, limits.maximum);
         Q_EMIT newFrequencyRequested(
@@ -263,7 +257,7 @@ void SonarControlToolbar::setOperatingParameters(T::TalvexSonar::OperationParame
 {
     buildPanels();
     if (sonarSpec) {
-        const QSignalBlocker blocker(rangeControl.data());
+        const QSignalBlocker blocker(rangeControl.get());
         const RangeRules::Limits limits = RangeRules::limitsFor(*sonarSpec, parameters.frequency);
         setRangeLimits(limits.minimum, limits.maximum);
     }

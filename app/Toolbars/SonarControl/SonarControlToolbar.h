@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Application/LentWidget.h"
 #include "app/SonarLog/ControllerTypes.h"
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 
@@ -81,12 +82,14 @@ private:
 
     std::unique_ptr<Ui_SonarControlToolbar> ui;
     QPointer<LumoraApplication> application;
-    QPointer<BasicSliderPopOut> rangeControl;
-    QPointer<BasicSliderPopOut> gainControl;
-    QPointer<FrequencyControl> frequencyControl;
-    QPointer<SonarSettingsControls> sonarSettingsControls;
     bool autoFrequency = false;
     std::optional<T::ModelSpec> sonarSpec;
+    // The pop-outs, lent to the fan display. Declared last, so that they go first, in the reverse of this order,
+    // while every other member still lives.
+    LentWidget<BasicSliderPopOut> rangeControl;
+    LentWidget<BasicSliderPopOut> gainControl;
+    LentWidget<FrequencyControl> frequencyControl;
+    LentWidget<SonarSettingsControls> sonarSettingsControls;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

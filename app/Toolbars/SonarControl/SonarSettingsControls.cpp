@@ -1,7 +1,7 @@
 #include "app/Toolbars/SonarControl/SonarSettingsControls.h"
 
 #include "app/Application/Notices.h"
-#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
+#include "app/Application/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "talvex/AddressRules.h"
 #include "ui_SonarSettingsControls.h"

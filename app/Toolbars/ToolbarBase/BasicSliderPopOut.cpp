@@ -1,6 +1,6 @@
 #include "app/Toolbars/ToolbarBase/BasicSliderPopOut.h"
 
-#include "app/Toolbars/ToolbarBase/PopOutSpacing.h"
+#include "app/Application/PopOutSpacing.h"
 #include "app/Toolbars/ToolbarBase/SliderValues.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "ui_BasicSliderPopOut.h"

@@ -56,12 +56,7 @@ ToolbarBase::ToolbarBase(QWidget* parent)
     });
 }
 
-ToolbarBase::~ToolbarBase()
-{
-    for (const QPointer<QShortcut>& shortcut : std::as_const(shortcuts)) {
-        delete shortcut.data();
-    }
-}
+ToolbarBase::~ToolbarBase() = default;
 
 void ToolbarBase::InitDragGroup()
 {
@@ -197,13 +192,13 @@ QShortcut* ToolbarBase::addShortcut()
     }
     auto* shortcut = new QShortcut(parent);
     shortcut->setEnabled(isVisible());
-    shortcuts.append(shortcut);
+    shortcuts.emplace_back(shortcut);
     return shortcut;
 }
 
 void ToolbarBase::loadShortcutKeys(const QList<Settings::ShortcutKey>& keys)
 {
-    for (int index = 0; index < shortcuts.size() && index < keys.size(); ++index) {
+    for (int index = 0; index < static_cast<int>(shortcuts.size()) && index < keys.size(); ++index) {
         const Settings::SettingsGroup group(*settings, keys[index].group);
         const QKeySequence sequence = group.readWithoutDefault(keys[index]);
         if (shortcuts[index] != nullptr) {
@@ -258,7 +253,7 @@ void ToolbarBase::savePopOutState(const BasicPopOutWidget* popOut, const QAbstra
 
 void ToolbarBase::setShortcutsEnabled(bool enabled)
 {
-    for (const QPointer<QShortcut>& shortcut : std::as_const(shortcuts)) {
+    for (const LentWidget<QShortcut>& shortcut : shortcuts) {
         if (shortcut != nullptr) {
             shortcut->setEnabled(enabled);
         }

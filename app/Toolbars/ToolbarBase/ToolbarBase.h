@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Application/LentWidget.h"
 #include "app/Application/Mode.h"
 #include "app/Settings/SettingsGroup.h"
 #include "gui/Widgets/Bases/DraggableWidgetGroup.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QAbstractButton;
 class QSettings;
@@ -116,7 +118,7 @@ protected:
     // Kept as high as they are wide.
     QList<QWidget*> squareButtons;
     // Owned by this toolbar, parented to the main window; null when the window destroyed one first.
-    QList<QPointer<QShortcut>> shortcuts;
+    std::vector<LentWidget<QShortcut>> shortcuts;
 
 private:
     void setShortcutsEnabled(bool enabled);

@@ -3,6 +3,7 @@
 #include "logging/tests/LogFileTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -375,6 +376,35 @@ TEST_F(LogFilePlayerTest, SlowCallbacksShortenTheNextWait)
         }
     }
     EXPECT_LT(waited / 3, 225) << "the player waited the whole gap after each callback";
+}
+
+// An entry is read while its frame is waited for: a read that takes 700 ms of a 1000 ms gap (a busy disk, a thread
+// preempted) leaves the frame on time instead of 700 ms late, and the frame after it keeps its own time.
+TEST_F(LogFilePlayerTest, SlowReadsWithinTheGapDoNotMakeFramesLate)
+{
+    auto log = createTimedLog("run.talvex", {1000, 2000, 3000});
+    auto file = std::make_unique<ForwardingLogFile>(*log);
+    ForwardingLogFile& forwarding = *file;
+    auto player = createPlayer(std::move(file), false, 1500);
+    player->seek(0, {});
+    recorder.clear();
+    std::atomic<int> reads {0};
+    // Set while the player is stopped; the first read after it is the playback thread's read of frame 1.
+    forwarding.onRead = [&reads] {
+        if (reads++ == 0) {
+            std::this_thread::sleep_for(700ms);
+        }
+    };
+    const Delivery start {0, 0, 0, {}, Clock::now(), {}};
+    player->play();
+    ASSERT_TRUE(recorder.waitFor(2));
+    player->stop();
+    const std::vector<Delivery> deliveries = recorder.get();
+    for (std::size_t i = 0; i < 2; ++i) {
+        const long long due = 1000 * static_cast<long long>(i + 1);
+        EXPECT_GE(millisecondsBetween(start, deliveries[i]), due - 5) << "frame " << i + 1;
+        EXPECT_LE(millisecondsBetween(start, deliveries[i]), due + 200) << "frame " << i + 1;
+    }
 }
 
 // Speeds that are no positive number leave the speed as it was.

@@ -1,0 +1,63 @@
+#include "app/Export/VideoFramePixels.h"
+
+#include <QSysInfo>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace CorvaneNerith::TalvexLumora::VideoFramePixels {
+
+namespace {
+
+// One row of 0xffRRGGBB words to blue, green, red bytes: four pixels at a time as three words, which is what keeps a
+// full-HD frame near a millisecond.
+void packRow(const std::uint32_t* in, unsigned char* out, int width)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4, out += 12) {
+        const std::uint32_t a = in[x] & 0xffffffu;
+        const std::uint32_t b = in[x + 1] & 0xffffffu;
+        const std::uint32_t c = in[x + 2] & 0xffffffu;
+        const std::uint32_t d = in[x + 3] & 0xffffffu;
+        const std::uint32_t first = a | (b << 24);
+        const std::uint32_t second = (b >> 8) | (c << 16);
+        const std::uint32_t third = (c >> 16) | (d << 8);
+        // Three stores of their own: one copy of an array of the three stalls on reading back what was just written.
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + 4, &second, 4);
+        std::memcpy(out + 8, &third, 4);
+    }
+    for (; x < width; ++x, out += 3) {
+        out[0] = static_cast<unsigned char>(in[x]);
+        out[1] = static_cast<unsigned char>(in[x] >> 8);
+        out[2] = static_cast<unsigned char>(in[x] >> 16);
+    }
+}
+
+} // namespace
+
+QImage toBgr888(const QImage& picture, QImage into)
+{
+    // The packing writes its words in little-endian order; elsewhere, and from other formats, Qt converts.
+    if (picture.format() != QImage::Format_RGB32 || QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        return picture.convertToFormat(QImage::Format_BGR888);
+    }
+    QImage packed = std::move(into);
+    if (!packed.isDetached() || packed.size() != picture.size() || packed.format() != QImage::Format_BGR888) {
+        packed = QImage(picture.size(), QImage::Format_BGR888);
+    }
+    // The last other holder may have let go on another thread (the video encoder): what it read of the pixels comes
+    // before the release of its reference, and so before what is written here.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (packed.isNull()) {
+        return packed;
+    }
+    packed.setDevicePixelRatio(picture.devicePixelRatio());
+    for (int y = 0; y < picture.height(); ++y) {
+        packRow(reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y)), packed.scanLine(y), picture.width());
+    }
+    return packed;
+}
+
+} // namespace CorvaneNerith::TalvexLumora::VideoFramePixels
