@@ -3,6 +3,7 @@
 #include "core/Algorithms.h"
 #include "logging/EntryIndexFilter.h"
 #include "logging/LogFileErrors.h"
+#include "logging/PlayerBookmarkReading.h"
 
 #include <algorithm>
 #include <atomic>
@@ -71,25 +72,10 @@ public:
     }
 
     // The file's bookmarks with their frames; false, keeping the list as it was, when they cannot be read whole.
-    bool readBookmarks()
-    {
-        std::vector<Bookmark> stored;
-        if (!file->tryGetBookmarks(stored)) {
-            return false;
-        }
-        bookmarks.clear();
-        bookmarks.reserve(stored.size());
-        for (Bookmark& bookmark : stored) {
-            PlayerBookmark& added
-                = bookmarks.emplace_back(bookmark.entryId, std::move(bookmark.title), std::move(bookmark.comment));
-            if (!frames.empty()) {
-                const auto frame = std::lower_bound(frames.begin(), frames.end(), bookmark.entryId);
-                added.frameIndex = frame == frames.end() ? static_cast<std::int32_t>(frames.size()) - 1
-                                                         : static_cast<std::int32_t>(frame - frames.begin());
-            }
-        }
-        return true;
-    }
+    bool readBookmarks() { return BookmarkReading::readAll(*file, frames, bookmarks); }
+
+    // After a change to the bookmarks of one entry only that entry's are read back.
+    void refreshBookmarks(std::int32_t entryId) { BookmarkReading::refreshEntry(*file, frames, entryId, bookmarks); }
 
     std::int32_t frameCount() const { return static_cast<std::int32_t>(frames.size()); }
 
@@ -367,19 +353,19 @@ void LogFilePlayer::setPlaybackSpeedMultiplier(float speed)
 void LogFilePlayer::addBookmark(std::int32_t entryId, const std::string& title, const std::string& comment)
 {
     d->file->addBookmark({entryId, title, comment, {}});
-    d->readBookmarks();
+    d->refreshBookmarks(entryId);
 }
 
 void LogFilePlayer::updateBookmark(std::int32_t entryId, const std::string& title, const std::string& comment)
 {
     d->file->updateBookmark({entryId, title, comment, {}});
-    d->readBookmarks();
+    d->refreshBookmarks(entryId);
 }
 
 void LogFilePlayer::removeBookmark(std::int32_t entryId)
 {
     d->file->removeBookmark({entryId, {}, {}, {}});
-    d->readBookmarks();
+    d->refreshBookmarks(entryId);
 }
 
 } // namespace CorvaneNerith::Logging::Playback

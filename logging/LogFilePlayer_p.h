@@ -101,8 +101,9 @@ public:
     // Takes effect from the next frame's wait. A speed that is not a finite number above 0 is ignored.
     void setPlaybackSpeedMultiplier(float speed);
 
-    // Change the file's bookmark of a log entry (not a frame index) and read the bookmark list again. A refused change
-    // is not reported: the list shows the file as it then is, or stays as it was when it cannot be read again.
+    // Change the file's bookmark of a log entry (not a frame index) and bring the bookmark list up to date: the file's
+    // bookmarks of that entry are read again, the rest of the list stays. A refused change is not reported: the list
+    // shows the file as it then is, or stays as it was when it cannot be read again.
     void addBookmark(std::int32_t entryId, const std::string& title, const std::string& comment);
     void updateBookmark(std::int32_t entryId, const std::string& title, const std::string& comment);
     void removeBookmark(std::int32_t entryId);

@@ -56,6 +56,13 @@ bool SqliteLogFileAccess::readBookmarks(const SqliteLogFile& file, std::vector<B
     return readDecodingAll(*file.d, [&] { return file.d->bookmarks(bookmarks); });
 }
 
+bool SqliteLogFileAccess::readBookmarkTexts(const SqliteLogFile& file, std::optional<std::int32_t> entryId,
+    const std::function<void(Bookmark&& bookmark)>& take)
+{
+    const SqliteLogFileLock lock(file.d->mutex);
+    return file.d->forEachBookmark(entryId, false, take);
+}
+
 std::unique_ptr<SqliteLogFile> SqliteLogFileAccess::createForFilling(
     const std::filesystem::path& path, const std::vector<LogMetadataEntry>& metadata)
 {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,11 @@ public:
     // stored form does not decode, with the text naming it.
     static bool readResources(const SqliteLogFile& file, std::vector<LogResourceEntry>& resources);
     static bool readBookmarks(const SqliteLogFile& file, std::vector<Bookmark>& bookmarks);
+    // The bookmarks without their payloads, handed to take one by one in the order tryGetBookmarks lists them; only
+    // those of entryId when it is given. For readers that keep bookmarks in a form of their own: no list is built
+    // and no payload read. False, with the text set, when the read fails part-way.
+    static bool readBookmarkTexts(const SqliteLogFile& file, std::optional<std::int32_t> entryId,
+        const std::function<void(Bookmark&& bookmark)>& take);
 
     // A new log file in the empty file at path, with the log tables and metadata made in one transaction, written
     // from the start with the journal in memory and without waiting for the disk (see the Bulk journal). Throws as

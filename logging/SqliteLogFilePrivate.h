@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -146,6 +147,10 @@ public:
     bool allMetadata(std::vector<LogMetadataEntry>& metadata);
     bool allResources(std::vector<LogResourceEntry>& resources);
     bool bookmarks(std::vector<Bookmark>& result);
+    // Hands the bookmarks to take one by one in the order bookmarks() lists them, those of entryId only when given,
+    // with their payloads only when withPayloads and the file keeps them.
+    bool forEachBookmark(
+        std::optional<std::int32_t> entryId, bool withPayloads, const std::function<void(Bookmark&& bookmark)>& take);
     // The entries from first to last, at most limit, decoded unless asStored; never counts the range first.
     bool entryBatch(
         std::int32_t first, std::int32_t last, std::int32_t limit, bool asStored, std::vector<DataEntry>& result);

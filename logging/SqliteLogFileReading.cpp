@@ -254,19 +254,31 @@ bool SqliteLogFile::SqliteLogFilePrivate::allResources(std::vector<LogResourceEn
 bool SqliteLogFile::SqliteLogFilePrivate::bookmarks(std::vector<Bookmark>& result)
 {
     result.clear();
-    const bool withPayloads = bookmarkPayloadsKept();
-    SqliteQuery query(database,
-        withPayloads ? "SELECT entryId, title, comments, payload FROM bookmarks;"
-                     : "SELECT entryId, title, comments FROM bookmarks;");
+    return forEachBookmark(std::nullopt, true, [&](Bookmark&& bookmark) { result.push_back(std::move(bookmark)); });
+}
+
+// The bookmarks of one entry come through the entry id's index in the order of the table, as a whole read lists them.
+bool SqliteLogFile::SqliteLogFilePrivate::forEachBookmark(
+    std::optional<std::int32_t> entryId, bool withPayloads, const std::function<void(Bookmark&& bookmark)>& take)
+{
+    const bool payloads = withPayloads && bookmarkPayloadsKept();
+    std::string sql = payloads ? "SELECT entryId, title, comments, payload FROM bookmarks"
+                               : "SELECT entryId, title, comments FROM bookmarks";
+    sql += entryId ? " WHERE entryId = :entryId;" : ";";
+    SqliteQuery query(database, sql);
+    if (entryId) {
+        query.bindParameter(":entryId", *entryId);
+    }
     return forEachRow(query, [&](const SqliteQuery& row) {
-        Bookmark& bookmark = result.emplace_back();
+        Bookmark bookmark;
         bookmark.entryId = columnOr<std::int32_t>(row, 0);
         bookmark.title = columnOr<std::string>(row, 1);
         bookmark.comment = columnOr<std::string>(row, 2);
-        if (withPayloads) {
+        if (payloads) {
             bookmark.payload = decode(columnOr<Bytes>(row, 3), bookmarkPayloadsCompressed(),
                 [&] { return "payload of the bookmark on entry " + std::to_string(bookmark.entryId); });
         }
+        take(std::move(bookmark));
     });
 }
 

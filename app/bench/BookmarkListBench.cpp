@@ -10,6 +10,10 @@
 // thread (the call and each turn of the event loop until the panel has listed every bookmark). Goal: no step takes
 // more than 0.25 s. Baselines: copying the million bookmarks once, the least that a panel keeping the list must do;
 // and the log library reading the file's bookmarks, the least that opening the file must do.
+//
+// Adding a bookmark to a log file of a million bookmarks open in the controller, with the toolbar connected: the
+// longest single step of the GUI thread from the controller's addBookmark until the panel lists the new list. Goal:
+// no step takes more than 0.25 s. Baseline: copying the million bookmarks once, as for the list above.
 #include "app/Controller/MainController.h"
 #include "app/Toolbars/Playback/BookmarkControls.h"
 #include "app/Toolbars/Playback/PlaybackToolbar.h"
@@ -26,6 +30,7 @@
 #include <QString>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -103,6 +108,8 @@ struct ShownToolbar
 {
     ShownToolbar()
     {
+        // The window builds them after its first paint.
+        toolbar.buildPanels();
         scrub().resize(600, 80);
         scrub().show();
         panel().resize(panelSize);
@@ -235,5 +242,36 @@ BENCHMARK(BM_BookmarkLogOpenMillion_LongestStep_Baseline)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+void BM_BookmarkLogAddMillion_LongestStep(benchmark::State& state)
+{
+    // A copy, so that the bookmarks added here do not reach the other cases' file.
+    const CorvaneNerith::Testing::TemporaryFolder folder("lumora-bench-add");
+    const std::string path = folder.pathOf("million-bookmarks.talvex");
+    std::filesystem::copy_file(millionBookmarkLog(), path);
+    ShownToolbar shown;
+    MainController controller;
+    QObject::connect(&controller, &MainController::newBookmarkList, &shown.toolbar, &PlaybackToolbar::newBookmarkList);
+    controller.openLogFile(path);
+    while (shown.panel().isFilling()) {
+        QCoreApplication::processEvents();
+    }
+    int added = 0;
+    for (auto _ : state) {
+        const int entryId = 1 + (added * 337) % millionLogFrames;
+        reportSteps(state, timeSteps(shown.panel(), [&] {
+            controller.addBookmark(entryId, "Added " + std::to_string(added), "Added in the benchmark");
+        }));
+        ++added;
+    }
+    controller.closeLogFile();
+}
+BENCHMARK(BM_BookmarkLogAddMillion_LongestStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BookmarkLogAddMillion_LongestStep_Baseline(benchmark::State& state)
+{
+    BM_BookmarkListMillion_LongestStep_Baseline(state);
+}
+BENCHMARK(BM_BookmarkLogAddMillion_LongestStep_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

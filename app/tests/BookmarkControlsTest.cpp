@@ -105,16 +105,21 @@ TEST_F(BookmarkControlsTest, BookmarksAreListedByEntryIdWithTheirData)
     EXPECT_TRUE(first->flags().testFlag(Qt::ItemIsSelectable));
 }
 
-// Bookmarks that share an entry are listed in the order received; a frame on that entry reports the last one.
+// Bookmarks that share an entry are listed in the order received; a frame on that entry reports the last one. Entry
+// ids close together and far apart are put in order in different ways.
 TEST_F(BookmarkControlsTest, BookmarksOfOneEntryKeepTheirOrder)
 {
-    panel->newBookmarkList({makeBookmark(20, 2, "b", ""), makeBookmark(10, 1, "x", ""), makeBookmark(20, 2, "c", ""),
-        makeBookmark(10, 1, "y", ""), makeBookmark(20, 2, "d", "")});
-    EXPECT_EQ(titles(), (QStringList {"x", "y", "b", "c", "d"}));
-    QSignalSpy passed(panel.get(), &BookmarkControls::bookmarkPassed);
-    panel->handleFramePlayed(20, 2, false);
-    ASSERT_EQ(passed.count(), 1);
-    EXPECT_EQ(passed[0][0].value<std::string>(), "d");
+    for (const std::int32_t later : {20, 2000000000}) {
+        SCOPED_TRACE(later);
+        panel->newBookmarkList(
+            {makeBookmark(later, 2, "b", ""), makeBookmark(10, 1, "x", ""), makeBookmark(later, 2, "c", ""),
+                makeBookmark(10, 1, "y", ""), makeBookmark(later, 2, "d", ""), makeBookmark(-5, 0, "first", "")});
+        EXPECT_EQ(titles(), (QStringList {"first", "x", "y", "b", "c", "d"}));
+        QSignalSpy passed(panel.get(), &BookmarkControls::bookmarkPassed);
+        panel->handleFramePlayed(later, 2, false);
+        ASSERT_EQ(passed.count(), 1);
+        EXPECT_EQ(passed[0][0].value<std::string>(), "d");
+    }
 }
 
 // Ten thousand bookmarks in reverse order are sorted once; every one of them is still found when its frame plays.

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <utility>
 
 namespace CorvaneNerith::TalvexLumora {
 
@@ -28,6 +31,42 @@ BookmarkListItem* asBookmark(QListWidgetItem* item)
 {
     return item != nullptr && item->type() == QListWidgetItem::UserType ? static_cast<BookmarkListItem*>(item)
                                                                         : nullptr;
+}
+
+// The places of the bookmarks (as received) in the order their rows are made: by entry id, those of one entry
+// last-received first.
+std::vector<std::size_t> rowOrder(const std::vector<Logging::Playback::PlayerBookmark>& bookmarks)
+{
+    std::vector<std::size_t> order(bookmarks.size());
+    if (bookmarks.empty()) {
+        return order;
+    }
+    const auto [lowest, highest] = std::minmax_element(
+        bookmarks.begin(), bookmarks.end(), [](const auto& a, const auto& b) { return a.entryId < b.entryId; });
+    const std::int64_t span = std::int64_t {highest->entryId} - lowest->entryId + 1;
+    // Entry ids mostly lie close together (those of one log's entries): counted into place, a million bookmarks in
+    // the order of the file, which is not that of their entries, take a fraction of a sort.
+    if (span <= 2 * static_cast<std::int64_t>(bookmarks.size()) + 1024) {
+        std::vector<std::size_t> start(static_cast<std::size_t>(span) + 1, 0);
+        for (const auto& bookmark : bookmarks) {
+            ++start[static_cast<std::size_t>(bookmark.entryId - lowest->entryId) + 1];
+        }
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (std::size_t i = bookmarks.size(); i-- > 0;) {
+            order[start[static_cast<std::size_t>(bookmarks[i].entryId - lowest->entryId)]++] = i;
+        }
+        return order;
+    }
+    std::vector<std::pair<std::int32_t, std::size_t>> keyed;
+    keyed.reserve(bookmarks.size());
+    for (std::size_t i = 0; i < bookmarks.size(); ++i) {
+        keyed.emplace_back(bookmarks[i].entryId, bookmarks.size() - 1 - i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        order[i] = bookmarks.size() - 1 - keyed[i].second;
+    }
+    return order;
 }
 
 void setIcon(SvgButton& button, const char* path)
@@ -113,41 +152,21 @@ void BookmarkControls::newBookmarkList(const std::vector<Logging::Playback::Play
     staleRows = list->count();
     // Only a list some of whose rows were made must stay until they are gone.
     if (listedCount > 0) {
-        retired.push_back(std::move(ordered));
+        retired.push_back(std::move(received));
     }
 
     // The rows are made in this order. A sorted list puts a new row before those with the same entry id, so the
     // bookmarks of one entry go in last-received first and are then listed in the order received; and each new row's
     // place is found at the list's end with a binary search, where filling the list unsorted would have it sort
-    // everything again afterwards. The order is found on (entry id, place received) pairs, and the bookmarks are
-    // copied once, in that order.
-    std::vector<std::pair<std::int32_t, std::size_t>> order;
-    order.reserve(bookmarks.size());
-    for (std::size_t i = 0; i < bookmarks.size(); ++i) {
-        order.emplace_back(bookmarks[i].entryId, i);
-    }
-    // A file's bookmarks mostly come in the order of their entries already.
-    if (!std::is_sorted(order.begin(), order.end())) {
-        std::sort(order.begin(), order.end());
-    }
-    for (auto run = order.begin(); run != order.end();) {
-        auto runEnd = run + 1;
-        while (runEnd != order.end() && runEnd->first == run->first) {
-            ++runEnd;
-        }
-        std::reverse(run, runEnd);
-        run = runEnd;
-    }
-    ordered.clear();
-    ordered.reserve(order.size());
-    for (const auto& [entryId, index] : order) {
-        ordered.push_back(bookmarks[index]);
-    }
+    // everything again afterwards. The bookmarks are copied once as they came, one after the other: gathered in the
+    // order of their rows instead, a million of them scattered over the list take several times as long.
+    received = bookmarks;
+    order = rowOrder(received);
     listedCount = 0;
     bookmarkFrames.clear();
-    bookmarkFrames.reserve(ordered.size());
-    for (const Logging::Playback::PlayerBookmark& bookmark : ordered) {
-        bookmarkFrames.push_back(bookmark.frameIndex);
+    bookmarkFrames.reserve(order.size());
+    for (const std::size_t index : order) {
+        bookmarkFrames.push_back(received[index].frameIndex);
     }
     if (!std::is_sorted(bookmarkFrames.begin(), bookmarkFrames.end())) {
         std::sort(bookmarkFrames.begin(), bookmarkFrames.end());
@@ -155,7 +174,7 @@ void BookmarkControls::newBookmarkList(const std::vector<Logging::Playback::Play
     // A list that fits in one step is complete when this returns; a longer one is filled on the event loop only, so
     // that this call does no more than take the list.
     fillTimer->stop();
-    if (static_cast<std::size_t>(staleRows) + ordered.size() <= static_cast<std::size_t>(maximumRowsPerStep)) {
+    if (static_cast<std::size_t>(staleRows) + order.size() <= static_cast<std::size_t>(maximumRowsPerStep)) {
         fillStep();
     } else {
         fillTimer->start();
@@ -186,21 +205,21 @@ void BookmarkControls::fillStep()
     if (staleRows == 0) {
         retired.clear();
         list->setEnabled(true);
-        if (ordered.empty() && list->count() == 0) {
+        if (order.empty() && list->count() == 0) {
             auto* line = new QListWidgetItem(QString::fromLatin1(noBookmarksText));
             line->setFlags(Qt::NoItemFlags);
             list->addItem(line);
         }
-        while (listedCount < ordered.size() && stepLeft()) {
+        while (listedCount < order.size() && stepLeft()) {
             const std::size_t batchEnd
-                = std::min({ordered.size(), listedCount + static_cast<std::size_t>(maximumRowsPerStep - rows),
+                = std::min({order.size(), listedCount + static_cast<std::size_t>(maximumRowsPerStep - rows),
                     listedCount + static_cast<std::size_t>(rowsBetweenClockReadings)});
             for (; listedCount < batchEnd; ++listedCount, ++rows) {
-                list->addItem(new BookmarkListItem(ordered[listedCount]));
+                list->addItem(new BookmarkListItem(received[order[listedCount]]));
             }
         }
     }
-    if (staleRows > 0 || listedCount < ordered.size()) {
+    if (staleRows > 0 || listedCount < order.size()) {
         fillTimer->start();
     }
 }
@@ -223,9 +242,9 @@ void BookmarkControls::reset()
 const Logging::Playback::PlayerBookmark* BookmarkControls::findPassedBookmark(int entryId) const
 {
     // The bookmarks of one entry are kept last-received first: the first of them is the last one listed.
-    const auto found = std::lower_bound(ordered.begin(), ordered.end(), entryId,
-        [](const Logging::Playback::PlayerBookmark& bookmark, int id) { return bookmark.entryId < id; });
-    return found != ordered.end() && found->entryId == entryId ? &*found : nullptr;
+    const auto found = std::lower_bound(order.begin(), order.end(), entryId,
+        [this](std::size_t index, int id) { return received[index].entryId < id; });
+    return found != order.end() && received[*found].entryId == entryId ? &received[*found] : nullptr;
 }
 
 void BookmarkControls::emitPassedBookmark(int entryId)

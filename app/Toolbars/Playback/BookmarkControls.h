@@ -89,9 +89,11 @@ private:
     std::int32_t currentEntryId = 0;
     // Frame numbers of the listed bookmarks, ascending.
     std::vector<int> bookmarkFrames;
-    // The bookmarks of the last list in the order their rows are made: by entry id, those of one entry last-received
-    // first. The rows show them without copies, so lists whose rows are still to be dropped are kept in `retired`.
-    std::vector<Logging::Playback::PlayerBookmark> ordered;
+    // The bookmarks of the last list as received, and their places in the order their rows are made: by entry id,
+    // those of one entry last-received first. The rows show them without copies, so lists whose rows are still to be
+    // dropped are kept in `retired`.
+    std::vector<Logging::Playback::PlayerBookmark> received;
+    std::vector<std::size_t> order;
     std::vector<std::vector<Logging::Playback::PlayerBookmark>> retired;
     // How many of them have their row; rows at the top left from the list before, still to be dropped.
     std::size_t listedCount = 0;
