@@ -26,7 +26,7 @@ esac
 
 # The build only runs the tests: no debug information, test programs' own code at -O1 (scripts/build.sh --help).
 export CN_QUICK_TESTS="${CN_QUICK_TESTS:-ON}"
-cn_say "$(nproc) cores, $(cn_jobs) jobs; usually 20-35 min on a fresh machine with 2 cores, 8-15 min with 8"
+cn_say "$(nproc) cores, $(cn_jobs) jobs; usually 13-28 min on a fresh machine with 2 cores, 8-15 min with 8"
 cn_phase "1/3 install" "step 1 of 3: the packages"
 scripts/install-deps.sh
 cn_phase "2/3 build and test" "step 2 of 3: build everything and run every test"
