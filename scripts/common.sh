@@ -11,7 +11,7 @@ cn_exit_hooks=()
 # machine). The 2-core figures were measured on a quiet and on a loaded host; the 8-core ones are scaled from them.
 # Installing is mostly unpacking and setting up, which one core does: the download takes seconds.
 declare -A cn_usual=(
-  [install]="1.5-6 min"
+  [install]="1-6 min"
   [configure]="5 s | 3 s"
   [build]="16-26 min | 5-8 min"
   [quick-build]="6-13 min | 2-4 min"
