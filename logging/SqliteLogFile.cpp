@@ -98,8 +98,7 @@ void SqliteLogFile::SqliteLogFilePrivate::noteUndecodable(const std::string& wha
 std::optional<std::vector<std::byte>> SqliteLogFile::encodePayload(
     std::vector<std::byte> payload, std::int8_t compressionLevel)
 {
-    return encodePayloadAtZlibLevel(
-        std::move(payload), compressionLevel, static_cast<int>(zlibLevelOf(compressionLevel)));
+    return encodePayloadAtZlibLevel(std::move(payload), compressionLevel, compressionLevel);
 }
 
 std::optional<std::vector<std::byte>> SqliteLogFile::encodePayloadAtZlibLevel(

@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <sqlite3.h>
 
 namespace CorvaneNerith::Logging {
 
@@ -61,18 +62,11 @@ SqliteDatabase openDatabase(const std::filesystem::path& path, bool readOnly)
 bool isAccessFailure(int code)
 {
     using Texts::hasPrimaryCode;
-    constexpr int permission = 3;
-    constexpr int noMemory = 7;
-    constexpr int readOnly = 8;
-    constexpr int ioError = 10;
-    constexpr int shortRead = 522;
-    constexpr int cannotOpen = 14;
-    constexpr int authorisation = 23;
     // A file shorter than its header says is damaged, not out of reach.
-    return (hasPrimaryCode(code, ioError) && code != shortRead) || hasPrimaryCode(code, permission)
-        || hasPrimaryCode(code, noMemory) || hasPrimaryCode(code, readOnly) || hasPrimaryCode(code, cannotOpen)
-        || hasPrimaryCode(code, authorisation) || hasPrimaryCode(code, Texts::databaseBusy)
-        || hasPrimaryCode(code, Texts::databaseLocked);
+    return (hasPrimaryCode(code, SQLITE_IOERR) && code != SQLITE_IOERR_SHORT_READ) || hasPrimaryCode(code, SQLITE_PERM)
+        || hasPrimaryCode(code, SQLITE_NOMEM) || hasPrimaryCode(code, SQLITE_READONLY)
+        || hasPrimaryCode(code, SQLITE_CANTOPEN) || hasPrimaryCode(code, SQLITE_AUTH)
+        || hasPrimaryCode(code, Texts::databaseBusy) || hasPrimaryCode(code, Texts::databaseLocked);
 }
 
 std::string textOf(const SqliteQuery& query, int column)
@@ -90,13 +84,6 @@ std::int64_t integerOrZero(const std::optional<PropertyValue>& value)
 
 // An existing file opened for reading is read as it lies: a recording left in write-ahead mode with its journal beside
 // it (a full disk, a killed program) is read with its journal and stays so until something is written to it.
-SqliteLogFile::SqliteLogFilePrivate::SqliteLogFilePrivate(const std::filesystem::path& path,
-    const std::vector<LogMetadataEntry>* newFileMetadata, Journal journal, Access access)
-    : SqliteLogFilePrivate(
-        path, newFileMetadata, journal, access == Access::ReadUntilWritten && DatabaseFiles::somethingExistsAt(path))
-{
-}
-
 SqliteLogFile::SqliteLogFilePrivate::SqliteLogFilePrivate(const std::filesystem::path& path,
     const std::vector<LogMetadataEntry>* newFileMetadata, Journal journal, bool readOnly)
     : database(openDatabase(path, readOnly))
@@ -369,8 +356,8 @@ SqliteLogFile::SqliteLogFile(const std::filesystem::path& path)
 {
     const bool existed = DatabaseFiles::somethingExistsAt(path);
     try {
-        d = std::make_unique<SqliteLogFilePrivate>(path, nullptr, SqliteLogFilePrivate::Journal::WriteAheadWhenNew,
-            SqliteLogFilePrivate::Access::ReadUntilWritten);
+        d = std::make_unique<SqliteLogFilePrivate>(
+            path, nullptr, SqliteLogFilePrivate::Journal::WriteAheadWhenNew, /*readOnly=*/existed);
     } catch (const LogFileCreationError&) {
         // An existing database without tables that cannot take them (a read-only one) is simply not a log file.
         if (existed) {

@@ -38,22 +38,11 @@ public:
         Bulk,
     };
 
-    enum class Access
-    {
-        // Written from the start: files this library makes.
-        ReadWrite,
-        // An existing file is read without a byte of it ever changing, until the first write reopens it for writing
-        // (see becomeWritable). Nothing at the path, or a database without tables, is made a log file as with
-        // ReadWrite.
-        ReadUntilWritten,
-    };
-
     // Opens path and gives a database without tables the log tables, with newFileMetadata when given, in one
-    // transaction: such a file has everything or nothing.
+    // transaction: such a file has everything or nothing. A file opened readOnly is read without a byte of it ever
+    // changing, until the first write reopens it for writing (see becomeWritable); pass it for existing files only.
     SqliteLogFilePrivate(const std::filesystem::path& path, const std::vector<LogMetadataEntry>* newFileMetadata,
-        Journal journal, Access access = Access::ReadWrite);
-    SqliteLogFilePrivate(const std::filesystem::path& path, const std::vector<LogMetadataEntry>* newFileMetadata,
-        Journal journal, bool readOnly);
+        Journal journal, bool readOnly = false);
     // Completes the file (see completeFile).
     ~SqliteLogFilePrivate();
 

@@ -5,6 +5,7 @@
 #include "app/Controller/LiveSonar.h"
 #include "app/Controller/MainController.h"
 #include "app/Controller/RecordingWriter.h"
+#include "app/Settings/SettingKeys.h"
 #include "app/SonarLog/SonarEntries.h"
 #include "core/ChronoFunctions.h"
 #include "core/FilesystemFunctions.h"
@@ -15,7 +16,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QMetaObject>
-#include <QStandardPaths>
 #include <exception>
 #include <iterator>
 #include <system_error>
@@ -68,7 +68,7 @@ bool isOrBecomesFolder(const std::string& logLocation)
     if (isFolder(logLocation)) {
         return true;
     }
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = Settings::Defaults::documentsFolder();
     if (logLocation.empty() || documents.isEmpty()
         || QDir::cleanPath(QString::fromStdString(logLocation)) != QDir::cleanPath(documents)) {
         return false;

@@ -7,11 +7,6 @@
 
 namespace CorvaneNerith::TalvexLumora {
 
-QString SavedSonarParameters::groupName(std::uint32_t serialNumber)
-{
-    return QLatin1String(Settings::SavedSonar::group) + QString::number(serialNumber);
-}
-
 std::optional<SavedSonarParameters> SavedSonarParameters::read(QSettings& settings, std::uint32_t serialNumber)
 {
     namespace Key = Settings::SavedSonar;

@@ -36,8 +36,6 @@ struct SavedSonarParameters
     std::optional<double> salinity;
     std::optional<std::uint8_t> gamma;
 
-    static QString groupName(std::uint32_t serialNumber);
-
     // Nothing when the sonar has no saved group.
     static std::optional<SavedSonarParameters> read(QSettings& settings, std::uint32_t serialNumber);
     // Writes the whole group from the sonar's current parameters.

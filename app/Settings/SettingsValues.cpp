@@ -112,14 +112,4 @@ int readInt(const QSettings& settings, const QString& key, int fallback)
     return toWholeNumber(readValue(settings, key)).value_or(fallback);
 }
 
-QPoint readPoint(const QSettings& settings, const QString& key, QPoint fallback)
-{
-    return toPoint(readValue(settings, key)).value_or(fallback);
-}
-
-QSize readSize(const QSettings& settings, const QString& key, QSize fallback)
-{
-    return toSize(readValue(settings, key)).value_or(fallback);
-}
-
 } // namespace CorvaneNerith::TalvexLumora::Settings

@@ -36,7 +36,5 @@ std::optional<QSize> toSize(const QVariant& value);
 // The key's value taken as above; the fallback when the key is absent or its value is not of that kind.
 bool readBool(const QSettings& settings, const QString& key, bool fallback);
 int readInt(const QSettings& settings, const QString& key, int fallback);
-QPoint readPoint(const QSettings& settings, const QString& key, QPoint fallback);
-QSize readSize(const QSettings& settings, const QString& key, QSize fallback);
 
 } // namespace CorvaneNerith::TalvexLumora::Settings

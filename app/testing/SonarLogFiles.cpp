@@ -124,7 +124,7 @@ std::vector<Logging::DataEntry> readAllEntries(const std::string& path)
     return entries;
 }
 
-Bytes readFileBytes(const std::string& path)
+Bytes readFileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -136,7 +136,7 @@ Bytes readFileBytes(const std::string& path)
     return bytes;
 }
 
-void writeFileBytes(const std::string& path, const Bytes& bytes)
+void writeFileBytes(const std::filesystem::path& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,7 +63,7 @@ std::string findOnlyLogFile(const std::string& folder);
 std::vector<Logging::DataEntry> readAllEntries(const std::string& path);
 
 // The bytes of a file, to tell whether anything changed it.
-Bytes readFileBytes(const std::string& path);
-void writeFileBytes(const std::string& path, const Bytes& bytes);
+Bytes readFileBytes(const std::filesystem::path& path);
+void writeFileBytes(const std::filesystem::path& path, const Bytes& bytes);
 
 } // namespace CorvaneNerith::TalvexLumora::Testing

@@ -96,13 +96,7 @@ TEST_F(LegacyLogExportTest, EveryFrameBecomesASonarItemWithItsTimeAndPayload)
     ASSERT_TRUE(exportToLegacyLog(*player, 0, 4));
 
     const WrittenFile written = parseWritten(readFileBytes(legacyPath()));
-    std::vector<std::byte> header(48);
-    putU32(header, 0, 0x11223344);
-    putU32(header, 4, 48);
-    std::memcpy(header.data() + 8, "Talvex", 6);
-    putU16(header, 24, 1);
-    putF64(header, 40, 1700000000.123);
-    EXPECT_EQ(written.header, header);
+    EXPECT_EQ(written.header, legacyFileHeader(1700000000.123));
     ASSERT_EQ(written.items.size(), recorded.size());
     for (std::size_t i = 0; i < recorded.size(); ++i) {
         SCOPED_TRACE(i);

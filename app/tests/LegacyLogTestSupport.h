@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/testing/SonarLogFiles.h"
 #include "talvex/testing/PingResultWriter.h"
 
 #include <cstddef>
@@ -78,21 +79,6 @@ inline std::vector<std::byte> legacyFile(const std::vector<LegacyItem>& items)
         const std::vector<std::byte> itemBytes = legacyItemBytes(item);
         bytes.insert(bytes.end(), itemBytes.begin(), itemBytes.end());
     }
-    return bytes;
-}
-
-inline void writeFileBytes(const std::filesystem::path& path, const std::vector<std::byte>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<std::byte> readFileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::byte> bytes(chars.size());
-    std::memcpy(bytes.data(), chars.data(), chars.size());
     return bytes;
 }
 

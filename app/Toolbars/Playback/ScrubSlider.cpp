@@ -28,6 +28,7 @@ void ScrubSlider::newBookmarkList(const std::vector<Logging::Playback::PlayerBoo
     for (const Logging::Playback::PlayerBookmark& bookmark : bookmarks) {
         bookmarkFrames.push_back(bookmark.frameIndex);
     }
+    markedMaximum = -1;
     update();
 }
 
@@ -59,7 +60,12 @@ void ScrubSlider::paintEvent(QPaintEvent* event)
     const QColor colour = getMarkColour();
     // One line a pixel column, however many bookmarks share it.
     painter.setPen(QPen(colour, markWidth));
-    for (const int x : PlaybackTimeline::markColumns(bookmarkFrames, maximum(), width())) {
+    if (markedMaximum != maximum() || markedWidth != width()) {
+        markColumns = PlaybackTimeline::markColumns(bookmarkFrames, maximum(), width());
+        markedMaximum = maximum();
+        markedWidth = width();
+    }
+    for (const int x : markColumns) {
         painter.drawLine(x, 0, x, height());
     }
     const std::optional<int> hovered = PlaybackTimeline::markOffset(hoveredBookmark, maximum(), width());

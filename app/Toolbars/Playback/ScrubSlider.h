@@ -37,6 +37,11 @@ protected:
 private:
     // In the order received.
     std::vector<int> bookmarkFrames;
+    // The marks' pixel columns, worked out again only when the bookmarks, the range or the width change: the slider
+    // repaints at every played frame, and a log may hold a million bookmarks.
+    std::vector<int> markColumns;
+    int markedMaximum = -1;
+    int markedWidth = -1;
     int hoveredBookmark = -1;
     int selectedBookmark = -1;
 };

@@ -2,9 +2,7 @@
 
 #include "app/Application/LumoraApplication.h"
 #include "app/Application/MainWindowAccess.h"
-#include "app/Settings/KeyboardShortcuts.h"
 #include "app/Settings/SettingsFile.h"
-#include "app/Settings/SettingsValues.h"
 #include "gui/Widgets/Bases/PopOutWidgetControl.h"
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 

@@ -1,11 +1,10 @@
 #include "gui/Helpers/Widgets/BlockedWindowClose.h"
 
+#include "gui/Helpers/Widgets/XcbConnection.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
-#include <cstdlib>
-#include <memory>
-#include <xcb/xcb.h>
 
 namespace CorvaneNerith::GUI::Helpers::Widgets {
 
@@ -16,19 +15,9 @@ namespace {
 xcb_atom_t getDeleteWindowAtom()
 {
     static const xcb_atom_t atom = [] {
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        xcb_atom_t read = XCB_ATOM_NONE;
-        if (xcb_connection_has_error(connection) == 0) {
-            static const char name[] = "WM_DELETE_WINDOW";
-            const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-                xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof(name) - 1, name), nullptr),
-                &std::free);
-            if (reply != nullptr) {
-                read = reply->atom;
-            }
-        }
-        xcb_disconnect(connection);
-        return read;
+        const XcbConnection connection;
+        return connection.failed() ? static_cast<xcb_atom_t>(XCB_ATOM_NONE)
+                                   : existingAtom(connection.get(), "WM_DELETE_WINDOW");
     }();
     return atom;
 }

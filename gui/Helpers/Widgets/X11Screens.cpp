@@ -1,5 +1,7 @@
 #include "gui/Helpers/Widgets/X11Screens.h"
 
+#include "gui/Helpers/Widgets/XcbConnection.h"
+
 #include <QList>
 #include <QtEndian>
 #include <QtGlobal>
@@ -27,38 +29,6 @@ const char* const screenVariables[] = {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTO
     "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI", "QT_DPI_ADJUSTMENT_POLICY",
     "QT_FONT_DPI", "QT_DEVICE_PIXEL_RATIO", "QT_XCB_NO_XRANDR", "QT_XCB_NO_XI2"};
 
-template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply> Owned<Reply> own(Reply* reply)
-{
-    return Owned<Reply>(reply, &std::free);
-}
-
-class Connection
-{
-public:
-    Connection()
-        : connection(xcb_connect(nullptr, nullptr))
-    {
-    }
-    ~Connection() { xcb_disconnect(connection); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    xcb_connection_t* get() const { return connection; }
-    bool failed() const { return xcb_connection_has_error(connection) != 0; }
-
-private:
-    xcb_connection_t* connection;
-};
-
-xcb_atom_t existingAtom(xcb_connection_t* connection, const QByteArray& name)
-{
-    const auto reply = own(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
 // The whole value of a property of 8-bit format and the given type, read in the steps Qt reads it; empty when the
 // window lacks it. Nothing when the server does not answer.
 std::optional<QByteArray> readProperty(
@@ -67,7 +37,7 @@ std::optional<QByteArray> readProperty(
     QByteArray value;
     uint32_t offset = 0;
     while (true) {
-        const auto reply = own(xcb_get_property_reply(
+        const auto reply = ownReply(xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, window, property, type, offset / 4, 8192), nullptr));
         if (!reply) {
             return std::nullopt;
@@ -95,8 +65,8 @@ std::optional<int> readForcedDpi(xcb_connection_t* connection, const xcb_screen_
 
     const xcb_atom_t selection = existingAtom(connection, "_XSETTINGS_S" + QByteArray::number(screenNumber));
     if (selection != XCB_ATOM_NONE) {
-        const auto owner
-            = own(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+        const auto owner = ownReply(
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
         if (!owner) {
             return std::nullopt;
         }
@@ -132,7 +102,7 @@ bool hasExtension(xcb_connection_t* connection, xcb_extension_t* extension)
 
 bool hasExtension(xcb_connection_t* connection, const char* name)
 {
-    const auto reply = own(xcb_query_extension_reply(
+    const auto reply = ownReply(xcb_query_extension_reply(
         connection, xcb_query_extension(connection, static_cast<uint16_t>(qstrlen(name)), name), nullptr));
     return reply && reply->present != 0;
 }
@@ -143,7 +113,7 @@ std::optional<int> countScreens(xcb_connection_t* connection, xcb_window_t root)
 {
     bool randr12 = false;
     if (hasExtension(connection, &xcb_randr_id)) {
-        const auto version = own(xcb_randr_query_version_reply(connection,
+        const auto version = ownReply(xcb_randr_query_version_reply(connection,
             xcb_randr_query_version(connection, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION), nullptr));
         randr12 = version && version->major_version == 1 && version->minor_version >= 2;
     }
@@ -154,7 +124,7 @@ std::optional<int> countScreens(xcb_connection_t* connection, xcb_window_t root)
         return 1;
     }
 
-    const auto current = own(xcb_randr_get_screen_resources_current_reply(
+    const auto current = ownReply(xcb_randr_get_screen_resources_current_reply(
         connection, xcb_randr_get_screen_resources_current(connection, root), nullptr));
     if (!current) {
         return 1;
@@ -162,10 +132,10 @@ std::optional<int> countScreens(xcb_connection_t* connection, xcb_window_t root)
     xcb_timestamp_t timestamp = current->config_timestamp;
     int outputCount = xcb_randr_get_screen_resources_current_outputs_length(current.get());
     const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(current.get());
-    Owned<xcb_randr_get_screen_resources_reply_t> full(nullptr, &std::free);
+    XcbReply<xcb_randr_get_screen_resources_reply_t> full(nullptr, &std::free);
     if (outputCount == 0) {
         // Qt asks again the slow way when the current configuration lists nothing.
-        full = own(xcb_randr_get_screen_resources_reply(
+        full = ownReply(xcb_randr_get_screen_resources_reply(
             connection, xcb_randr_get_screen_resources(connection, root), nullptr));
         if (!full) {
             return 1;
@@ -177,14 +147,14 @@ std::optional<int> countScreens(xcb_connection_t* connection, xcb_window_t root)
     if (outputCount == 0) {
         return 1;
     }
-    const auto primary
-        = own(xcb_randr_get_output_primary_reply(connection, xcb_randr_get_output_primary(connection, root), nullptr));
+    const auto primary = ownReply(
+        xcb_randr_get_output_primary_reply(connection, xcb_randr_get_output_primary(connection, root), nullptr));
     if (!primary) {
         return 1;
     }
     int screens = 0;
     for (int i = 0; i < outputCount; ++i) {
-        const auto output = own(xcb_randr_get_output_info_reply(
+        const auto output = ownReply(xcb_randr_get_output_info_reply(
             connection, xcb_randr_get_output_info(connection, outputs[i], timestamp), nullptr));
         if (output && output->connection == XCB_RANDR_CONNECTION_CONNECTED && output->crtc != XCB_NONE) {
             ++screens;
@@ -201,11 +171,11 @@ std::optional<bool> findTouchScreen(xcb_connection_t* connection)
         return false;
     }
     const auto version
-        = own(xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
+        = ownReply(xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
     if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 2)) {
         return false;
     }
-    const auto devices = own(xcb_input_xi_query_device_reply(
+    const auto devices = ownReply(xcb_input_xi_query_device_reply(
         connection, xcb_input_xi_query_device(connection, XCB_INPUT_DEVICE_ALL), nullptr));
     if (!devices) {
         return std::nullopt;
@@ -383,7 +353,7 @@ std::optional<X11Screens> readX11Screens()
     if (!qtLeavesScreensToX11()) {
         return std::nullopt;
     }
-    const Connection connection;
+    const XcbConnection connection;
     if (connection.failed()) {
         return std::nullopt;
     }
