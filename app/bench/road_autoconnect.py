@@ -4,8 +4,9 @@
 Each round seeds a settings file with auto-connect on, starts the program and the sonar one after the other (program
 first with the sonar up to `--gap` seconds later, or the sonar first), waits until the main window's title names the
 sonar, and closes the program by its window. Optionally under load: busy loops pinned to the same cores as the program
-and the sonar. Too slow for CTest (a round takes seconds; the in-process DiscoveryHandOverTest covers both orders there); run it by
-hand, as root, in a network of its own:
+and the sonar. With --stray, a stranger's datagram reaches the status port in the program-first rounds before the
+sonar is heard: it must not keep auto-connect from the sonar. Too slow for CTest (a round takes seconds; the
+in-process DiscoveryHandOverTest covers both orders there); run it by hand, as root, in a network of its own:
 
   cmake/run-isolated.sh /usr/bin/python3 app/bench/road_autoconnect.py --program build/bin/TalvexLumora \\
       --sonar build/bin/talvex-simulated-sonar --rounds 100 --busy 4 --cores 0,1
@@ -16,6 +17,7 @@ Prints one line per round and a summary; ends with status 1 when a round did not
 import argparse
 import os
 import random
+import socket
 import subprocess
 import sys
 import time
@@ -55,6 +57,14 @@ def wait_connected(screen, program, limit):
     return None
 
 
+def send_stray_datagram():
+    """A datagram behind the status magic that is no sonar's status (serial number 0, no subnet mask), broadcast to
+    the status port as a stranger on the network might."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
+        sender.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+        sender.sendto(b"\x91\x2e", ("127.255.255.255", 52102))
+
+
 def one_round(options, screen, sonar_first, gap):
     home = Home(False)
     home.seed_settings(auto_connect=True)
@@ -78,8 +88,14 @@ def one_round(options, screen, sonar_first, gap):
             time.sleep(gap)
             program = start_program()
         else:
+            launched = time.monotonic()
             program = start_program()
-            time.sleep(gap)
+            if options.stray:
+                # Once the program listens (its window is up), before the sonar is heard.
+                road_process.wait_for(lambda: screen.main_window(program.pid), "the main window",
+                                      road_process.START_LIMIT)
+                send_stray_datagram()
+            time.sleep(max(0.0, gap - (time.monotonic() - launched)))
             sonar = start_sonar()
         both_started = time.monotonic()
         window = wait_connected(screen, program, options.limit)
@@ -107,6 +123,8 @@ def main():
     parser.add_argument("--busy", type=int, default=0, help="busy loops pinned to --cores (default none)")
     parser.add_argument("--cores", default="", help="cores for the program, the sonar and the busy loops, e.g. 0,1")
     parser.add_argument("--limit", type=float, default=25.0, help="seconds to wait for the connection (default 25)")
+    parser.add_argument("--stray", action="store_true",
+                        help="program first: a stranger's datagram on the status port before the sonar starts")
     parser.add_argument("--seed", type=int, default=1)
     options = parser.parse_args()
     options.program = os.path.abspath(options.program)
@@ -120,7 +138,7 @@ def main():
     try:
         for number in range(options.rounds):
             sonar_first = number % 2 == 1
-            # The issue's gap (the longest) every fourth round, otherwise anywhere from at once to the longest.
+            # Half the rounds with the longest gap, the others anywhere from at once to the longest.
             gap = options.gap if number % 4 < 2 else choose.uniform(0.0, options.gap)
             took, output = one_round(options, screen, sonar_first, gap)
             order = "sonar first  " if sonar_first else "program first"
