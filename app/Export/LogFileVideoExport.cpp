@@ -15,7 +15,9 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -239,28 +241,55 @@ public:
     void show(const Talvex::TalvexImage& image) { display.newImageReceived(image); }
 
     // The display's picture at the video's size, stamped, in blue, green, red order; in the memory of `reusable` when
-    // nothing else holds that any more. Packed here rather than by the encoder, which is the slower of the two.
+    // nothing else holds that any more. Read back in the encoder's order here rather than converted by the encoder,
+    // which is the slower of the two.
     QImage render(const QString& timeText, QImage reusable)
     {
-        QImage picture = display.grabFramebuffer();
-        if (picture.size() != QSize(videoWidth, videoHeight)) {
+        QImage picture;
+        if (display.size() * display.devicePixelRatioF() == QSize(videoWidth, videoHeight)) {
+            picture = display.grabFramebufferBgr888(std::move(reusable));
+        } else {
             // A screen with more than one device pixel per pixel draws the display larger.
-            picture = picture.scaled(videoWidth, videoHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            picture = display.grabFramebuffer()
+                          .scaled(videoWidth, videoHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .convertToFormat(QImage::Format_BGR888);
         }
         picture.setDevicePixelRatio(1.0);
-        if (!timeText.isEmpty() || !details.isEmpty()) {
-            QPainter painter(&picture);
-            painter.setFont(font);
-            painter.setPen(textColour);
-            painter.drawText(QPointF(50, 160), timeText);
-            const int height = QFontMetrics(font, &picture).height();
-            painter.drawText(
-                QRect(0, 160 - height, picture.width() - 50, height), Qt::AlignRight | Qt::AlignVCenter, details);
-        }
-        return VideoFramePixels::toBgr888(picture, std::move(reusable));
+        stamp(picture, timeText);
+        return picture;
     }
 
 private:
+    // The texts are drawn by a painter on a 32-bit copy of only the band of rows they lie in, which then goes back in
+    // place: the same pixels as drawn on a 32-bit copy of the whole picture, for a fraction of the copying.
+    void stamp(QImage& picture, const QString& timeText) const
+    {
+        if (timeText.isEmpty() && details.isEmpty()) {
+            return;
+        }
+        const int height = QFontMetrics(font, &picture).height();
+        // Two text heights either side of the baseline hold every glyph.
+        const int top = std::clamp(textBaseline - 2 * height, 0, picture.height());
+        const int bottom = std::clamp(textBaseline + 2 * height, top, picture.height());
+        QImage band = picture.copy(0, top, picture.width(), bottom - top).convertToFormat(QImage::Format_RGB32);
+        {
+            QPainter painter(&band);
+            painter.translate(0, -top);
+            painter.setFont(font);
+            painter.setPen(textColour);
+            painter.drawText(QPointF(50, textBaseline), timeText);
+            painter.drawText(QRect(0, textBaseline - height, picture.width() - 50, height),
+                Qt::AlignRight | Qt::AlignVCenter, details);
+        }
+        const QImage packed = VideoFramePixels::toBgr888(band);
+        const auto rowBytes = static_cast<std::size_t>(picture.width()) * 3;
+        for (int y = 0; y < packed.height(); ++y) {
+            std::memcpy(picture.scanLine(top + y), packed.constScanLine(y), rowBytes);
+        }
+    }
+
+    static constexpr int textBaseline = 160;
+
     FanDisplay display;
     QFont font;
     QColor textColour;
