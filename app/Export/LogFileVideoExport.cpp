@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -262,7 +261,7 @@ public:
 private:
     // The texts are drawn by a painter on a 32-bit copy of only the band of rows they lie in, which then goes back in
     // place: the same pixels as drawn on a 32-bit copy of the whole picture, for a fraction of the copying.
-    void stamp(QImage& picture, const QString& timeText) const
+    void stamp(QImage& picture, const QString& timeText)
     {
         if (timeText.isEmpty() && details.isEmpty()) {
             return;
@@ -271,7 +270,7 @@ private:
         // Two text heights either side of the baseline hold every glyph.
         const int top = std::clamp(textBaseline - 2 * height, 0, picture.height());
         const int bottom = std::clamp(textBaseline + 2 * height, top, picture.height());
-        QImage band = picture.copy(0, top, picture.width(), bottom - top).convertToFormat(QImage::Format_RGB32);
+        band = VideoFramePixels::rowsAsRgb32(picture, top, bottom - top, std::move(band));
         {
             QPainter painter(&band);
             painter.translate(0, -top);
@@ -281,11 +280,7 @@ private:
             painter.drawText(QRect(0, textBaseline - height, picture.width() - 50, height),
                 Qt::AlignRight | Qt::AlignVCenter, details);
         }
-        const QImage packed = VideoFramePixels::toBgr888(band);
-        const auto rowBytes = static_cast<std::size_t>(picture.width()) * 3;
-        for (int y = 0; y < packed.height(); ++y) {
-            std::memcpy(picture.scanLine(top + y), packed.constScanLine(y), rowBytes);
-        }
+        VideoFramePixels::putRows(band, picture, top);
     }
 
     static constexpr int textBaseline = 160;
@@ -294,6 +289,8 @@ private:
     QFont font;
     QColor textColour;
     QString details;
+    // The band of the last stamp, kept for the next one's.
+    QImage band;
 };
 
 QString timeTextOf(const VideoExportSettings& settings, std::int64_t framesWritten, std::int64_t timestampMs)
