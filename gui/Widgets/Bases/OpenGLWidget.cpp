@@ -85,8 +85,8 @@ QImage OpenGLWidget::grabFramebufferBgr888(QImage reusable)
 {
     const QSize pixels = size() * devicePixelRatioF();
     // Qt makes a hidden widget's context and frame buffer only in its own grab; a picture with alpha is converted as
-    // Qt converts it.
-    if (!isValid() || pixels.isEmpty() || format().hasAlpha()) {
+    // Qt converts it, and a multisampled frame buffer is resolved by Qt before it can be read.
+    if (!isValid() || pixels.isEmpty() || format().hasAlpha() || format().samples() > 0) {
         return grabFramebuffer().convertToFormat(QImage::Format_BGR888);
     }
     makeCurrent();
