@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -239,32 +240,57 @@ public:
     void show(const Talvex::TalvexImage& image) { display.newImageReceived(image); }
 
     // The display's picture at the video's size, stamped, in blue, green, red order; in the memory of `reusable` when
-    // nothing else holds that any more. Packed here rather than by the encoder, which is the slower of the two.
+    // nothing else holds that any more. Read back in the encoder's order here rather than converted by the encoder,
+    // which is the slower of the two.
     QImage render(const QString& timeText, QImage reusable)
     {
-        QImage picture = display.grabFramebuffer();
-        if (picture.size() != QSize(videoWidth, videoHeight)) {
+        QImage picture;
+        if (display.size() * display.devicePixelRatioF() == QSize(videoWidth, videoHeight)) {
+            picture = display.grabFramebufferBgr888(std::move(reusable));
+        } else {
             // A screen with more than one device pixel per pixel draws the display larger.
-            picture = picture.scaled(videoWidth, videoHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            picture = display.grabFramebuffer()
+                          .scaled(videoWidth, videoHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .convertToFormat(QImage::Format_BGR888);
         }
         picture.setDevicePixelRatio(1.0);
-        if (!timeText.isEmpty() || !details.isEmpty()) {
-            QPainter painter(&picture);
-            painter.setFont(font);
-            painter.setPen(textColour);
-            painter.drawText(QPointF(50, 160), timeText);
-            const int height = QFontMetrics(font, &picture).height();
-            painter.drawText(
-                QRect(0, 160 - height, picture.width() - 50, height), Qt::AlignRight | Qt::AlignVCenter, details);
-        }
-        return VideoFramePixels::toBgr888(picture, std::move(reusable));
+        stamp(picture, timeText);
+        return picture;
     }
 
 private:
+    // The texts are drawn by a painter on a 32-bit copy of only the band of rows they lie in, which then goes back in
+    // place: the same pixels as drawn on a 32-bit copy of the whole picture, for a fraction of the copying.
+    void stamp(QImage& picture, const QString& timeText)
+    {
+        if (timeText.isEmpty() && details.isEmpty()) {
+            return;
+        }
+        const int height = QFontMetrics(font, &picture).height();
+        // Two text heights either side of the baseline hold every glyph.
+        const int top = std::clamp(textBaseline - 2 * height, 0, picture.height());
+        const int bottom = std::clamp(textBaseline + 2 * height, top, picture.height());
+        band = VideoFramePixels::rowsAsRgb32(picture, top, bottom - top, std::move(band));
+        {
+            QPainter painter(&band);
+            painter.translate(0, -top);
+            painter.setFont(font);
+            painter.setPen(textColour);
+            painter.drawText(QPointF(50, textBaseline), timeText);
+            painter.drawText(QRect(0, textBaseline - height, picture.width() - 50, height),
+                Qt::AlignRight | Qt::AlignVCenter, details);
+        }
+        VideoFramePixels::putRows(band, picture, top);
+    }
+
+    static constexpr int textBaseline = 160;
+
     FanDisplay display;
     QFont font;
     QColor textColour;
     QString details;
+    // The band of the last stamp, kept for the next one's.
+    QImage band;
 };
 
 QString timeTextOf(const VideoExportSettings& settings, std::int64_t framesWritten, std::int64_t timestampMs)

@@ -60,4 +60,39 @@ QImage toBgr888(const QImage& picture, QImage into)
     return packed;
 }
 
+QImage rowsAsRgb32(const QImage& picture, int first, int count, QImage into)
+{
+    QImage band = std::move(into);
+    if (!band.isDetached() || band.size() != QSize(picture.width(), count) || band.format() != QImage::Format_RGB32) {
+        band = QImage(picture.width(), count, QImage::Format_RGB32);
+    }
+    band.setDotsPerMeterX(picture.dotsPerMeterX());
+    band.setDotsPerMeterY(picture.dotsPerMeterY());
+    band.setDevicePixelRatio(picture.devicePixelRatio());
+    for (int y = 0; y < count; ++y) {
+        const unsigned char* in = picture.constScanLine(first + y);
+        auto* out = reinterpret_cast<std::uint32_t*>(band.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x, in += 3) {
+            out[x] = 0xff000000u | (std::uint32_t {in[2]} << 16) | (std::uint32_t {in[1]} << 8) | in[0];
+        }
+    }
+    return band;
+}
+
+void putRows(const QImage& band, QImage& picture, int first)
+{
+    if (band.format() != QImage::Format_RGB32 || QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        const QImage packed = band.convertToFormat(QImage::Format_BGR888);
+        for (int y = 0; y < packed.height(); ++y) {
+            std::memcpy(
+                picture.scanLine(first + y), packed.constScanLine(y), static_cast<std::size_t>(picture.width()) * 3);
+        }
+        return;
+    }
+    for (int y = 0; y < band.height(); ++y) {
+        packRow(
+            reinterpret_cast<const std::uint32_t*>(band.constScanLine(y)), picture.scanLine(first + y), band.width());
+    }
+}
+
 } // namespace CorvaneNerith::TalvexLumora::VideoFramePixels

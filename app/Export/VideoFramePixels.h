@@ -12,4 +12,12 @@ namespace CorvaneNerith::TalvexLumora::VideoFramePixels {
 // and warm), else into a new image.
 QImage toBgr888(const QImage& picture, QImage into = QImage());
 
+// Rows first to first + count - 1 of a Format_BGR888 picture as a Format_RGB32 image, byte for byte as
+// convertToFormat gives them, in the memory of `into` when nothing else holds it and it fits. For painting on a band
+// of a frame without converting all of it.
+QImage rowsAsRgb32(const QImage& picture, int first, int count, QImage into = QImage());
+// The Format_RGB32 band back over the rows of the Format_BGR888 picture from `first` on, as toBgr888 converts it;
+// the band is as wide as the picture and lies within it.
+void putRows(const QImage& band, QImage& picture, int first);
+
 } // namespace CorvaneNerith::TalvexLumora::VideoFramePixels

@@ -10,10 +10,11 @@
 // and OpenCV, OpenGL, the codec).
 //
 // The export draws a frame (the GUI thread and the OpenGL driver's threads) while the frame before it is encoded (a
-// thread of its own); the baseline only encodes, on one thread. Drawing costs at least as much processor time as
-// encoding, so OneFramePerEntry needs idle cores beside the encoder's to come near its baseline: on two idle cores it
-// is bound by the processor time of both (about three quarters of the baseline's rate), and it swings with the
-// machine's load, more than the baseline's single thread does.
+// thread of its own); the baseline only encodes, on one thread. Drawing costs about as much processor time as
+// encoding (with Mesa's software renderer some 25 ms a full-HD frame in the driver's threads, four fifths of it
+// shading the fan's fragments, and some 5 ms on the GUI thread; encoding some 25 ms), so OneFramePerEntry needs idle
+// cores beside the encoder's to come near its baseline: on two cores it is bound by the processor time of both, and
+// it swings with the machine's load, more than the baseline's single thread does.
 #include "app/Export/LogFileVideoExport.h"
 #include "core/Units/Metres.h"
 #include "core/testing/ResidentMemory.h"

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+using CorvaneNerith::TalvexLumora::VideoFramePixels::putRows;
+using CorvaneNerith::TalvexLumora::VideoFramePixels::rowsAsRgb32;
 using CorvaneNerith::TalvexLumora::VideoFramePixels::toBgr888;
 
 namespace {
@@ -77,6 +79,43 @@ TEST(VideoFramePixelsTest, ReusesOnlyAnUnsharedFrame)
 
     const QImage otherSize = toBgr888(patterned({4, 2}, QImage::Format_RGB32), toBgr888(first));
     EXPECT_EQ(otherSize.size(), QSize(4, 2));
+}
+
+// A band of a frame's rows taken out to be painted on and put back: the rows as Qt converts them, each way, the rest of
+// the frame untouched, and the band's memory used again while nothing else holds it.
+TEST(VideoFramePixelsTest, BandsOfRowsConvertAsQtConvertsThem)
+{
+    const QImage frame = patterned({7, 9}, QImage::Format_RGB32).convertToFormat(QImage::Format_BGR888);
+    const QImage other = patterned({7, 9}, QImage::Format_RGB32).mirrored(true, true);
+    const struct
+    {
+        const char* name;
+        int first;
+        int count;
+    } cases[] = {{"top rows", 0, 3}, {"middle", 2, 4}, {"bottom row", 8, 1}, {"whole", 0, 9}, {"none", 4, 0}};
+    QImage band;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uchar* memory = band.constBits();
+        const bool sameSize = band.height() == c.count && c.count > 0;
+        band = rowsAsRgb32(frame, c.first, c.count, std::move(band));
+        EXPECT_EQ(band, frame.copy(0, c.first, 7, c.count).convertToFormat(QImage::Format_RGB32));
+        if (sameSize) {
+            EXPECT_EQ(band.constBits(), memory);
+        }
+
+        QImage painted = frame;
+        const QImage newRows = other.copy(0, c.first, 7, c.count);
+        putRows(newRows, painted, c.first);
+        for (int y = 0; y < frame.height(); ++y) {
+            const bool inBand = y >= c.first && y < c.first + c.count;
+            const QImage expected = inBand ? newRows.copy(0, y - c.first, 7, 1).convertToFormat(QImage::Format_BGR888)
+                                           : frame.copy(0, y, 7, 1);
+            EXPECT_EQ(painted.copy(0, y, 7, 1), expected) << "row " << y;
+        }
+    }
+    const QImage held = band;
+    EXPECT_NE(rowsAsRgb32(frame, 0, 9, held).constBits(), held.constBits());
 }
 
 } // namespace

@@ -2,13 +2,18 @@
 // every frame shows, their stamps, and what cancelling and failures leave behind.
 #include "app/Export/LogFileVideoExport.h"
 
+#include "app/Export/VideoFrameTiming.h"
 #include "app/tests/ExportTestSupport.h"
 #include "app/tests/LegacyLogTestSupport.h"
 #include "core/Units/Metres.h"
 #include "core/testing/TemporaryFolder.h"
 #include "talvex-visualisation/FanDisplay.h"
+#include "talvex/MessageParsing/ParsingFunctions.h"
+#include "talvex/ModelSpecs.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
 #include <QWidget>
 #include <algorithm>
@@ -188,6 +193,66 @@ TEST_F(LogFileVideoExportTest, StampsAppearWhereTheyBelong)
     EXPECT_TRUE(same(plain, firstFrames[3], timeArea));
     for (std::size_t i = 1; i < firstFrames.size(); ++i) {
         EXPECT_TRUE(same(plain, firstFrames[i], rest)) << i;
+    }
+}
+
+// Each video frame is the hidden display's own picture, stamped by a painter on the whole picture, in the writer's
+// byte order: written by the same writer, that picture reads back exactly as the export's frame does, for both kinds of
+// time and with the sonar's details.
+TEST_F(LogFileVideoExportTest, FramesAreTheDisplaysPictureAsStamped)
+{
+    const std::int64_t timestamp = 1709292605250;
+    record({{0, timestamp, ping(true)}});
+    look.rangeArcs = look.rangeLabels = look.sectorLines = true;
+    const QString details = VideoFrameTiming::sonarDetailsText(
+        CorvaneNerith::Talvex::ModelSpecs::getModelSpec(static_cast<CorvaneNerith::Talvex::ModelNumber>(1042)).name,
+        1234);
+    const struct
+    {
+        int timestampType;
+        QString time;
+    } cases[] = {
+        {0, VideoFrameTiming::relativeTimeText(0)}, {1, VideoFrameTiming::absoluteTimeText(timestamp, "Europe/Oslo")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timestampType);
+        ASSERT_TRUE(exportVideo(request(0, 0, c.timestampType, true)));
+        const Video exported = readVideo(videoPath());
+        fs::remove(videoPath());
+        ASSERT_EQ(exported.frames.size(), 1u);
+
+        FanDisplay display;
+        display.hide();
+        display.setDistanceUnit(&metres);
+        display.resize(1920, 1080);
+        display.configureFromSettings(look);
+        display.setBranding(true);
+        const VideoBrandingColours colours;
+        display.setBrandingColours(colours.text, colours.accent, colours.text);
+        display.newImageReceived(CorvaneNerith::Talvex::MessageParsing::parseSimplePingResult(ping(true)).image);
+        QImage picture = display.grabFramebuffer();
+        ASSERT_EQ(picture.size(), QSize(1920, 1080));
+        {
+            QPainter painter(&picture);
+            const QFont font(QStringLiteral("sans-serif"), 16);
+            painter.setFont(font);
+            painter.setPen(colours.text);
+            painter.drawText(QPointF(50, 160), c.time);
+            const int height = QFontMetrics(font, &picture).height();
+            painter.drawText(QRect(0, 160 - height, 1920 - 50, height), Qt::AlignRight | Qt::AlignVCenter, details);
+        }
+        picture = picture.convertToFormat(QImage::Format_BGR888);
+        const fs::path referencePath = folder.getPath() / "reference.avi";
+        {
+            cv::VideoWriter writer(
+                referencePath.string(), cv::CAP_OPENCV_MJPEG, FourCC, 30.0, cv::Size(1920, 1080), true);
+            ASSERT_TRUE(writer.isOpened());
+            writer.write(
+                cv::Mat(1080, 1920, CV_8UC3, picture.bits(), static_cast<std::size_t>(picture.bytesPerLine())));
+        }
+        const Video reference = readVideo(referencePath);
+        fs::remove(referencePath);
+        ASSERT_EQ(reference.frames.size(), 1u);
+        EXPECT_TRUE(same(exported.frames[0], reference.frames[0]));
     }
 }
 

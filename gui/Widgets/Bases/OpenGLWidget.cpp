@@ -1,6 +1,12 @@
 #include "gui/Widgets/Bases/OpenGLWidget.h"
 
+#include "gui/Widgets/Bases/FramebufferPixels.h"
+
 #include <QOpenGLContext>
+#include <algorithm>
+#include <atomic>
+#include <utility>
+#include <vector>
 
 namespace CorvaneNerith::GUI::Widgets::Bases {
 
@@ -16,7 +22,15 @@ public:
     QMatrix4x4 projection;
     bool dirty = false;
     QMetaObject::Connection contextDestruction;
+    std::vector<unsigned char> readBand;
 };
+
+namespace {
+
+// 64 rows of full-HD pixels: half a megabyte.
+constexpr int ReadBandRows = 64;
+
+} // namespace
 
 OpenGLWidget::OpenGLWidget(QWidget* parent)
     : QOpenGLWidget(parent)
@@ -64,6 +78,50 @@ QImage OpenGLWidget::grabFramebuffer()
 {
     QImage picture = QOpenGLWidget::grabFramebuffer();
     endPainting();
+    return picture;
+}
+
+QImage OpenGLWidget::grabFramebufferBgr888(QImage reusable)
+{
+    const QSize pixels = size() * devicePixelRatioF();
+    // Qt makes a hidden widget's context and frame buffer only in its own grab; a picture with alpha is converted as
+    // Qt converts it, and a multisampled frame buffer is resolved by Qt before it can be read.
+    if (!isValid() || pixels.isEmpty() || format().hasAlpha() || format().samples() > 0) {
+        return grabFramebuffer().convertToFormat(QImage::Format_BGR888);
+    }
+    makeCurrent();
+    glViewport(0, 0, pixels.width(), pixels.height());
+    paintGL();
+    endPainting();
+
+    QImage picture = std::move(reusable);
+    if (!picture.isDetached() || picture.size() != pixels || picture.format() != QImage::Format_BGR888) {
+        picture = QImage(pixels, QImage::Format_BGR888);
+    }
+    // The last other holder may have let go on another thread: what it read of the pixels comes before the release of
+    // its reference, and so before what is written here.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (picture.isNull()) {
+        return picture;
+    }
+    // Read as stored (red first, four bytes a pixel: a plain copy) a band of rows at a time, small enough to stay in
+    // the cache, and packed here, OpenGL's bottom row first into the picture's last row: Mesa's own conversion to
+    // three bytes goes byte by byte at three times the cost.
+    const int width = pixels.width();
+    const int height = pixels.height();
+    d->readBand.resize(static_cast<std::size_t>(width) * 4 * ReadBandRows);
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (int first = 0; first < height; first += ReadBandRows) {
+        const int rows = std::min(ReadBandRows, height - first);
+        glReadPixels(0, first, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, d->readBand.data());
+        for (int row = 0; row < rows; ++row) {
+            FramebufferPixels::packRgbaRowAsBgr(&d->readBand[static_cast<std::size_t>(row) * width * 4],
+                picture.scanLine(height - 1 - (first + row)), width);
+        }
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     return picture;
 }
 

@@ -42,6 +42,11 @@ public:
 
     // Paints as QOpenGLWidget does, then ends the painter's run of text draws like the end of a paint.
     QImage grabFramebuffer();
+    // The same picture as grabFramebuffer converted to Format_BGR888 (three bytes a pixel in blue, green, red order,
+    // top row first, as video writers take it), read back in that order in one pass instead of as a 32-bit copy that
+    // is then flipped and converted. Uses the memory of `reusable` when nothing else holds it and its size and format
+    // fit. GUI thread.
+    QImage grabFramebufferBgr888(QImage reusable = QImage());
 
 protected:
     void initializeGL() override;

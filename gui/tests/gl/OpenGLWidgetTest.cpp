@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace CorvaneNerith;
 using namespace CorvaneNerith::GUI::Testing;
@@ -192,4 +193,42 @@ TEST(OpenGLWidget, DestroyingAShownViewFreesItsPainterInItsContext)
         });
     }
     EXPECT_TRUE(warnings.messages().empty()) << warnings.messages().front();
+}
+
+// The grab in three-byte blue, green, red order, as the video export takes it from a hidden view: the same pixels, top
+// row first, as Qt's grab converted, on the first call (which makes the frame buffer) and on later ones, which read it
+// themselves a band of rows at a time. Odd sizes leave a short last band and a row end that is not a multiple of four
+// pixels. A picture is drawn into again only when nothing else holds it.
+TEST(OpenGLWidget, GrabInBgrOrderIsTheGrabConverted)
+{
+    for (const QSize size : {QSize(97, 131), QSize(256, 64), QSize(5, 3)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        QImage pattern(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                pattern.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 13 + x * 3) % 256, (x * y) % 256));
+            }
+        }
+        GLTestWidget widget;
+        widget.resize(size);
+        widget.onPaint = [&](GLTestWidget&, OpenGLWidgetPainter& painter) {
+            painter.setImageCacheMode(OpenGLWidgetPainter::NoCache);
+            painter.drawImage(-1, 1, pattern, true);
+        };
+        const QImage expected = pattern.convertToFormat(QImage::Format_BGR888);
+
+        const QImage first = widget.grabFramebufferBgr888();
+        EXPECT_EQ(widget.grabFramebuffer().convertToFormat(QImage::Format_BGR888), expected);
+        QImage later = widget.grabFramebufferBgr888();
+        EXPECT_EQ(first, expected);
+        EXPECT_EQ(later, expected);
+
+        const uchar* memory = later.constBits();
+        const QImage reused = widget.grabFramebufferBgr888(std::move(later));
+        EXPECT_EQ(reused.constBits(), memory);
+        EXPECT_EQ(reused, expected);
+        const QImage fresh = widget.grabFramebufferBgr888(reused);
+        EXPECT_NE(fresh.constBits(), reused.constBits());
+        EXPECT_EQ(fresh, expected);
+    }
 }
