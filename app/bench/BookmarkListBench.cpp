@@ -7,10 +7,10 @@
 // A million bookmarks: the playback toolbar (scrub control and bookmark panel shown) taking a new list of a million
 // bookmarks in reverse order in place of another such list, and the controller opening a log file of a million
 // bookmarks with the toolbar connected as the window connects it. The time is the longest the GUI thread goes without
-// turning its event loop, from the call until the panel has listed every bookmark (the longest gap between two
-// firings of a zero timer). Goal: no such hold lasts more than 0.25 s. Baselines: copying the million bookmarks once,
-// the least that a panel keeping the list must do; and the log library reading the file's bookmarks, the least that
-// opening the file must do, which the controller does off the GUI thread.
+// turning its event loop, from the call until the panel has listed every bookmark (the longest gap between two runs
+// of a queued call that queues itself again). Goal: no such hold lasts more than 0.25 s. Baselines: copying the
+// million bookmarks once, the least that a panel keeping the list must do; and the log library reading the file's
+// bookmarks, the least that opening the file must do, which the controller does off the GUI thread.
 //
 // Adding a bookmark to a log file of a million bookmarks open in the controller, with the toolbar connected: the
 // longest hold of the GUI thread, measured alike, from the controller's addBookmark until the panel lists the new
@@ -29,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QString>
-#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -138,31 +137,33 @@ struct Steps
 };
 
 // From the call until the panel has listed everything: how long the GUI thread goes at most without turning its event
-// loop, seen as the longest gap between two firings of a zero timer (the call counts whole when it does not let the
-// loop turn, and so does each turn that does much).
+// loop, seen as the longest gap between two runs of a queued call that queues itself again, as a repaint is queued
+// (the call counts whole when it does not let the loop turn, and so does each turn that does much).
 Steps timeSteps(BookmarkControls& panel, const std::function<void()>& call)
 {
     Steps steps;
     QElapsedTimer clock;
     qint64 last = 0;
-    const auto turned = [&] {
+    QObject probe;
+    bool probing = true;
+    std::function<void()> turned = [&] {
         const qint64 now = clock.nsecsElapsed();
         steps.longest = std::max(steps.longest, static_cast<double>(now - last) / 1e9);
         last = now;
         ++steps.count;
+        if (probing) {
+            QMetaObject::invokeMethod(&probe, turned, Qt::QueuedConnection);
+        }
     };
-    QTimer turns;
-    turns.setInterval(0);
-    QObject::connect(&turns, &QTimer::timeout, turned);
-    turns.start();
+    QMetaObject::invokeMethod(&probe, turned, Qt::QueuedConnection);
     clock.start();
     call();
     while (panel.isFilling()) {
         QCoreApplication::processEvents();
     }
     // The last step ends where the loop next turns.
+    probing = false;
     QCoreApplication::processEvents();
-    turns.stop();
     steps.total = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     return steps;
 }
