@@ -39,9 +39,10 @@ class LumoraApplication;
 // once per turn of the event loop, so that lists coming faster than the window can show them never pile up.
 // No slot lets an exception out.
 //
-// A conversion or an export runs behind its progress dialog with the event loop running inside it. Meanwhile requests
-// to open a file, export or connect are ignored, and a request to close the file (the window closing) is carried out
-// once the operation has ended.
+// A conversion or an export runs behind its progress dialog with the event loop running inside it, and so does the
+// reading of a log file being opened (without a dialog; the operator's input waits until it is done). Meanwhile
+// requests to open a file, export or connect are ignored, and a request to close the file (the window closing) is
+// carried out once the operation has ended.
 class MainController : public QObject, public Observer
 {
     Q_OBJECT

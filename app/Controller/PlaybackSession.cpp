@@ -2,6 +2,7 @@
 
 #include "app/Application/MainWindowAccess.h"
 #include "app/Application/Notices.h"
+#include "app/Application/OffGuiThread.h"
 #include "app/Controller/MainController.h"
 #include "app/Controller/PlaybackFrames.h"
 #include "app/LegacyLog/LegacyLogFileConversion.h"
@@ -85,17 +86,24 @@ void PlaybackSession::openLogFile(const std::string& file)
     auto newFrames = std::make_shared<PlaybackFrames>(controller);
     std::unique_ptr<LogFilePlayer> newPlayer;
     try {
-        newPlayer = std::make_unique<LogFilePlayer>(
-            std::move(opened), std::vector<CN_LogDataSourceType> {SonarEntries::sourceType},
-            [newFrames](
-                std::int32_t frame, Logging::DataEntry entry) { newFrames->handleFrame(frame, std::move(entry)); },
-            loopPlayback, maximumFrameDelayMs);
+        // The player reads the file's frames and bookmarks, which in a log of a million bookmarks takes most of a
+        // second: read on a thread of its own, the window meanwhile goes on being drawn (the file open before, if
+        // any, goes on playing). The operator waits for the file in any case.
+        runOffGuiThread([&, loop = loopPlayback] {
+            newPlayer = std::make_unique<LogFilePlayer>(
+                std::move(opened), std::vector<CN_LogDataSourceType> {SonarEntries::sourceType},
+                [newFrames](
+                    std::int32_t frame, Logging::DataEntry entry) { newFrames->handleFrame(frame, std::move(entry)); },
+                loop, maximumFrameDelayMs);
+        });
     } catch (const std::exception& failure) {
         showNotALogFile(failure.what());
         return;
     }
     // The file before goes only now that the new one is open; its playback thread is joined here.
     player = std::move(newPlayer);
+    // As asked last, also while the file was being read.
+    player->setLoopPlayback(loopPlayback);
     frames = std::move(newFrames);
     playing = false;
     if (converted) {

@@ -33,7 +33,9 @@ public:
 
     // Announces, in this order: logTimeZoneRetrieved, frame 0's signals, logFileOpened (the path as given),
     // logEntriesCounted, logPlayTimeRetrieved, newBookmarkList, sonarDetails (empty address texts). A file that cannot
-    // be opened, and No to converting a file of the older format, leave the open file (if any) as it was.
+    // be opened, and No to converting a file of the older format, leave the open file (if any) as it was. The file's
+    // frames and bookmarks are read on a thread of its own while the event loop turns without user input, before
+    // anything is announced; the file open before stays open and playing until then.
     void openLogFile(const std::string& file);
     // Frames outside 0 to the frame count - 1 are ignored.
     void readLogEntry(int index);

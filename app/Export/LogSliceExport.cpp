@@ -1,12 +1,10 @@
 #include "app/Export/LogSliceExport.h"
 
+#include "app/Application/OffGuiThread.h"
 #include "logging/LogAlgorithms_p.h"
 
-#include <QEventLoop>
 #include <QProgressDialog>
 #include <QVariant>
-#include <exception>
-#include <thread>
 
 namespace CorvaneNerith::TalvexLumora {
 
@@ -23,27 +21,14 @@ std::string exportSlice(const Logging::LogFileInterface& file, std::int32_t firs
     dialog.show();
 
     std::string created;
-    std::exception_ptr thrown;
-    QEventLoop waiting;
-    std::thread worker([&] {
-        try {
-            // Closed at once: the caller wants the file on disk, not open.
-            const std::unique_ptr<Logging::LogFileInterface> slice = Logging::Algorithms::slice(file, firstEntryId,
-                lastEntryId, "", applicationName, applicationVersion, compressionLevel, failureReason);
-            if (slice != nullptr) {
-                created = slice->getFilePath().string();
-            }
-        } catch (...) {
-            thrown = std::current_exception();
+    runOffGuiThread([&] {
+        // Closed at once: the caller wants the file on disk, not open.
+        const std::unique_ptr<Logging::LogFileInterface> slice = Logging::Algorithms::slice(
+            file, firstEntryId, lastEntryId, "", applicationName, applicationVersion, compressionLevel, failureReason);
+        if (slice != nullptr) {
+            created = slice->getFilePath().string();
         }
-        // Queued: reaches the loop once it runs, also when the slice was done before it started.
-        QMetaObject::invokeMethod(&waiting, "quit", Qt::QueuedConnection);
     });
-    waiting.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    if (thrown) {
-        std::rethrow_exception(thrown);
-    }
     return created;
 }
 

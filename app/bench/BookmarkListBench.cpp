@@ -6,14 +6,15 @@
 //
 // A million bookmarks: the playback toolbar (scrub control and bookmark panel shown) taking a new list of a million
 // bookmarks in reverse order in place of another such list, and the controller opening a log file of a million
-// bookmarks with the toolbar connected as the window connects it. The time is the longest single step of the GUI
-// thread (the call and each turn of the event loop until the panel has listed every bookmark). Goal: no step takes
-// more than 0.25 s. Baselines: copying the million bookmarks once, the least that a panel keeping the list must do;
-// and the log library reading the file's bookmarks, the least that opening the file must do.
+// bookmarks with the toolbar connected as the window connects it. The time is the longest the GUI thread goes without
+// turning its event loop, from the call until the panel has listed every bookmark (the longest gap between two runs
+// of a queued call that queues itself again). Goal: no such hold lasts more than 0.25 s. Baselines: copying the
+// million bookmarks once, the least that a panel keeping the list must do; and the log library reading the file's
+// bookmarks, the least that opening the file must do, which the controller does off the GUI thread.
 //
 // Adding a bookmark to a log file of a million bookmarks open in the controller, with the toolbar connected: the
-// longest single step of the GUI thread from the controller's addBookmark until the panel lists the new list. Goal:
-// no step takes more than 0.25 s. Baseline: copying the million bookmarks once, as for the list above.
+// longest hold of the GUI thread, measured alike, from the controller's addBookmark until the panel lists the new
+// list. Goal: no hold lasts more than 0.25 s. Baseline: copying the million bookmarks once, as for the list above.
 #include "app/Controller/MainController.h"
 #include "app/Toolbars/Playback/BookmarkControls.h"
 #include "app/Toolbars/Playback/PlaybackToolbar.h"
@@ -135,23 +136,35 @@ struct Steps
     int count = 0;
 };
 
-// Times the call, then every turn of the event loop until the panel has listed everything.
+// From the call until the panel has listed everything: how long the GUI thread goes at most without turning its event
+// loop, seen as the longest gap between two runs of a queued call that queues itself again, as a repaint is queued
+// (the call counts whole when it does not let the loop turn, and so does each turn that does much).
 Steps timeSteps(BookmarkControls& panel, const std::function<void()>& call)
 {
     Steps steps;
-    const auto timed = [&](const std::function<void()>& step) {
-        QElapsedTimer clock;
-        clock.start();
-        step();
-        const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        steps.longest = std::max(steps.longest, seconds);
-        steps.total += seconds;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    QObject probe;
+    bool probing = true;
+    std::function<void()> turned = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        steps.longest = std::max(steps.longest, static_cast<double>(now - last) / 1e9);
+        last = now;
         ++steps.count;
+        if (probing) {
+            QMetaObject::invokeMethod(&probe, turned, Qt::QueuedConnection);
+        }
     };
-    timed(call);
+    QMetaObject::invokeMethod(&probe, turned, Qt::QueuedConnection);
+    clock.start();
+    call();
     while (panel.isFilling()) {
-        timed([] { QCoreApplication::processEvents(); });
+        QCoreApplication::processEvents();
     }
+    // The last step ends where the loop next turns.
+    probing = false;
+    QCoreApplication::processEvents();
+    steps.total = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     return steps;
 }
 

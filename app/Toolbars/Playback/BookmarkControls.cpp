@@ -33,38 +33,38 @@ BookmarkListItem* asBookmark(QListWidgetItem* item)
                                                                         : nullptr;
 }
 
-// The places of the bookmarks (as received) in the order their rows are made: by entry id, those of one entry
-// last-received first.
-std::vector<std::size_t> rowOrder(const std::vector<Logging::Playback::PlayerBookmark>& bookmarks)
+// The places of the bookmarks (as received, given by their entry ids) in the order their rows are made: by entry id,
+// those of one entry last-received first. The ids alone lie close in memory, where a million bookmarks read over and
+// over would take several times as long.
+std::vector<std::size_t> rowOrder(const std::vector<std::int32_t>& entryIds)
 {
-    std::vector<std::size_t> order(bookmarks.size());
-    if (bookmarks.empty()) {
+    std::vector<std::size_t> order(entryIds.size());
+    if (entryIds.empty()) {
         return order;
     }
-    const auto [lowest, highest] = std::minmax_element(
-        bookmarks.begin(), bookmarks.end(), [](const auto& a, const auto& b) { return a.entryId < b.entryId; });
-    const std::int64_t span = std::int64_t {highest->entryId} - lowest->entryId + 1;
+    const auto [lowest, highest] = std::minmax_element(entryIds.begin(), entryIds.end());
+    const std::int64_t span = std::int64_t {*highest} - *lowest + 1;
     // Entry ids mostly lie close together (those of one log's entries): counted into place, a million bookmarks in
     // the order of the file, which is not that of their entries, take a fraction of a sort.
-    if (span <= 2 * static_cast<std::int64_t>(bookmarks.size()) + 1024) {
+    if (span <= 2 * static_cast<std::int64_t>(entryIds.size()) + 1024) {
         std::vector<std::size_t> start(static_cast<std::size_t>(span) + 1, 0);
-        for (const auto& bookmark : bookmarks) {
-            ++start[static_cast<std::size_t>(bookmark.entryId - lowest->entryId) + 1];
+        for (const std::int32_t id : entryIds) {
+            ++start[static_cast<std::size_t>(id - *lowest) + 1];
         }
         std::partial_sum(start.begin(), start.end(), start.begin());
-        for (std::size_t i = bookmarks.size(); i-- > 0;) {
-            order[start[static_cast<std::size_t>(bookmarks[i].entryId - lowest->entryId)]++] = i;
+        for (std::size_t i = entryIds.size(); i-- > 0;) {
+            order[start[static_cast<std::size_t>(entryIds[i] - *lowest)]++] = i;
         }
         return order;
     }
     std::vector<std::pair<std::int32_t, std::size_t>> keyed;
-    keyed.reserve(bookmarks.size());
-    for (std::size_t i = 0; i < bookmarks.size(); ++i) {
-        keyed.emplace_back(bookmarks[i].entryId, bookmarks.size() - 1 - i);
+    keyed.reserve(entryIds.size());
+    for (std::size_t i = 0; i < entryIds.size(); ++i) {
+        keyed.emplace_back(entryIds[i], entryIds.size() - 1 - i);
     }
     std::sort(keyed.begin(), keyed.end());
     for (std::size_t i = 0; i < keyed.size(); ++i) {
-        order[i] = bookmarks.size() - 1 - keyed[i].second;
+        order[i] = entryIds.size() - 1 - keyed[i].second;
     }
     return order;
 }
@@ -160,13 +160,24 @@ void BookmarkControls::newBookmarkList(const std::vector<Logging::Playback::Play
     // place is found at the list's end with a binary search, where filling the list unsorted would have it sort
     // everything again afterwards. The bookmarks are copied once as they came, one after the other: gathered in the
     // order of their rows instead, a million of them scattered over the list take several times as long.
-    received = bookmarks;
-    order = rowOrder(received);
+    // Their entry ids and frames are taken on the way, for ordering them.
+    received.clear();
+    received.reserve(bookmarks.size());
+    std::vector<std::int32_t> entryIds;
+    entryIds.reserve(bookmarks.size());
+    std::vector<int> frames;
+    frames.reserve(bookmarks.size());
+    for (const Logging::Playback::PlayerBookmark& bookmark : bookmarks) {
+        received.push_back(bookmark);
+        entryIds.push_back(bookmark.entryId);
+        frames.push_back(bookmark.frameIndex);
+    }
+    order = rowOrder(entryIds);
     listedCount = 0;
     bookmarkFrames.clear();
     bookmarkFrames.reserve(order.size());
     for (const std::size_t index : order) {
-        bookmarkFrames.push_back(received[index].frameIndex);
+        bookmarkFrames.push_back(frames[index]);
     }
     if (!std::is_sorted(bookmarkFrames.begin(), bookmarkFrames.end())) {
         std::sort(bookmarkFrames.begin(), bookmarkFrames.end());

@@ -1,5 +1,6 @@
 // The player's thread handling frames while the GUI thread seeks, changes bookmarks and speed, and closes or replaces
-// the file. Meant for ThreadSanitizer as much as for the outcome.
+// the file; and a file being read off the GUI thread while its event loop turns. Meant for ThreadSanitizer as much as
+// for the outcome.
 #include "app/Controller/MainController.h"
 #include "app/testing/SonarLogFiles.h"
 #include "core/testing/TemporaryFolder.h"
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 using namespace CorvaneNerith::TalvexLumora;
@@ -72,6 +74,51 @@ TEST(PlaybackThreadsTest, SeekingBookmarkingAndClosingWhileFramesPlay)
     controller.beginPlayback();
     const int before = played.load();
     ASSERT_TRUE(waitUntil([&] { return played.load() > before; }));
+}
+
+// A log of many bookmarks takes long to read: the window's event loop goes on turning meanwhile. Work queued before
+// the file is opened runs before anything of the file is announced, and a close asked for meanwhile closes the file
+// once it has been announced whole.
+TEST(PlaybackThreadsTest, TheEventLoopTurnsWhileAFileIsRead)
+{
+    constexpr int bookmarks = 20000;
+    CorvaneNerith::Testing::TemporaryFolder folder;
+    const std::string path = writeRecording(folder, "bookmarked.talvex");
+    executeSql(path,
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(bookmarks - 1)
+            + ") INSERT INTO bookmarks(entryId, title, comments) SELECT 400 - i % 400, 'Mark ' || i, '' FROM n;");
+    MainController controller;
+    QSignalSpy zone(&controller, &MainController::logTimeZoneRetrieved);
+    QSignalSpy lists(&controller, &MainController::newBookmarkList);
+    QSignalSpy closed(&controller, &MainController::logFileClosed);
+    for (const bool closeMeanwhile : {false, true}) {
+        SCOPED_TRACE(closeMeanwhile ? "closed meanwhile" : "left open");
+        zone.clear();
+        lists.clear();
+        closed.clear();
+        std::optional<int> announcedWhenTurned;
+        QObject receiver;
+        QMetaObject::invokeMethod(
+            &receiver,
+            [&] {
+                announcedWhenTurned = zone.size();
+                if (closeMeanwhile) {
+                    controller.closeLogFile();
+                }
+            },
+            Qt::QueuedConnection);
+
+        controller.openLogFile(path);
+
+        ASSERT_TRUE(announcedWhenTurned.has_value()) << "the event loop did not turn while the file was read";
+        EXPECT_EQ(*announcedWhenTurned, 0);
+        ASSERT_EQ(lists.size(), 1);
+        const auto listed = lists[0][0].value<PlayerBookmarkList>();
+        ASSERT_EQ(listed.size(), static_cast<std::size_t>(bookmarks));
+        EXPECT_EQ(listed.front().title, "Mark 0");
+        EXPECT_EQ(listed.back().title, "Mark " + std::to_string(bookmarks - 1));
+        EXPECT_EQ(closed.size(), closeMeanwhile ? 1 : 0);
+    }
 }
 
 } // namespace
