@@ -100,7 +100,11 @@ void BM_PlayerTiming_400x25ms(benchmark::State& state)
                 benchmark::DoNotOptimize(entry.payload.data());
                 const std::lock_guard<std::mutex> lock(mutex);
                 ticks.push_back(now);
-                done.notify_all();
+                // Only the last frame wakes the waiting thread: a wake-up on every frame would be work of this
+                // harness, on the same cores, that the sleep-loop baseline does not have.
+                if (ticks.size() == frameCount - 1) {
+                    done.notify_all();
+                }
             },
             false, 500);
         player.seek(0, [](std::int32_t, DataEntry) {});
