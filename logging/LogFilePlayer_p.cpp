@@ -15,6 +15,12 @@
 #include <optional>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace CorvaneNerith::Logging::Playback {
 
 namespace {
@@ -40,6 +46,37 @@ std::int64_t saturatingDifference(std::int64_t later, std::int64_t earlier)
         return earlier < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
     }
     return difference;
+}
+
+// Asks the scheduler for short time slices for the calling thread: on a busy machine a thread that wakes with a
+// slice shorter than the running one's gets the processor at once instead of at the running one's next tick, which
+// otherwise makes frames up to a tick late. It is no priority: the thread's share of the processor, its nice value
+// and its policy stay as they were. Kernels that do not know the request ignore it or refuse it; either is fine.
+void askForShortTimeSlices() noexcept
+{
+#ifdef __linux__
+    // The kernel's sched_attr, which its header cannot declare beside the C library's scheduling header.
+    struct SchedulingAttributes
+    {
+        std::uint32_t size;
+        std::uint32_t policy;
+        std::uint64_t flags;
+        std::int32_t nice;
+        std::uint32_t priority;
+        // For the default policy: the slice asked for.
+        std::uint64_t runtime;
+        std::uint64_t deadline;
+        std::uint64_t period;
+    };
+    constexpr std::uint64_t sliceNanoseconds = 1'000'000;
+    SchedulingAttributes attributes {};
+    if (syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0) != 0 || attributes.policy != SCHED_OTHER) {
+        return;
+    }
+    attributes.size = sizeof attributes;
+    attributes.runtime = sliceNanoseconds;
+    syscall(SYS_sched_setattr, 0, &attributes, 0);
+#endif
 }
 
 } // namespace
@@ -147,6 +184,7 @@ public:
 
     void run() noexcept
     {
+        askForShortTimeSlices();
         try {
             playFrames();
         } catch (...) {
