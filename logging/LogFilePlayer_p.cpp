@@ -50,8 +50,9 @@ std::int64_t saturatingDifference(std::int64_t later, std::int64_t earlier)
 
 // Asks the scheduler for short time slices for the calling thread: on a busy machine a thread that wakes with a
 // slice shorter than the running one's gets the processor at once instead of at the running one's next tick, which
-// otherwise makes frames up to a tick late. It is no priority: the thread's share of the processor, its nice value
-// and its policy stay as they were. Kernels that do not know the request ignore it or refuse it; either is fine.
+// otherwise makes about one frame in a hundred a tick late (4 ms). It is no priority: the thread's share of the
+// processor, its nice value and its policy stay as they were, and any user may ask. Kernels that do not know the
+// request ignore it or refuse it; either is fine.
 void askForShortTimeSlices() noexcept
 {
 #ifdef __linux__
@@ -68,12 +69,15 @@ void askForShortTimeSlices() noexcept
         std::uint64_t deadline;
         std::uint64_t period;
     };
-    constexpr std::uint64_t sliceNanoseconds = 1'000'000;
+    constexpr std::uint64_t sliceNanoseconds = 300'000;
     SchedulingAttributes attributes {};
     if (syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0) != 0 || attributes.policy != SCHED_OTHER) {
         return;
     }
+    // Everything else as read, but for flags other than reset-on-fork, which would ask for more than a slice.
+    constexpr std::uint64_t resetOnFork = 0x01;
     attributes.size = sizeof attributes;
+    attributes.flags &= resetOnFork;
     attributes.runtime = sliceNanoseconds;
     syscall(SYS_sched_setattr, 0, &attributes, 0);
 #endif

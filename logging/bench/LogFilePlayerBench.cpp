@@ -3,6 +3,8 @@
 //   error and the drift over the whole run, against a bare thread sleeping until the same 25 ms ticks;
 // - stop() in the middle of a 500 ms wait between frames, against waking and joining a bare thread that waits on a
 //   condition variable.
+// The timing errors swing with the load of the cores they run on: compare a case only with its _Baseline from the same
+// run, and run both quiet and with busy processes on the same cores.
 #include "core/testing/SonarLikeData.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/LogFilePlayer_p.h"
