@@ -249,9 +249,9 @@ public:
             picture = display.grabFramebufferBgr888(std::move(reusable));
         } else {
             // A screen with more than one device pixel per pixel draws the display larger.
-            picture = display.grabFramebuffer()
-                          .scaled(videoWidth, videoHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                          .convertToFormat(QImage::Format_BGR888);
+            picture = VideoFramePixels::toBgr888(display.grabFramebuffer().scaled(videoWidth, videoHeight,
+                                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                std::move(reusable));
         }
         picture.setDevicePixelRatio(1.0);
         stamp(picture, timeText);

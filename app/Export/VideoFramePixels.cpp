@@ -1,12 +1,15 @@
 #include "app/Export/VideoFramePixels.h"
 
+#include "gui/Widgets/Bases/FramebufferPixels.h"
+
 #include <QSysInfo>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
 namespace CorvaneNerith::TalvexLumora::VideoFramePixels {
+
+namespace FramebufferPixels = GUI::Widgets::Bases::FramebufferPixels;
 
 namespace {
 
@@ -43,13 +46,7 @@ QImage toBgr888(const QImage& picture, QImage into)
     if (picture.format() != QImage::Format_RGB32 || QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
         return picture.convertToFormat(QImage::Format_BGR888);
     }
-    QImage packed = std::move(into);
-    if (!packed.isDetached() || packed.size() != picture.size() || packed.format() != QImage::Format_BGR888) {
-        packed = QImage(picture.size(), QImage::Format_BGR888);
-    }
-    // The last other holder may have let go on another thread (the video encoder): what it read of the pixels comes
-    // before the release of its reference, and so before what is written here.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    QImage packed = FramebufferPixels::imageToFill(std::move(into), picture.size(), QImage::Format_BGR888);
     if (packed.isNull()) {
         return packed;
     }
@@ -62,9 +59,9 @@ QImage toBgr888(const QImage& picture, QImage into)
 
 QImage rowsAsRgb32(const QImage& picture, int first, int count, QImage into)
 {
-    QImage band = std::move(into);
-    if (!band.isDetached() || band.size() != QSize(picture.width(), count) || band.format() != QImage::Format_RGB32) {
-        band = QImage(picture.width(), count, QImage::Format_RGB32);
+    QImage band = FramebufferPixels::imageToFill(std::move(into), QSize(picture.width(), count), QImage::Format_RGB32);
+    if (band.isNull()) {
+        return band;
     }
     band.setDotsPerMeterX(picture.dotsPerMeterX());
     band.setDotsPerMeterY(picture.dotsPerMeterY());

@@ -1,7 +1,9 @@
 #include "gui/Widgets/Bases/FramebufferPixels.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -31,6 +33,18 @@ const bool shufflesAvailable = __builtin_cpu_supports("ssse3");
 #endif
 
 } // namespace
+
+QImage imageToFill(QImage reusable, QSize size, QImage::Format format)
+{
+    QImage image = std::move(reusable);
+    if (!image.isDetached() || image.size() != size || image.format() != format) {
+        image = QImage(size, format);
+    }
+    // The last other holder may have let go on another thread: what it read of the pixels comes before the release of
+    // its reference, and so before what is written here.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return image;
+}
 
 void packRgbaRowAsBgr(const unsigned char* rgba, unsigned char* bgr, int width)
 {

@@ -4,7 +4,6 @@
 
 #include <QOpenGLContext>
 #include <algorithm>
-#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -94,13 +93,7 @@ QImage OpenGLWidget::grabFramebufferBgr888(QImage reusable)
     paintGL();
     endPainting();
 
-    QImage picture = std::move(reusable);
-    if (!picture.isDetached() || picture.size() != pixels || picture.format() != QImage::Format_BGR888) {
-        picture = QImage(pixels, QImage::Format_BGR888);
-    }
-    // The last other holder may have let go on another thread: what it read of the pixels comes before the release of
-    // its reference, and so before what is written here.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    QImage picture = FramebufferPixels::imageToFill(std::move(reusable), pixels, QImage::Format_BGR888);
     if (picture.isNull()) {
         return picture;
     }
