@@ -18,6 +18,8 @@ Environment: CN_JOBS=<n> compile jobs (default: every core). A compiler cache (c
   CN_QUICK_TESTS=ON builds without debug information and with the test and benchmark programs' own code at -O1, a
   third quicker, for a build that only runs the tests (scripts/setup-and-test.sh does); OFF builds as usual. Unset,
   the folder keeps what it was built with.
+  CN_WERROR=ON turns the project's warnings into errors (scripts/setup-and-test.sh builds so); OFF, or unset in a
+  new folder, leaves them warnings.
 EOF
 }
 
@@ -63,6 +65,7 @@ case "$mode" in
     ;;
 esac
 
+if [[ -n "${CN_WERROR:-}" ]]; then args+=(-DCN_WERROR="$CN_WERROR"); fi
 if [[ -n "${CN_QUICK_TESTS:-}" ]]; then
   args+=(-DCN_QUICK_TESTS="$CN_QUICK_TESTS")
   if [[ "$build_phase" == build && "$CN_QUICK_TESTS" == ON ]]; then build_phase=quick-build; fi

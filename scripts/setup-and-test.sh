@@ -12,7 +12,8 @@ usage: scripts/setup-and-test.sh
 Installs the packages that are missing (apt-get: root or sudo), builds everything in build/ (libraries, the program,
 tests, benchmarks) and runs every test on a virtual display of its own, then builds the threaded tests under
 ThreadSanitizer in build-tsan/ and runs them again. It takes no options and needs no display; CI runs exactly this.
-The build is made for running the tests: without debug information (CN_QUICK_TESTS=OFF keeps it).
+The build is made for running the tests: without debug information (CN_QUICK_TESTS=OFF keeps it), and a warning
+in the project's code fails it (CN_WERROR=OFF leaves warnings as warnings).
 Each phase prints its usual duration, and a failure names its phase. To run some tests again afterwards:
 scripts/test.sh -- -R <name regex>
 Environment: CN_JOBS=<n> compile and test jobs (default: every core).
@@ -26,6 +27,8 @@ esac
 
 # The build only runs the tests: no debug information, test programs' own code at -O1 (scripts/build.sh --help).
 export CN_QUICK_TESTS="${CN_QUICK_TESTS:-ON}"
+# What builds clean today stays clean: a new warning fails the build.
+export CN_WERROR="${CN_WERROR:-ON}"
 cn_say "$(nproc) cores, $(cn_jobs) jobs; usually 13-28 min on a fresh machine with 2 cores, 8-15 min with 8"
 cn_phase "1/3 install" "step 1 of 3: the packages"
 scripts/install-deps.sh
