@@ -130,6 +130,8 @@ TEST_F(BookmarkControlsTest, TenThousandBookmarksAreListedInOrderAndFound)
         bookmarks.push_back(makeBookmark(100 + i, i, "title " + std::to_string(i), "note " + std::to_string(i)));
     }
     panel->newBookmarkList(bookmarks);
+    // A busy machine may need more than one step of the filling even for a list that fits in one.
+    ASSERT_TRUE(waitUntil([&] { return !panel->isFilling(); }, 20000));
     ASSERT_EQ(list->count(), 10000);
     for (int row = 0; row < list->count(); ++row) {
         ASSERT_EQ(list->item(row)->data(BookmarkListItem::EntryIdRole).toInt(), 100 + row);

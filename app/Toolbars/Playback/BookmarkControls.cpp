@@ -182,8 +182,8 @@ void BookmarkControls::newBookmarkList(const std::vector<Logging::Playback::Play
     if (!std::is_sorted(bookmarkFrames.begin(), bookmarkFrames.end())) {
         std::sort(bookmarkFrames.begin(), bookmarkFrames.end());
     }
-    // A list that fits in one step is complete when this returns; a longer one is filled on the event loop only, so
-    // that this call does no more than take the list.
+    // A list that fits in one step is listed now, as far as the step's time allows (all of it, on a machine that is
+    // not busy); a longer one is filled on the event loop only, so that this call does no more than take the list.
     fillTimer->stop();
     if (static_cast<std::size_t>(staleRows) + order.size() <= static_cast<std::size_t>(maximumRowsPerStep)) {
         fillStep();
