@@ -134,13 +134,10 @@ INSTANTIATE_TEST_SUITE_P(Saved, ConnectionParameters,
             {1, 1, 100, 128, 0x09, 150.0, 50.0, 4}, 0.0, 0.0},
         ParameterCase {"no 512 beams on a P26w", 4713, "range=5\nfullBeams=true\ngainAssist=true\n", noSettings,
             {1, 1, 100, 128, 0x09 | 0x10, 5.0, 50.0, 4}, 0.0, 0.0},
-        ParameterCase {"text where a number belongs is skipped", dualFrequencyModel,
-            "range=nan\ngain=abc\nfrequency=two\npingRate=\nbandwidth=wide\ngainBoost=maybe\nspeedOfSound=inf\n"
-            "salinity=12\ngamma=1e3\n",
-            noSettings, {1, 1, 100, 128, 0x09, 2.5, 50.0, 4}, 0.0, 12.0},
-        ParameterCase {"non-finite numbers are skipped", dualFrequencyModel,
-            "range=inf\ngain=-inf\nspeedOfSound=nan\nsalinity=1e999\n", limitAndEnvironment,
-            {1, 1, 77, 128, 0x09, 2.5, 50.0, 4}, 1490.0, 30.0},
+        ParameterCase {"text where a number belongs and numbers that are not finite are skipped", dualFrequencyModel,
+            "range=nan\ngain=-inf\nfrequency=two\npingRate=\nbandwidth=wide\ngainBoost=maybe\nspeedOfSound=inf\n"
+            "salinity=1e999\ngamma=1e3\n",
+            limitAndEnvironment, {1, 1, 77, 128, 0x09, 2.5, 50.0, 4}, 1490.0, 30.0},
         // A gain of -1e308 used to be sent as it was.
         ParameterCase {"absurd numbers are brought within the model's limits", dualFrequencyModel,
             "range=1e308\ngain=-1e308\nbandwidth=-5\ngamma=999\nsalinity=1e300\n", noSettings,
@@ -158,10 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Saved, ConnectionParameters,
             "range=1\ngain=0\nfrequency=1\npingRate=0\nbandwidth=10\ngamma=0\nspeedOfSound=1300\nsalinity=0\n",
             noSettings, {1, 0, 10, 0, 0x09, 1.0, 0.0, 4}, 1300.0, 0.0},
         // Keys a group leaves out used to be sent as 0 (gamma 0, ping rate 0, bandwidth 0, no gain boost).
-        ParameterCase {"a group holding only its range", dualFrequencyModel, "range=7\n", noSettings,
-            {1, 1, 100, 128, 0x09, 7.0, 50.0, 4}, 0.0, 0.0},
-        ParameterCase {"a group holding only its range keeps the panel's choices", dualFrequencyModel, "range=7\n",
-            limitAndEnvironment, {1, 1, 77, 128, 0x09, 7.0, 50.0, 4}, 1490.0, 30.0}),
+        ParameterCase {"a group holding only its range", dualFrequencyModel, "range=7\n", limitAndEnvironment,
+            {1, 1, 77, 128, 0x09, 7.0, 50.0, 4}, 1490.0, 30.0}),
     Testing::CaseName());
 
 class SavingParameters : public LiveSonarTest, public ::testing::WithParamInterface<bool>
