@@ -8,6 +8,7 @@
 #include "talvex/MainSocketThread.h"
 #include "talvex/MessageParsing/ParsingFunctions.h"
 #include "talvex/MessageParsing/PingResultExtent.h"
+#include "talvex/ParameterRules.h"
 #include "talvex/StatusSocketThread.h"
 #include "talvex/TalvexStatusField.h"
 
@@ -364,15 +365,7 @@ void TalvexSonar::setRange(double metres)
 {
     const ModelSpec& spec = d->device.spec;
     d->changeParameters([&](OperationParameters& parameters) {
-        const bool primary = parameters.frequency == Frequency::Primary;
-        const double minimum = primary ? spec.primaryMinRange : spec.secondaryMinRange;
-        const double maximum = primary ? spec.primaryMaxRange : spec.secondaryMaxRange;
-        // Written so that a value that is not a number takes the minimum as well.
-        if (!(metres >= minimum)) {
-            parameters.range = minimum;
-        } else {
-            parameters.range = metres > maximum ? maximum : metres;
-        }
+        parameters.range = ParameterRules::range(spec, parameters.frequency, metres);
     });
 }
 
@@ -383,7 +376,7 @@ double TalvexSonar::getRange() const
 
 void TalvexSonar::setGain(double percent)
 {
-    d->changeParameters([&](OperationParameters& parameters) { parameters.gain = percent; });
+    d->changeParameters([&](OperationParameters& parameters) { parameters.gain = ParameterRules::gain(percent); });
 }
 
 double TalvexSonar::getGain() const
@@ -393,7 +386,14 @@ double TalvexSonar::getGain() const
 
 void TalvexSonar::setFrequency(Frequency frequency)
 {
-    d->changeParameters([&](OperationParameters& parameters) { parameters.frequency = frequency; });
+    const ModelSpec& spec = d->device.spec;
+    if (!ParameterRules::offersFrequency(spec, frequency)) {
+        return;
+    }
+    d->changeParameters([&](OperationParameters& parameters) {
+        parameters.frequency = frequency;
+        parameters.range = ParameterRules::range(spec, frequency, parameters.range);
+    });
 }
 
 Frequency TalvexSonar::getFrequency() const
@@ -403,6 +403,9 @@ Frequency TalvexSonar::getFrequency() const
 
 void TalvexSonar::setPingRate(PingRate pingRate)
 {
+    if (!ParameterRules::isPingRate(pingRate)) {
+        return;
+    }
     d->changeParameters([&](OperationParameters& parameters) { parameters.pingRate = pingRate; });
 }
 
@@ -413,7 +416,7 @@ PingRate TalvexSonar::getPingRate() const
 
 void TalvexSonar::setBandwidth(std::uint8_t bandwidth)
 {
-    d->changeParameters([&](OperationParameters& parameters) { parameters.bandwidth = bandwidth; });
+    d->changeParameters([&](OperationParameters& parameters) { parameters.bandwidth = ParameterRules::bandwidth(bandwidth); });
 }
 
 std::uint8_t TalvexSonar::getBandwidth() const
@@ -458,7 +461,8 @@ bool TalvexSonar::gainBoostIsEnabled() const
 
 void TalvexSonar::setFullBeams(bool enabled)
 {
-    d->changeParameters([&](OperationParameters& parameters) { parameters.fullBeams = enabled; });
+    const bool offered = ParameterRules::offersFullBeams(d->device.spec);
+    d->changeParameters([&](OperationParameters& parameters) { parameters.fullBeams = enabled && offered; });
 }
 
 bool TalvexSonar::fullBeamsIsEnabled() const
@@ -469,8 +473,10 @@ bool TalvexSonar::fullBeamsIsEnabled() const
 void TalvexSonar::setEnvironment(double speedOfSound, double salinity)
 {
     d->changeParameters([&](OperationParameters& parameters) {
-        parameters.speedOfSound = speedOfSound;
-        parameters.salinity = salinity;
+        if (ParameterRules::isSpeedOfSound(speedOfSound)) {
+            parameters.speedOfSound = speedOfSound;
+        }
+        parameters.salinity = ParameterRules::salinity(salinity);
     });
 }
 

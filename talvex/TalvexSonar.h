@@ -77,8 +77,12 @@ public:
     TalvexSonar(const TalvexSonar&) = delete;
     TalvexSonar& operator=(const TalvexSonar&) = delete;
 
-    // Clamped to the limits of the current frequency in the model table: below the minimum (or not a
-    // number) gives the minimum, above the maximum the maximum. Changing the frequency later keeps the range.
+    // Every setter holds to ParameterRules, so that each fire message carries only what the sonar can take: a
+    // quantity is brought within its limits, a code that names nothing or a choice the model does not offer is
+    // refused and the value stays as it was.
+    //
+    // Clamped to the limits of the current frequency in the model table: below the minimum (or not a number) gives
+    // the minimum, above the maximum the maximum. A change of frequency brings the range within the new limits.
     void setRange(double metres);
     double getRange() const;
     void setGain(double percent);
@@ -98,7 +102,7 @@ public:
     bool gainBoostIsEnabled() const;
     void setFullBeams(bool enabled);
     bool fullBeamsIsEnabled() const;
-    // Kept for the application; never sent to the sonar.
+    // Kept for the application; never sent to the sonar. A speed of sound that water cannot have is refused.
     void setEnvironment(double speedOfSound, double salinity);
     double getSpeedOfSound() const;
     double getSalinity() const;

@@ -9,6 +9,7 @@
 #include "app/SonarLog/SonarEntries.h"
 #include "talvex/ConnectionManager.h"
 #include "talvex/MessageParsing/ParsingFunctions.h"
+#include "talvex/ParameterRules.h"
 
 #include <QDebug>
 #include <exception>
@@ -344,20 +345,15 @@ void LiveSonar::setGain(double gain)
 
 void LiveSonar::setFrequency(Talvex::Frequency frequency)
 {
-    if (sonar == nullptr) {
-        return;
-    }
-    const bool offered = frequency == Talvex::Frequency::Primary
-        || (frequency == Talvex::Frequency::Secondary && sonar->getSpec().dualFrequency);
-    if (offered) {
+    if (sonar != nullptr) {
         sonar->setFrequency(frequency);
     }
 }
 
 void LiveSonar::setGamma(int gamma)
 {
-    if (sonar != nullptr && gamma >= 0 && gamma <= 255) {
-        sonar->setGamma(static_cast<std::uint8_t>(gamma));
+    if (sonar != nullptr) {
+        sonar->setGamma(Talvex::ParameterRules::gamma(gamma));
     }
 }
 
@@ -384,8 +380,9 @@ void LiveSonar::setFullBeams(bool enabled)
 
 void LiveSonar::setPingRate(int pingRate)
 {
-    if (sonar != nullptr && pingRate >= 0 && pingRate <= 4) {
-        sonar->setPingRate(static_cast<Talvex::PingRate>(pingRate));
+    const auto code = Talvex::ParameterRules::toPingRate(pingRate);
+    if (sonar != nullptr && code) {
+        sonar->setPingRate(*code);
     }
 }
 

@@ -62,9 +62,9 @@ public:
     void handleSonarReconnected();
     void handleTransmitCircuitFailure();
 
-    // Setters for the connected sonar; without one they do nothing. Values the sonar cannot take (a frequency other
-    // than 1 or 2, or 2 on a single-frequency model, a ping-rate code outside 0 to 4, a gamma outside 0 to 255) are
-    // ignored.
+    // Setters for the connected sonar; without one they do nothing. The sonar's parameter rules decide what it takes
+    // (ParameterRules): a range, gain, gamma or bandwidth beyond its limits is brought within them; a frequency the
+    // model does not offer and a ping-rate code outside 0 to 4 are ignored.
     void setRange(double range);
     void setGain(double gain);
     void setFrequency(Talvex::Frequency frequency);

@@ -1,6 +1,7 @@
 #include "app/Controller/SavedSonarParameters.h"
 
 #include "app/Settings/SettingsGroup.h"
+#include "talvex/ParameterRules.h"
 #include "talvex/TalvexSonar.h"
 
 #include <QSettings>
@@ -17,23 +18,15 @@ std::optional<SavedSonarParameters> SavedSonarParameters::read(QSettings& settin
     SavedSonarParameters saved;
     saved.range = group.readIfValid(Key::range);
     saved.gain = group.readIfValid(Key::gain);
-    if (const auto frequency = group.readIfValid(Key::frequency)) {
-        saved.frequency = static_cast<Talvex::Frequency>(*frequency);
-    }
-    if (const auto pingRate = group.readIfValid(Key::pingRate)) {
-        saved.pingRate = static_cast<Talvex::PingRate>(*pingRate);
-    }
-    if (const auto bandwidth = group.readIfValid(Key::bandwidth)) {
-        saved.bandwidth = static_cast<std::uint8_t>(*bandwidth);
-    }
+    saved.frequency = group.readIfValid(Key::frequency);
+    saved.pingRate = group.readIfValid(Key::pingRate);
+    saved.bandwidth = group.readIfValid(Key::bandwidth);
     saved.gainAssist = group.read(Key::gainAssist);
     saved.gainBoost = group.read(Key::gainBoost);
     saved.fullBeams = group.read(Key::fullBeams);
     saved.speedOfSound = group.readIfValid(Key::speedOfSound);
     saved.salinity = group.readIfValid(Key::salinity);
-    if (const auto gamma = group.readIfValid(Key::gamma)) {
-        saved.gamma = static_cast<std::uint8_t>(*gamma);
-    }
+    saved.gamma = group.readIfValid(Key::gamma);
     return saved;
 }
 
@@ -56,20 +49,21 @@ void SavedSonarParameters::write(QSettings& settings, const Talvex::TalvexSonar&
 
 void SavedSonarParameters::applyTo(Talvex::TalvexSonar& sonar) const
 {
+    namespace Rules = Talvex::ParameterRules;
     if (range) {
         sonar.setRange(*range);
     }
     if (gain) {
         sonar.setGain(*gain);
     }
-    if (frequency && (*frequency == Talvex::Frequency::Primary || sonar.getSpec().dualFrequency)) {
-        sonar.setFrequency(*frequency);
+    if (const auto code = frequency ? Rules::toFrequency(*frequency) : std::nullopt) {
+        sonar.setFrequency(*code);
     }
-    if (pingRate) {
-        sonar.setPingRate(*pingRate);
+    if (const auto code = pingRate ? Rules::toPingRate(*pingRate) : std::nullopt) {
+        sonar.setPingRate(*code);
     }
     if (bandwidth) {
-        sonar.setBandwidth(*bandwidth);
+        sonar.setBandwidth(Rules::bandwidth(*bandwidth));
     }
     sonar.setGainAssist(gainAssist);
     sonar.setGainBoost(gainBoost);
@@ -78,7 +72,7 @@ void SavedSonarParameters::applyTo(Talvex::TalvexSonar& sonar) const
         sonar.setEnvironment(speedOfSound.value_or(sonar.getSpeedOfSound()), salinity.value_or(sonar.getSalinity()));
     }
     if (gamma) {
-        sonar.setGamma(*gamma);
+        sonar.setGamma(Rules::gamma(*gamma));
     }
 }
 

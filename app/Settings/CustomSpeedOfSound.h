@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Units/AbstractUnit.h"
+#include "talvex/ParameterRules.h"
 
 #include <QString>
 #include <optional>
@@ -10,8 +11,8 @@
 // for another unit never reaches the sonar's range computation.
 namespace CorvaneNerith::TalvexLumora::CustomSpeedOfSound {
 
-constexpr double minimumMetresPerSecond = 1300.0;
-constexpr double maximumMetresPerSecond = 1800.0;
+constexpr double minimumMetresPerSecond = Talvex::ParameterRules::minimumSpeedOfSound;
+constexpr double maximumMetresPerSecond = Talvex::ParameterRules::maximumSpeedOfSound;
 constexpr double defaultMetresPerSecond = 1481.0;
 
 bool isAllowed(double metresPerSecond);

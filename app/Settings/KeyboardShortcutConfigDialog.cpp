@@ -1,6 +1,7 @@
 #include "app/Settings/KeyboardShortcutConfigDialog.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Application/Notices.h"
 #include "app/Settings/SettingsFile.h"
 #include "ui_KeyboardShortcutConfigDialog.h"
 
@@ -36,6 +37,8 @@ KeyboardShortcutConfigDialog::KeyboardShortcutConfigDialog(QWidget* parent, Form
 {
     connect(LumoraApplication::instance(), &LumoraApplication::uiConstructed, this, [this] {
         saveShortcuts();
+        startUpSaveDone = true;
+        tellRepairs();
         Q_EMIT initialSaveDone();
     });
     connect(this, &QDialog::accepted, this, &KeyboardShortcutConfigDialog::saveShortcuts);
@@ -97,7 +100,17 @@ QString KeyboardShortcutConfigDialog::getConflictWarning() const
 
 void KeyboardShortcutConfigDialog::loadShortcuts()
 {
-    sequences = KeyboardShortcuts::readStored(*settings);
+    // The program starts with every key answering one action; later, a key the operator saved for two is pointed out
+    // in the form instead.
+    KeyboardShortcuts::StoredShortcuts stored = KeyboardShortcuts::readStored(
+        *settings, loadedOnce ? KeyboardShortcuts::SharedKeys::Keep : KeyboardShortcuts::SharedKeys::Separate);
+    loadedOnce = true;
+    sequences = stored.sequences;
+    repairs = std::move(stored.repairs);
+    // At start-up the main window is told once the repaired keys are saved.
+    if (startUpSaveDone) {
+        tellRepairs();
+    }
     if (ui == nullptr) {
         return;
     }
@@ -105,6 +118,22 @@ void KeyboardShortcutConfigDialog::loadShortcuts()
         editors[i]->setKeySequence(sequences[i]);
     }
     showConflicts();
+}
+
+void KeyboardShortcutConfigDialog::tellRepairs()
+{
+    if (repairs.empty() || repairsTold) {
+        return;
+    }
+    // The actions are named by the editors' captions, which only the form has.
+    buildForm();
+    std::array<QString, KeyboardShortcuts::count> names;
+    for (std::size_t i = 0; i < editors.size(); ++i) {
+        names[i] = actionName(*this, editors[i]);
+    }
+    const QString text = QStringLiteral("Keyboard shortcuts from the settings file were changed. ")
+        + KeyboardShortcuts::describe(repairs, names).join(QLatin1Char(' '));
+    repairsTold = Notices::showToast(Notices::Toast::Warning, text, Notices::untilClosed) != nullptr;
 }
 
 void KeyboardShortcutConfigDialog::saveShortcuts()

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <array>
 #include <memory>
+#include <vector>
 
 class QKeySequenceEdit;
 class QSettings;
@@ -18,7 +19,11 @@ namespace CorvaneNerith::TalvexLumora {
 // the toolbars read them without defaults of their own, and again whenever the operator saves.
 //
 // It points out, without refusing the save, one key given to two actions whose toolbars are shown at the same time.
-// Sonar control and playback may share keys: the two are never shown together.
+// Sonar control and playback may share keys: the two are never shown together. What it loads from the file is made
+// usable first (KeyboardShortcuts::resolve): a stored value that names no keys gives its action its default, and at
+// start-up a key stored for two actions shown together (which would make it do nothing) stays with the first, the
+// later one getting its default or no key; the start-up save writes that, and the operator is told once per run, in
+// the main window, what was changed.
 //
 // The settings panel builds the dialog at start-up but its form only when it is first shown: the keys it loads and
 // saves meanwhile are the ones its editors will show. GUI thread only.
@@ -49,7 +54,7 @@ public:
     QString getConflictWarning() const;
 
 public slots:
-    // Editors from the settings file; the default for a missing key, none for an empty or unreadable one.
+    // Editors from the settings file; the default for a missing or unreadable key, none for an empty one.
     void loadShortcuts();
     // Settings file from the editors, then shortcutsUpdated.
     void saveShortcuts();
@@ -66,6 +71,8 @@ protected:
 
 private:
     void showConflicts();
+    // Tells the operator what the last load changed, unless told in this run already.
+    void tellRepairs();
 
     // Null until the form is built.
     std::unique_ptr<Ui_KeyboardShortcutConfigDialog> ui;
@@ -73,6 +80,11 @@ private:
     // In the order of KeyboardShortcuts::all: the editors once built, and the keys they show (or will show).
     std::array<QKeySequenceEdit*, KeyboardShortcuts::count> editors {};
     std::array<QKeySequence, KeyboardShortcuts::count> sequences;
+    // What the last load changed of the stored keys.
+    std::vector<KeyboardShortcuts::Repair> repairs;
+    bool loadedOnce = false;
+    bool startUpSaveDone = false;
+    bool repairsTold = false;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -4,7 +4,9 @@
 
 #include <QKeySequence>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
 class QSettings;
@@ -68,10 +70,53 @@ QString toText(const QKeySequence& sequence);
 // than a sequence that can never be pressed; an empty text gives no key. A multi-chord text written into the file
 // by hand without quotes comes back as a list of chords, which is joined again.
 QKeySequence fromSetting(const QVariant& value);
+// The same, but nothing for a value that names no keys, so that it can be told apart from an empty one (no key).
+std::optional<QKeySequence> readSetting(const QVariant& value);
 
-// The fourteen sequences as the settings file holds them, in the order of `all`; a missing key gives its default, an
-// empty or unreadable one no key. What the shortcut editor shows.
-std::array<QKeySequence, count> readStored(QSettings& settings);
+// A stored shortcut that could not be used as it was, and what its action has instead: its default, or no key when
+// an action shown with it holds that default.
+struct Repair
+{
+    enum class Cause
+    {
+        NamesNoKey,
+        // The key is stored for an earlier action (in the order of `all`) shown at the same time, which keeps it:
+        // two shortcuts on one key would both do nothing.
+        KeyOfEarlierAction,
+    };
+
+    Cause cause;
+    int action; // indices into `all`
+    QString stored; // the stored text
+    int keptBy = -1; // KeyOfEarlierAction: the action that keeps the key
+    int defaultTakenBy = -1; // the action that holds the default; -1 when the action has its default
+};
+
+struct StoredShortcuts
+{
+    std::array<QKeySequence, count> sequences;
+    std::vector<Repair> repairs; // in the order of `all`
+};
+
+// Whether one key may stay with two actions shown together: the editor points that out for the operator to mend; the
+// program does not start with it.
+enum class SharedKeys
+{
+    Keep,
+    Separate,
+};
+
+// The fourteen stored values (in the order of `all`; an invalid variant for a missing key) made usable: a missing key
+// gives its default, an empty one no key; a value that names no keys, and, when separated, a key that an earlier
+// action shown at the same time has, give the action its default instead, or no key when an action shown with it
+// holds that default. Values that name keys are kept before any default is given.
+StoredShortcuts resolve(const std::array<QVariant, count>& stored, SharedKeys sharedKeys = SharedKeys::Separate);
+// The fourteen sequences as the settings file holds them, resolved. What the shortcut editor shows and saves.
+StoredShortcuts readStored(QSettings& settings, SharedKeys sharedKeys);
+
+// One sentence per repair, with the actions named by `names` (in the order of `all`) and keys in the text the
+// operator sees.
+QStringList describe(const std::vector<Repair>& repairs, const std::array<QString, count>& names);
 // Writes the fourteen sequences, in the order of `all`, each under its group and key. What the shortcut editor saves.
 void store(QSettings& settings, const std::array<QKeySequence, count>& sequences);
 

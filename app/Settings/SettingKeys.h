@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Settings/CustomSpeedOfSound.h"
+#include "talvex/ParameterRules.h"
 
 #include <QString>
 #include <limits>
@@ -113,28 +114,39 @@ constexpr FlagKey saveSonarParams {group, "saveSonarParams", true};
 constexpr DecimalKey manualSpeed {group, "manualSpeed", CustomSpeedOfSound::defaultMetresPerSecond,
     CustomSpeedOfSound::minimumMetresPerSecond, CustomSpeedOfSound::maximumMetresPerSecond, 10};
 constexpr WholeNumberKey environmentIndex {group, "environmentIndex", 0, 0, 2, OutsideLimits::Default};
-constexpr WholeNumberKey bandwidthLimit {group, "bandwidthLimit", 100, 10, 100, OutsideLimits::NearerLimit};
+constexpr WholeNumberKey bandwidthLimit {group, "bandwidthLimit", Talvex::ParameterRules::maximumBandwidth,
+    Talvex::ParameterRules::minimumBandwidth, Talvex::ParameterRules::maximumBandwidth, OutsideLimits::NearerLimit};
 constexpr FlagKey logCompression {group, "logCompression", false};
 constexpr TextKey logLocation {group, "logLocation", &Defaults::documentsFolder};
 constexpr WholeNumberKey captureFormat {group, "captureFormat", 0, 0, 1, OutsideLimits::Default};
 } // namespace GeneralSettings
 
-// One group per sonar, "SavedSonar-" and its serial number in decimal. The group is always written whole, so a key
-// missing beside "range" reads as 0 or false; a frequency of 0 is none, and the sonar keeps its own.
+// One group per sonar, "SavedSonar-" and its serial number in decimal. The program writes the group whole; a hand edit
+// may leave keys out or put anything in. A number is read as stored and the sonar's parameter rules (ParameterRules)
+// bring it within what the sonar can take; a key that is missing or holds no number of its kind leaves the sonar what
+// it had before the group was applied: the defaults below, which are the sonar's own, or, for the bandwidth, the speed
+// of sound and the salinity, the settings panel's choices, which the controller gives every sonar first. An unreadable
+// flag reads as its default.
 namespace SavedSonar {
 constexpr const char* group = "SavedSonar-";
 constexpr double anyNumber = std::numeric_limits<double>::max();
-constexpr DecimalKey range {group, "range", 0.0, -anyNumber, anyNumber, 0};
-constexpr DecimalKey gain {group, "gain", 0.0, -anyNumber, anyNumber, 0};
-constexpr WholeNumberKey frequency {group, "frequency", 0, 1, 2, OutsideLimits::Default};
-constexpr WholeNumberKey pingRate {group, "pingRate", 0, 0, 4, OutsideLimits::Default};
-constexpr WholeNumberKey bandwidth {group, "bandwidth", 0, 0, 255, OutsideLimits::Default};
-constexpr FlagKey gainAssist {group, "gainAssist", false};
-constexpr FlagKey gainBoost {group, "gainBoost", false};
-constexpr FlagKey fullBeams {group, "fullBeams", false};
-constexpr DecimalKey speedOfSound {group, "speedOfSound", 0.0, -anyNumber, anyNumber, 0};
-constexpr DecimalKey salinity {group, "salinity", 0.0, -anyNumber, anyNumber, 0};
-constexpr WholeNumberKey gamma {group, "gamma", 0, 0, 255, OutsideLimits::Default};
+constexpr int anyWholeLow = std::numeric_limits<int>::min();
+constexpr int anyWholeHigh = std::numeric_limits<int>::max();
+using Talvex::ParameterRules::defaults;
+constexpr DecimalKey range {group, "range", defaults.range, -anyNumber, anyNumber, 0};
+constexpr DecimalKey gain {group, "gain", defaults.gain, -anyNumber, anyNumber, 0};
+constexpr WholeNumberKey frequency {
+    group, "frequency", static_cast<int>(defaults.frequency), anyWholeLow, anyWholeHigh, OutsideLimits::Default};
+constexpr WholeNumberKey pingRate {
+    group, "pingRate", static_cast<int>(defaults.pingRate), anyWholeLow, anyWholeHigh, OutsideLimits::Default};
+constexpr WholeNumberKey bandwidth {group, "bandwidth", defaults.bandwidth, anyWholeLow, anyWholeHigh,
+    OutsideLimits::Default};
+constexpr FlagKey gainAssist {group, "gainAssist", defaults.gainAssist};
+constexpr FlagKey gainBoost {group, "gainBoost", defaults.gainBoost};
+constexpr FlagKey fullBeams {group, "fullBeams", defaults.fullBeams};
+constexpr DecimalKey speedOfSound {group, "speedOfSound", defaults.speedOfSound, -anyNumber, anyNumber, 0};
+constexpr DecimalKey salinity {group, "salinity", defaults.salinity, -anyNumber, anyNumber, 0};
+constexpr WholeNumberKey gamma {group, "gamma", defaults.gamma, anyWholeLow, anyWholeHigh, OutsideLimits::Default};
 } // namespace SavedSonar
 
 namespace SonarControlToolbar {

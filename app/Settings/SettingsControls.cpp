@@ -10,6 +10,7 @@
 #include "app/Settings/SettingsGroup.h"
 #include "core/Units/AbstractUnit.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
+#include "talvex/ParameterRules.h"
 #include "ui_SettingsControls.h"
 
 #include <QDoubleValidator>
@@ -26,8 +27,8 @@ namespace {
 using GUI::Widgets::Notifications::Toast;
 
 constexpr int browseButtonMargin = 3;
-constexpr double freshWaterSalinity = 0.0;
-constexpr double saltWaterSalinity = 35.0;
+constexpr double freshWaterSalinity = Talvex::ParameterRules::freshWaterSalinity;
+constexpr double saltWaterSalinity = Talvex::ParameterRules::seaWaterSalinity;
 
 // Each item carries its position, which for the unit lists is the application's enumeration value.
 void fill(QComboBox& list, std::initializer_list<const char*> texts)
@@ -60,6 +61,7 @@ SettingsControls::SettingsControls(GUI::Widgets::Buttons::PopOutWidgetButton* se
 {
     ui->setupUi(this);
     fillLists();
+    ui->bandwidthInput->setRange(Talvex::ParameterRules::minimumBandwidth, Talvex::ParameterRules::maximumBandwidth);
 
     ui->logBrowseButton->setContentsMargins(
         browseButtonMargin, browseButtonMargin, browseButtonMargin, browseButtonMargin);

@@ -2,9 +2,10 @@
 
 #include "app/Application/ApplicationIdentity.h"
 #include "app/Application/WholeFileWriting.h"
-#include "app/Settings/IniText.h"
+#include "app/Settings/SettingsWriteFailure.h"
 #include "app/Settings/StoredValueCheck.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QList>
@@ -29,75 +30,90 @@ HeldWrites& heldWrites()
     return writes;
 }
 
-// A settings object writes its changes when the event it posts to itself arrives; while writes are held that event
-// is kept back and the object waits for the release.
-class WriteHold : public QObject
+// Every settings object of the program. It writes its changes when the event it posts to itself arrives; while
+// writes are held that event is kept back and the object waits for the release. After each write it looks whether
+// the file took it, so that the operator learns of a file that cannot be written.
+class FileSettings : public QSettings
 {
 public:
-    explicit WriteHold(QSettings& settings)
-        : QObject(&settings)
+    FileSettings()
+        : QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf8(Identity::organisationName),
+            QString::fromUtf8(Identity::applicationName))
     {
-        settings.installEventFilter(this);
+    }
+
+    // Stands for the file at path, which cannot be written in this run for the cause given: it reads as empty, keeps
+    // changes in memory and never writes them anywhere.
+    FileSettings(const QString& unwritablePath, WriteFailure::Cause cause)
+        : QSettings(QString(), QSettings::IniFormat)
+        , unwritablePath(unwritablePath)
+        , cause(std::move(cause))
+    {
+    }
+
+    // What a going object still holds is written by Qt at once, writes held or not: its write request, still on its
+    // way, is taken here, so that the write is checked while that is still possible. An object without changes
+    // writes nothing (it might otherwise write what others hold into a file still to be mended).
+    ~FileSettings() override
+    {
+        QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+    }
+
+    FileSettings(const FileSettings&) = delete;
+    FileSettings& operator=(const FileSettings&) = delete;
+
+    void write()
+    {
+        if (!unwritablePath.isEmpty()) {
+            // It started empty: whatever it holds was changed in this run.
+            if (!allKeys().isEmpty()) {
+                WriteFailure::tell(unwritablePath, cause);
+            }
+            return;
+        }
+        sync();
+        if (status() == QSettings::AccessError) {
+            WriteFailure::tell(fileName());
+        }
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool event(QEvent* event) override
     {
-        HeldWrites& writes = heldWrites();
-        if (event->type() != QEvent::UpdateRequest || !writes.held) {
-            return false;
+        if (event->type() != QEvent::UpdateRequest) {
+            return QSettings::event(event);
         }
-        auto* settings = static_cast<QSettings*>(watched);
-        if (!writes.waiting.contains(settings)) {
-            writes.waiting.append(settings);
+        HeldWrites& writes = heldWrites();
+        if (writes.held) {
+            if (!writes.waiting.contains(this)) {
+                writes.waiting.append(this);
+            }
+        } else {
+            write();
         }
         return true;
     }
+
+private:
+    const QString unwritablePath;
+    const WriteFailure::Cause cause;
 };
 
 std::unique_ptr<QSettings> makeSettings()
 {
-    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-        QString::fromUtf8(Identity::organisationName), QString::fromUtf8(Identity::applicationName));
-    new WriteHold(*settings);
-    return settings;
+    return std::make_unique<FileSettings>();
 }
 
-bool isReadableLine(const QByteArray& file, const IniText::KeyLine& line, bool utf8)
+void write(QSettings& settings)
 {
-    const QStringList items = IniText::unescapeValue(file, line.valueStart, line.end, utf8);
-    return std::all_of(items.begin(), items.end(), isReadableStoredValue);
+    if (auto* file = dynamic_cast<FileSettings*>(&settings)) {
+        file->write();
+    } else {
+        settings.sync();
+    }
 }
 
 } // namespace
-
-std::optional<QByteArray> withoutUnreadableValues(const QByteArray& file)
-{
-    const bool utf8 = IniText::startsWithUtf8Mark(file);
-    QByteArray kept;
-    int copied = 0;
-    bool removed = false;
-    for (const IniText::KeyLine& line : IniText::findKeyLines(file)) {
-        if (isReadableLine(file, line, utf8)) {
-            continue;
-        }
-        removed = true;
-        kept += file.mid(copied, line.start - copied);
-        // The line goes with its terminator; a comment that followed it on the same line stays as a line of its own.
-        copied = line.end;
-        if (copied < file.size() && file.at(copied) == '\r') {
-            ++copied;
-        }
-        if (copied < file.size() && file.at(copied) == '\n') {
-            ++copied;
-        }
-    }
-    if (!removed) {
-        return std::nullopt;
-    }
-    kept += file.mid(copied);
-    return kept;
-}
 
 std::unique_ptr<QSettings> openSettingsFile()
 {
@@ -118,7 +134,7 @@ std::unique_ptr<QSettings> openSettingsFile()
     if (withoutUnreadableValues(*cleaned) || !writeWholeFile(path, *cleaned)) {
         // The file cannot be mended (a read-only folder, a full disk): for this run it counts as unreadable, and
         // every reader gets its defaults.
-        return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+        return std::make_unique<FileSettings>(path, WriteFailure::findCause(path));
     }
     return makeSettings();
 }
@@ -135,7 +151,7 @@ void releaseWrites()
     const QList<QPointer<QSettings>> waiting = std::exchange(writes.waiting, {});
     for (const QPointer<QSettings>& settings : waiting) {
         if (settings != nullptr) {
-            settings->sync();
+            write(*settings);
         }
     }
 }
@@ -143,7 +159,7 @@ void releaseWrites()
 void writeUnlessHeld(QSettings& settings)
 {
     if (!heldWrites().held) {
-        settings.sync();
+        write(settings);
     }
 }
 

@@ -127,10 +127,14 @@ QKeySequence SettingsGroup::readWithoutDefault(const ShortcutKey& key) const
     return KeyboardShortcuts::fromSetting(value(key.group, key.name));
 }
 
+QVariant SettingsGroup::readStored(const ShortcutKey& key) const
+{
+    return value(key.group, key.name);
+}
+
 std::optional<int> SettingsGroup::readIfValid(const WholeNumberKey& key) const
 {
-    const QVariant stored = value(key.group, key.name);
-    const auto number = toWholeNumber(stored.isValid() ? stored : QVariant(key.fallback));
+    const auto number = toWholeNumber(value(key.group, key.name));
     if (number && key.outside == OutsideLimits::NearerLimit) {
         return std::clamp(*number, key.lowest, key.highest);
     }
@@ -139,8 +143,7 @@ std::optional<int> SettingsGroup::readIfValid(const WholeNumberKey& key) const
 
 std::optional<double> SettingsGroup::readIfValid(const DecimalKey& key) const
 {
-    const QVariant stored = value(key.group, key.name);
-    const auto number = toDecimal(stored.isValid() ? stored : QVariant(key.fallback));
+    const auto number = toDecimal(value(key.group, key.name));
     return number && withinLimits(*number, key.lowest, key.highest) ? number : std::nullopt;
 }
 

@@ -43,9 +43,13 @@ public:
     QKeySequence read(const ShortcutKey& key) const;
     // The toolbars' reading: an absent key gives no key.
     QKeySequence readWithoutDefault(const ShortcutKey& key) const;
+    // The stored value as it is (invalid when absent), for the shortcut editor, which tells a value that names no keys
+    // from an empty one.
+    QVariant readStored(const ShortcutKey& key) const;
 
-    // For a value that must be left out when it is unreadable rather than replaced: the key's default when it is
-    // absent, nothing when it or the default is not of the key's kind or lies outside the key's limits.
+    // For a value that must be left out when it is absent or unreadable rather than replaced by the key's default:
+    // the stored value when it is of the key's kind and within its limits (a whole number outside them taken to the
+    // nearer limit when the key says so), nothing otherwise.
     std::optional<int> readIfValid(const WholeNumberKey& key) const;
     std::optional<double> readIfValid(const DecimalKey& key) const;
 

@@ -1,7 +1,11 @@
 #include "app/Settings/StoredValueCheck.h"
 
+#include "app/Settings/IniText.h"
+
 #include <QByteArray>
 #include <QMetaType>
+#include <QStringList>
+#include <algorithm>
 #include <cstdint>
 
 namespace CorvaneNerith::TalvexLumora::Settings {
@@ -246,6 +250,44 @@ bool isReadableStoredValue(const QString& text)
     const int offset = variant ? variantForm.size() : dateTimeForm.size();
     const QByteArray stream = text.mid(offset).toLatin1();
     return StreamWalk(stream, variant).variant(0);
+}
+
+namespace {
+
+bool isReadableLine(const QByteArray& file, const IniText::KeyLine& line, bool utf8)
+{
+    const QStringList items = IniText::unescapeValue(file, line.valueStart, line.end, utf8);
+    return std::all_of(items.begin(), items.end(), isReadableStoredValue);
+}
+
+} // namespace
+
+std::optional<QByteArray> withoutUnreadableValues(const QByteArray& file)
+{
+    const bool utf8 = IniText::startsWithUtf8Mark(file);
+    QByteArray kept;
+    int copied = 0;
+    bool removed = false;
+    for (const IniText::KeyLine& line : IniText::findKeyLines(file)) {
+        if (isReadableLine(file, line, utf8)) {
+            continue;
+        }
+        removed = true;
+        kept += file.mid(copied, line.start - copied);
+        // The line goes with its terminator; a comment that followed it on the same line stays as a line of its own.
+        copied = line.end;
+        if (copied < file.size() && file.at(copied) == '\r') {
+            ++copied;
+        }
+        if (copied < file.size() && file.at(copied) == '\n') {
+            ++copied;
+        }
+    }
+    if (!removed) {
+        return std::nullopt;
+    }
+    kept += file.mid(copied);
+    return kept;
 }
 
 } // namespace CorvaneNerith::TalvexLumora::Settings

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace CorvaneNerith::TalvexLumora::Settings {
 
@@ -11,5 +13,9 @@ namespace CorvaneNerith::TalvexLumora::Settings {
 // nest at most a few levels deep, and nothing is cut short. Qt reserves room for a list's claimed length before
 // reading it: a value claiming 2^31 - 1 items would abort every start of the program. Reads at most the text's bytes.
 bool isReadableStoredValue(const QString& text);
+
+// The text of a settings file without the lines whose values are not readable (a comment that followed such a value on
+// its line stays, as a line of its own); nothing when every value is.
+std::optional<QByteArray> withoutUnreadableValues(const QByteArray& file);
 
 } // namespace CorvaneNerith::TalvexLumora::Settings

@@ -148,26 +148,31 @@ TEST_F(SavedSonarParametersTest, AGroupCountsOnlyWithItsRange)
     Testing::writeSettingsFileText("[SavedSonar-5]\ngain=40\n[SavedSonar-6]\nrange=3\n");
     EXPECT_FALSE(readBack(5).has_value());
     EXPECT_FALSE(readBack(7).has_value());
-    // Keys missing beside the range read as 0 or false.
+    // Keys missing beside the range are left out, so that the sonar keeps what it has; flags read as its defaults.
     const auto saved = readBack(6);
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->range, 3.0);
-    EXPECT_EQ(saved->gain, 0.0);
-    EXPECT_EQ(saved->frequency, std::nullopt); // 0 is no frequency
-    EXPECT_EQ(saved->pingRate, PingRate::Rate10Hz);
-    EXPECT_EQ(saved->bandwidth, std::uint8_t {0});
-    EXPECT_FALSE(saved->gainBoost);
+    EXPECT_EQ(saved->gain, std::nullopt);
+    EXPECT_EQ(saved->frequency, std::nullopt);
+    EXPECT_EQ(saved->pingRate, std::nullopt);
+    EXPECT_EQ(saved->bandwidth, std::nullopt);
+    EXPECT_EQ(saved->gamma, std::nullopt);
+    EXPECT_EQ(saved->speedOfSound, std::nullopt);
+    EXPECT_FALSE(saved->gainAssist);
+    EXPECT_TRUE(saved->gainBoost);
+    EXPECT_FALSE(saved->fullBeams);
 }
 
-// A hand-edited group: every value its key's type cannot hold is left out, the others are read.
-TEST_F(SavedSonarParametersTest, ValuesOutsideTheirTypeAreLeftOut)
+// A hand-edited group: text where a number belongs, and numbers that are not finite, are left out; numbers are read as
+// stored (the sonar's rules limit them when they are applied).
+TEST_F(SavedSonarParametersTest, OnlyNumbersAreRead)
 {
     Testing::writeSettingsFileText("[SavedSonar-9]\n"
-                                   "range=nan\ngain=inf\nfrequency=3\npingRate=5\nbandwidth=256\n"
-                                   "speedOfSound=fast\nsalinity=1e999\ngamma=-1\n"
+                                   "range=nan\ngain=inf\nfrequency=two\npingRate=1.5\nbandwidth=wide\n"
+                                   "speedOfSound=fast\nsalinity=1e999\ngamma=\ngainBoost=maybe\n"
                                    "[SavedSonar-10]\n"
-                                   "range=0.5\ngain=99.5\nfrequency=2\npingRate=4\nbandwidth=255\n"
-                                   "speedOfSound=1480.5\nsalinity=35\ngamma=0\ngainAssist=true\n");
+                                   "range=-0.5\ngain=1e308\nfrequency=3\npingRate=4\nbandwidth=256\n"
+                                   "speedOfSound=1480.5\nsalinity=35\ngamma=-1\ngainAssist=true\n");
     const auto bad = readBack(9);
     ASSERT_TRUE(bad.has_value());
     EXPECT_EQ(bad->range, std::nullopt);
@@ -178,17 +183,18 @@ TEST_F(SavedSonarParametersTest, ValuesOutsideTheirTypeAreLeftOut)
     EXPECT_EQ(bad->speedOfSound, std::nullopt);
     EXPECT_EQ(bad->salinity, std::nullopt);
     EXPECT_EQ(bad->gamma, std::nullopt);
+    EXPECT_TRUE(bad->gainBoost);
 
     const auto good = readBack(10);
     ASSERT_TRUE(good.has_value());
-    EXPECT_EQ(good->range, 0.5);
-    EXPECT_EQ(good->gain, 99.5);
-    EXPECT_EQ(good->frequency, Frequency::Secondary);
-    EXPECT_EQ(good->pingRate, PingRate::Rate2Hz);
-    EXPECT_EQ(good->bandwidth, std::uint8_t {255});
+    EXPECT_EQ(good->range, -0.5);
+    EXPECT_EQ(good->gain, 1e308);
+    EXPECT_EQ(good->frequency, 3);
+    EXPECT_EQ(good->pingRate, 4);
+    EXPECT_EQ(good->bandwidth, 256);
     EXPECT_EQ(good->speedOfSound, 1480.5);
     EXPECT_EQ(good->salinity, 35.0);
-    EXPECT_EQ(good->gamma, std::uint8_t {0});
+    EXPECT_EQ(good->gamma, -1);
     EXPECT_TRUE(good->gainAssist);
 }
 

@@ -2,6 +2,7 @@
 #include "app/Settings/KeyboardShortcutConfigDialog.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Settings/SettingsControls.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/testing/SignalLog.h"
 #include "gui/testing/EventLoopWait.h"
@@ -15,6 +16,7 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -217,7 +219,8 @@ TEST(KeyboardShortcutConfigDialogTest, AFormMadeWhenShownLoadsAndSavesTheSameKey
     }
 }
 
-TEST(KeyboardShortcutConfigDialogTest, StoredValuesOtherThanKeysShowAsNoKey)
+// A stored value that names no keys would leave its action without one: it gets its default back.
+TEST(KeyboardShortcutConfigDialogTest, StoredValuesOtherThanKeysShowTheirDefaults)
 {
     Testing::writeSettingsFileText("[SonarControlToolbar]\n"
                                    "increaseRangeShortcut=\n"
@@ -227,8 +230,8 @@ TEST(KeyboardShortcutConfigDialogTest, StoredValuesOtherThanKeysShowAsNoKey)
                                    "stillCaptureShortcut=\"Ctrl+A, B\"\n");
     KeyboardShortcutConfigDialog dialog;
     EXPECT_EQ(editorText(dialog, "increaseRangeSequence"), "");
-    EXPECT_EQ(editorText(dialog, "decreaseRangeSequence"), "");
-    EXPECT_EQ(editorText(dialog, "increaseGainSequence"), "");
+    EXPECT_EQ(editorText(dialog, "decreaseRangeSequence"), "S");
+    EXPECT_EQ(editorText(dialog, "increaseGainSequence"), "D");
     EXPECT_EQ(editorText(dialog, "stillCaptureSequence"), "Ctrl+A, B");
     // Keys that are not stored take their defaults.
     EXPECT_EQ(editorText(dialog, "decreaseGainSequence"), "A");
@@ -307,6 +310,51 @@ TEST(KeyboardShortcutConfigDialogTest, AnUnreadableSettingsFileGivesTheDefaultsA
     }
     EXPECT_TRUE(QFileInfo(path).isDir());
     QDir(path).removeRecursively();
+}
+
+// A hand-edited file that gives one key to two actions shown together (the key would do nothing) and names no key for
+// a third: the program starts with the first action keeping the key, the others on their defaults or without a key
+// where that default is taken, saves that, and says so once in the window.
+TEST(KeyboardShortcutConfigDialogTest, StoredKeysThatCannotWorkAreChangedAndToldOnce)
+{
+    Testing::writeSettingsFileText("[DisplayControlToolbar]\n"
+                                   "nextPaletteShortcut=L\n"
+                                   "previousPaletteShortcut=X\n"
+                                   "toggleOverlayShortcut=Banana\n"
+                                   "[CaptureToolbar]\n"
+                                   "startStopLoggingShortcut=L\n"
+                                   "stillCaptureShortcut=X\n");
+    Testing::RunningProgram program;
+    const QWidget& window = program.getWindow();
+
+    const QString told = "Keyboard shortcuts from the settings file were changed. "
+                         "\"Banana\" stored for Toggle Overlays names no key: Toggle Overlays has its default O. "
+                         "L is set for both Next palette and Start/Stop Logging, and Next palette keeps it: "
+                         "Start/Stop Logging has no key, since its default L is taken by Next palette. "
+                         "X is set for both Previous palette and Still Capture, and Previous palette keeps it: "
+                         "Still Capture has its default C.";
+    EXPECT_TRUE(Testing::isToastShown(window, told)) << Testing::getShownToastTexts(window).join('\n').toStdString();
+    EXPECT_EQ(Testing::readSetting("DisplayControlToolbar/nextPaletteShortcut").toString(), "L");
+    EXPECT_EQ(Testing::readSetting("DisplayControlToolbar/toggleOverlayShortcut").toString(), "O");
+    EXPECT_EQ(Testing::readSetting("CaptureToolbar/startStopLoggingShortcut").toString(), "");
+    EXPECT_EQ(Testing::readSetting("CaptureToolbar/stillCaptureShortcut").toString(), "C");
+    // The toolbars hold what was saved: no key answers two shortcuts.
+    QStringList keys;
+    for (const QShortcut* shortcut : window.findChildren<QShortcut*>()) {
+        keys << shortcut->key().toString(QKeySequence::PortableText);
+    }
+    for (const char* key : {"L", "X", "O", "C"}) {
+        EXPECT_EQ(keys.count(key), 1) << key;
+    }
+
+    // Edited by hand again while the program runs: the editor shows the change, and the window has said it already.
+    Testing::writeSettingsFileText("[DisplayControlToolbar]\nnextPaletteShortcut=Banana\n");
+    // Every settings object of the program reads the file anew once one of them looks at it again.
+    EXPECT_EQ(Testing::readSetting("DisplayControlToolbar/nextPaletteShortcut").toString(), "Banana");
+    auto& dialog = window.findChild<SettingsControls*>()->getShortcutDialog();
+    dialog.loadShortcuts();
+    EXPECT_EQ(editorText(dialog, "nextPaletteSequence"), "E");
+    EXPECT_EQ(Testing::getShownToastTexts(window).filter("Keyboard shortcuts from the settings file").size(), 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/Application/UnitChoices.h"
 #include "app/Settings/SettingsValues.h"
+#include "app/Settings/StoredValueCheck.h"
 #include "app/testing/AppTestSupport.h"
 #include "core/Units/AbstractUnit.h"
 

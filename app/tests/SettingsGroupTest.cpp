@@ -220,12 +220,13 @@ TEST(SettingsGroupTest, HandEditedTextsReadAsTheirKeysSay)
             wholeNumber(PaletteControl::aquaModifier), "127"},
         {"whole number", VideoExportSettings::group, "TimestampType", "2",
             wholeNumber(VideoExportSettings::timestampType), "0"},
-        // A sonar's saved values are left out rather than replaced; a missing one reads as 0, no frequency.
+        // A sonar's saved numbers are read as stored, for the sonar's rules to limit; a missing or unreadable one is
+        // left out rather than replaced.
         {"whole number", saved, "frequency", "2", frequency, "2"},
         {"whole number", saved, "frequency", nullptr, frequency, absent},
         {"whole number", saved, "frequency", "two", frequency, absent},
-        {"whole number", saved, "bandwidth", "256", bandwidth, absent},
-        {"whole number", saved, "bandwidth", nullptr, bandwidth, "0"},
+        {"whole number", saved, "bandwidth", "256", bandwidth, "256"},
+        {"whole number", saved, "bandwidth", nullptr, bandwidth, absent},
 
         // Decimals: finite, in the C locale's form, within the limits; else the default (left out for a sonar).
         {"decimal", general, "manualSpeed", "1500.5", decimal(GeneralSettings::manualSpeed), "1500.5"},

@@ -10,9 +10,14 @@ namespace {
 constexpr double positionsPerMetre = 10.0;
 
 // Model limits are whole tenths of a metre; a bad table entry must not make the slider's limits undefined.
-int limitPosition(float metres)
+int limitPosition(double metres)
 {
-    return toPosition(static_cast<double>(metres)).value_or(0);
+    return toPosition(metres).value_or(0);
+}
+
+Limits limitPositions(const Talvex::ParameterRules::RangeLimits& limits)
+{
+    return {limitPosition(limits.minimum), limitPosition(limits.maximum)};
 }
 
 } // namespace
@@ -39,15 +44,12 @@ double toMetres(int position)
 
 Limits limitsFor(const Talvex::ModelSpec& spec, Talvex::Frequency frequency)
 {
-    if (frequency == Talvex::Frequency::Primary) {
-        return {limitPosition(spec.primaryMinRange), limitPosition(spec.primaryMaxRange)};
-    }
-    return {limitPosition(spec.secondaryMinRange), limitPosition(spec.secondaryMaxRange)};
+    return limitPositions(Talvex::ParameterRules::rangeLimits(spec, frequency));
 }
 
 Limits automaticLimits(const Talvex::ModelSpec& spec)
 {
-    return {limitPosition(spec.secondaryMinRange), limitPosition(spec.primaryMaxRange)};
+    return {limitsFor(spec, Talvex::Frequency::Secondary).minimum, limitsFor(spec, Talvex::Frequency::Primary).maximum};
 }
 
 Talvex::Frequency automaticFrequency(const Talvex::ModelSpec& spec, double metres)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "talvex/ModelSpec.h"
+#include "talvex/ParameterRules.h"
 #include "talvex/TalvexTypes.h"
 
 #include <optional>
@@ -26,7 +27,7 @@ struct Limits
     }
 };
 
-// The model's limits at one frequency: the primary's for Primary, the secondary's for any other value.
+// The model's limits at one frequency, as the sonar itself holds the range to them (ParameterRules::rangeLimits).
 Limits limitsFor(const Talvex::ModelSpec& spec, Talvex::Frequency frequency);
 // With the frequency chosen automatically: from the secondary minimum to the primary maximum.
 Limits automaticLimits(const Talvex::ModelSpec& spec);

@@ -9,6 +9,7 @@
 #include "app/Toolbars/SonarControl/SonarSettingsControls.h"
 #include "app/Toolbars/ToolbarBase/BasicSliderPopOut.h"
 #include "core/Units/AbstractUnit.h"
+#include "talvex/ParameterRules.h"
 #include "ui_SonarControlToolbar.h"
 
 #include <QFile>
@@ -21,6 +22,7 @@ namespace CorvaneNerith::TalvexLumora {
 namespace {
 
 namespace Key = Settings::SonarControlToolbar;
+namespace Rules = Talvex::ParameterRules;
 
 constexpr float tenthOfAMetre = 0.1f;
 
@@ -66,7 +68,8 @@ void SonarControlToolbar::createPanels()
         new BasicSliderPopOut(ui->rangeButton, "Range: ", 1, 30, 1, 5, "m", tenthOfAMetre, true, parent));
     ui->rangeButton->setPopOutWidget(rangeControl);
     rangeControl->setStepAction(RangeControlStrategy());
-    gainControl.reset(new BasicSliderPopOut(ui->gainButton, "Gain: ", 0, 100, 5, 10, "%", 1.0f, true, parent));
+    gainControl.reset(new BasicSliderPopOut(ui->gainButton, "Gain: ", static_cast<int>(Rules::minimumGain),
+        static_cast<int>(Rules::maximumGain), 5, 10, "%", 1.0f, true, parent));
     ui->gainButton->setPopOutWidget(gainControl);
     frequencyControl.reset(new FrequencyControl(ui->frequencyButton, parent));
     ui->frequencyButton->setPopOutWidget(frequencyControl);
@@ -236,17 +239,18 @@ void SonarControlToolbar::setRangeLimits(int minimum, int maximum)
 
 bool SonarControlToolbar::hasDualFrequency() const
 {
-    return sonarSpec && sonarSpec->dualFrequency;
+    return sonarSpec && Rules::offersFrequency(*sonarSpec, T::Frequency::Secondary);
 }
 
 void SonarControlToolbar::newSonarSpec(T::ModelSpec spec)
 {
     buildPanels();
     sonarSpec = spec;
-    if (!spec.dualFrequency) {
+    const bool dualFrequency = hasDualFrequency();
+    if (!dualFrequency) {
         ui->frequencyButton->setChecked(false);
     }
-    ui->frequencyButton->setVisible(spec.dualFrequency);
+    ui->frequencyButton->setVisible(dualFrequency);
     frequencyControl->setPrimaryFrequency(spec.primaryFrequency);
     frequencyControl->setSecondaryFrequency(spec.secondaryFrequency);
     sonarSettingsControls->newSonarSpec(spec);

@@ -4,6 +4,7 @@
 #include "app/Application/PopOutSpacing.h"
 #include "gui/Widgets/Buttons/PopOutWidgetButton.h"
 #include "talvex/AddressRules.h"
+#include "talvex/ParameterRules.h"
 #include "ui_SonarSettingsControls.h"
 
 #include <QVariant>
@@ -37,6 +38,7 @@ SonarSettingsControls::SonarSettingsControls(GUI::Widgets::Buttons::PopOutWidget
     connect(&applyTimer, &QTimer::timeout, this, &SonarSettingsControls::handleNetworkApplyFailure);
     setApplyArmed(false);
 
+    ui->gammaSlider->setRange(Talvex::ParameterRules::minimumGamma, Talvex::ParameterRules::maximumGamma);
     for (const PingRateChoice& choice : pingRateChoices) {
         ui->pingRateCombo->addItem(QString::fromLatin1(choice.text), choice.code);
     }
@@ -105,7 +107,7 @@ void SonarSettingsControls::setApplyTimeoutMs(int milliseconds)
 
 void SonarSettingsControls::newSonarSpec(Talvex::ModelSpec spec)
 {
-    if (spec.name == "P26w") {
+    if (!Talvex::ParameterRules::offersFullBeams(spec)) {
         ui->fullBeamsToggle->setState(false);
         ui->fullBeamsToggle->setImmutable(true);
     } else {

@@ -124,15 +124,39 @@ INSTANTIATE_TEST_SUITE_P(Saved, ConnectionParameters,
             limitAndEnvironment, {2, 3, 60, 200, 0x09 | 0x10 | 0x40, 12.5, 33.0, 0}, 1500.0, 35.0},
         // The range is restored while the sonar still has its primary frequency, whose minimum is 1 m.
         ParameterCase {"range before frequency", dualFrequencyModel,
-            "range=0.5\ngain=50\nfrequency=2\npingRate=1\nbandwidth=255\ngainBoost=true\ngamma=128\n", noSettings,
-            {2, 1, 255, 128, 0x09, 1.0, 50.0, 4}, 0.0, 0.0},
+            "range=0.5\ngain=50\nfrequency=2\npingRate=1\nbandwidth=90\ngainBoost=true\ngamma=128\n", noSettings,
+            {2, 1, 90, 128, 0x09, 1.0, 50.0, 4}, 0.0, 0.0},
+        // ... and the saved frequency then brings it within its own limits.
+        ParameterCase {"a range beyond the saved frequency's limits", dualFrequencyModel,
+            "range=100\nfrequency=2\n", noSettings, {2, 1, 100, 128, 0x09, 40.0, 50.0, 4}, 0.0, 0.0},
         ParameterCase {"no secondary frequency on a single-frequency model", singleFrequencyModel,
             "range=150\ngain=50\nfrequency=2\npingRate=1\nbandwidth=255\ngainBoost=true\ngamma=128\n", noSettings,
-            {1, 1, 255, 128, 0x09, 150.0, 50.0, 4}, 0.0, 0.0},
-        ParameterCase {"hand-edited values outside their type are skipped", dualFrequencyModel,
-            "range=nan\ngain=abc\nfrequency=3\npingRate=9\nbandwidth=300\ngainBoost=true\nspeedOfSound=inf\n"
-            "salinity=12\ngamma=999\n",
-            noSettings, {1, 1, 100, 128, 0x09, 2.5, 50.0, 4}, 0.0, 12.0}),
+            {1, 1, 100, 128, 0x09, 150.0, 50.0, 4}, 0.0, 0.0},
+        ParameterCase {"no 512 beams on a P26w", 4713, "range=5\nfullBeams=true\ngainAssist=true\n", noSettings,
+            {1, 1, 100, 128, 0x09 | 0x10, 5.0, 50.0, 4}, 0.0, 0.0},
+        ParameterCase {"text where a number belongs and numbers that are not finite are skipped", dualFrequencyModel,
+            "range=nan\ngain=-inf\nfrequency=two\npingRate=\nbandwidth=wide\ngainBoost=maybe\nspeedOfSound=inf\n"
+            "salinity=1e999\ngamma=1e3\n",
+            limitAndEnvironment, {1, 1, 77, 128, 0x09, 2.5, 50.0, 4}, 1490.0, 30.0},
+        // A gain of -1e308 used to be sent as it was.
+        ParameterCase {"absurd numbers are brought within the model's limits", dualFrequencyModel,
+            "range=1e308\ngain=-1e308\nbandwidth=-5\ngamma=999\nsalinity=1e300\n", noSettings,
+            {1, 1, 10, 255, 0x09, 120.0, 0.0, 4}, 0.0, 35.0},
+        ParameterCase {"absurd numbers the other way", dualFrequencyModel,
+            "range=-1e308\ngain=1e308\nbandwidth=300\ngamma=-7\nsalinity=-1\nspeedOfSound=-1481\n", noSettings,
+            {1, 1, 100, 0, 0x09, 1.0, 100.0, 4}, 0.0, 0.0},
+        ParameterCase {"codes that name nothing are skipped", dualFrequencyModel,
+            "range=12.5\nfrequency=3\npingRate=9\n", noSettings, {1, 1, 100, 128, 0x09, 12.5, 50.0, 4}, 0.0, 0.0},
+        ParameterCase {"the limits pass unchanged", dualFrequencyModel,
+            "range=40\ngain=100\nfrequency=2\npingRate=4\nbandwidth=100\ngamma=255\nspeedOfSound=1800\n"
+            "salinity=35\n",
+            noSettings, {2, 4, 100, 255, 0x09, 40.0, 100.0, 4}, 1800.0, 35.0},
+        ParameterCase {"the other limits pass unchanged", dualFrequencyModel,
+            "range=1\ngain=0\nfrequency=1\npingRate=0\nbandwidth=10\ngamma=0\nspeedOfSound=1300\nsalinity=0\n",
+            noSettings, {1, 0, 10, 0, 0x09, 1.0, 0.0, 4}, 1300.0, 0.0},
+        // Keys a group leaves out used to be sent as 0 (gamma 0, ping rate 0, bandwidth 0, no gain boost).
+        ParameterCase {"a group holding only its range", dualFrequencyModel, "range=7\n", limitAndEnvironment,
+            {1, 1, 77, 128, 0x09, 7.0, 50.0, 4}, 1490.0, 30.0}),
     Testing::CaseName());
 
 class SavingParameters : public LiveSonarTest, public ::testing::WithParamInterface<bool>
@@ -183,7 +207,8 @@ TEST_P(SavingParameters, DisconnectingSavesTheParametersOnlyWhenAsked)
 INSTANTIATE_TEST_SUITE_P(Switch, SavingParameters, ::testing::Bool(),
     [](const auto& info) { return std::string(info.param ? "On" : "Off"); });
 
-// Values the sonar cannot take never reach the wire; the others do.
+// What the sonar cannot take never reaches the wire: codes that name nothing and choices the model does not offer are
+// ignored, quantities beyond their limits are brought within them.
 TEST_F(ConnectionTest, SettersPassOnlyWhatTheSonarCanTake)
 {
     const auto sonar = startSonar(makeIdentity(30030, "127.0.0.1", singleFrequencyModel));
@@ -193,17 +218,45 @@ TEST_F(ConnectionTest, SettersPassOnlyWhatTheSonarCanTake)
     controller.setFrequency(Frequency(7));
     controller.setPingRate(5);
     controller.setPingRate(-1);
+    controller.setPingRate(257); // would be code 1 as a byte
     controller.setGamma(256);
-    controller.setGamma(-1);
     controller.setRange(42.0);
     controller.setGainAssist(true);
 
-    const auto fire = nextFire(*sonar);
+    auto fire = nextFire(*sonar);
     EXPECT_EQ(fire.frequency, 1);
     EXPECT_EQ(fire.pingRate, 1);
-    EXPECT_EQ(fire.gamma, 128);
+    EXPECT_EQ(fire.gamma, 255);
     EXPECT_EQ(fire.range, 42.0);
     EXPECT_EQ(fire.flags & 0x10, 0x10);
+
+    controller.setPingRate(3);
+    controller.setGamma(-1);
+    controller.setRange(1e308);
+    controller.setGain(-1e308);
+    controller.setBandwidthLimit(0);
+    fire = nextFire(*sonar);
+    EXPECT_EQ(fire.pingRate, 3);
+    EXPECT_EQ(fire.gamma, 0);
+    EXPECT_EQ(fire.range, 200.0);
+    EXPECT_EQ(fire.gain, 0.0);
+    EXPECT_EQ(fire.bandwidth, 10);
+
+    controller.setRange(std::nan(""));
+    controller.setGain(std::nan(""));
+    controller.setBandwidthLimit(255);
+    fire = nextFire(*sonar);
+    EXPECT_EQ(fire.range, 1.0);
+    EXPECT_EQ(fire.gain, 50.0);
+    EXPECT_EQ(fire.bandwidth, 100);
+
+    // Speed of sound and salinity are never sent, but they are saved with the sonar's parameters.
+    Testing::seedSettings({{"GeneralSettings/saveSonarParams", true}});
+    controller.setEnvironmentParams(1e308, -1e308);
+    controller.disconnectFromSonar();
+    EXPECT_EQ(Testing::readSetting("SavedSonar-30030/speedOfSound").toDouble(), 0.0);
+    EXPECT_EQ(Testing::readSetting("SavedSonar-30030/salinity").toDouble(), 0.0);
+    EXPECT_EQ(Testing::readSetting("SavedSonar-30030/gain").toDouble(), 50.0);
 }
 
 struct NetworkCase

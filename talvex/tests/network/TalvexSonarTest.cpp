@@ -6,7 +6,9 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cctype>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <netinet/in.h>
@@ -285,12 +287,165 @@ TEST_F(TalvexSonarTest, RangeIsClampedToTheLimitsOfTheCurrentFrequency)
         EXPECT_EQ(sonar->getRange(), range.stored);
     }
 
-    // The range stays when the frequency changes, even outside the new limits.
+    // The range stays when the frequency changes while it lies within the new limits; otherwise it is brought
+    // within them.
+    sonar->setFrequency(Frequency::Primary);
+    sonar->setRange(30.0);
     sonar->setFrequency(Frequency::Secondary);
+    EXPECT_EQ(sonar->getRange(), 30.0);
     sonar->setRange(0.5);
     sonar->setFrequency(Frequency::Primary);
-    EXPECT_EQ(sonar->getRange(), 0.5);
+    EXPECT_EQ(sonar->getRange(), 1.0);
+    sonar->setRange(100.0);
+    sonar->setFrequency(Frequency::Secondary);
+    EXPECT_EQ(sonar->getRange(), 40.0);
 }
+
+struct FireCase
+{
+    const char* name;
+    std::uint16_t modelNumber; // 1032 R38w (1-120 m, 0.3-40 m), 1041 R14e (one frequency, 1-200 m), 4713 P26w
+    std::function<void(TalvexSonar&)> set;
+    SimulatedSonar::FireRequest expected; // frequency, ping rate, bandwidth, gamma, flags, range, gain, gain boost
+    double speedOfSound = 0.0;
+    double salinity = 0.0;
+};
+
+void PrintTo(const FireCase& fireCase, std::ostream* out)
+{
+    *out << fireCase.name;
+}
+
+class TalvexSonarFireTest : public ::testing::TestWithParam<FireCase>
+{
+};
+
+// Whatever a setter is given (absurd, not finite, at the limits, a code that names nothing, a choice the model does not
+// offer), the fire message on the wire carries only what the model can take. Manual fire messages carry flag 0x80.
+TEST_P(TalvexSonarFireTest, CarriesOnlyWhatTheModelCanTake)
+{
+    const FireCase& fireCase = GetParam();
+    SimulatedSonar simulated(makeIdentity(SerialNumber, "127.0.0.1", fireCase.modelNumber));
+    const auto manager = Testing::TimingAccess::makeConnectionManager(fastTiming());
+    manager->startListening();
+    simulated.startBroadcasting(BroadcastInterval);
+    ASSERT_TRUE(eventually([&] { return manager->getVisibleSonars().count(SerialNumber) > 0; }));
+    const auto sonar = manager->getSonar(SerialNumber);
+    ASSERT_NE(sonar, nullptr);
+    sonar->beginImaging(PingControl::Manual);
+
+    fireCase.set(*sonar);
+    sonar->ping();
+
+    ASSERT_TRUE(simulated.waitForMessages(1, FireType));
+    const auto message = simulated.getReceivedMessages(FireType).front();
+    const auto fire = message.getFireRequest();
+    const auto& expected = fireCase.expected;
+    EXPECT_EQ(fire.frequency, expected.frequency);
+    EXPECT_EQ(fire.pingRate, expected.pingRate);
+    EXPECT_EQ(fire.bandwidth, expected.bandwidth);
+    EXPECT_EQ(fire.gamma, expected.gamma);
+    EXPECT_EQ(fire.flags, expected.flags);
+    EXPECT_EQ(fire.range, expected.range);
+    EXPECT_EQ(fire.gain, expected.gain);
+    EXPECT_EQ(fire.gainBoost, expected.gainBoost);
+    // Speed of sound and salinity are never sent: the two fields after the gain stay zero.
+    for (std::size_t offset = 37; offset < 53; ++offset) {
+        EXPECT_EQ(message.bytes.at(offset), std::byte {0}) << "offset " << offset;
+    }
+    EXPECT_EQ(sonar->getSpeedOfSound(), fireCase.speedOfSound);
+    EXPECT_EQ(sonar->getSalinity(), fireCase.salinity);
+}
+
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const double infinity = std::numeric_limits<double>::infinity();
+constexpr std::uint8_t manual = 0x89;
+
+INSTANTIATE_TEST_SUITE_P(Setters, TalvexSonarFireTest,
+    ::testing::Values(FireCase {"defaults", 1032, [](TalvexSonar&) {}, {1, 1, 255, 128, manual, 2.5, 50.0, 4}},
+        FireCase {"absurd values are brought within the limits", 1032,
+            [](TalvexSonar& s) {
+                s.setRange(1e308);
+                s.setGain(-1e308);
+                s.setBandwidth(0);
+            },
+            {1, 1, 10, 128, manual, 120.0, 0.0, 4}},
+        FireCase {"a bandwidth beyond its limit", 1032, [](TalvexSonar& s) { s.setBandwidth(255); },
+            {1, 1, 100, 128, manual, 2.5, 50.0, 4}},
+        FireCase {"not a number", 1032,
+            [](TalvexSonar& s) {
+                s.setRange(notANumber);
+                s.setGain(notANumber);
+            },
+            {1, 1, 255, 128, manual, 1.0, 50.0, 4}},
+        FireCase {"infinities", 1032,
+            [](TalvexSonar& s) {
+                s.setRange(-infinity);
+                s.setGain(infinity);
+            },
+            {1, 1, 255, 128, manual, 1.0, 100.0, 4}},
+        FireCase {"upper limits pass unchanged", 1032,
+            [](TalvexSonar& s) {
+                s.setFrequency(Frequency::Secondary);
+                s.setRange(40.0);
+                s.setGain(100.0);
+                s.setBandwidth(100);
+                s.setGamma(255);
+                s.setPingRate(PingRate::Rate2Hz);
+            },
+            {2, 4, 100, 255, manual, 40.0, 100.0, 4}},
+        FireCase {"lower limits pass unchanged", 1032,
+            [](TalvexSonar& s) {
+                s.setFrequency(Frequency::Secondary);
+                s.setRange(static_cast<double>(0.3f));
+                s.setGain(0.0);
+                s.setBandwidth(10);
+                s.setGamma(0);
+                s.setPingRate(PingRate::Rate10Hz);
+            },
+            {2, 0, 10, 0, manual, static_cast<double>(0.3f), 0.0, 4}},
+        FireCase {"codes that name nothing are refused", 1032,
+            [](TalvexSonar& s) {
+                s.setFrequency(static_cast<Frequency>(3));
+                s.setFrequency(static_cast<Frequency>(0));
+                s.setPingRate(static_cast<PingRate>(5));
+            },
+            {1, 1, 255, 128, manual, 2.5, 50.0, 4}},
+        FireCase {"a range beyond the new frequency's limits", 1032,
+            [](TalvexSonar& s) {
+                s.setRange(100.0);
+                s.setFrequency(Frequency::Secondary);
+            },
+            {2, 1, 255, 128, manual, 40.0, 50.0, 4}},
+        FireCase {"no second frequency on a single-frequency model", 1041,
+            [](TalvexSonar& s) {
+                s.setRange(150.0);
+                s.setFrequency(Frequency::Secondary);
+            },
+            {1, 1, 255, 128, manual, 150.0, 50.0, 4}},
+        FireCase {"no 512 beams on a P26w", 4713,
+            [](TalvexSonar& s) {
+                s.setFullBeams(true);
+                s.setGainAssist(true);
+            },
+            {1, 1, 255, 128, manual | 0x10, 2.5, 50.0, 4}},
+        FireCase {"512 beams elsewhere", 1032, [](TalvexSonar& s) { s.setFullBeams(true); },
+            {1, 1, 255, 128, manual | 0x40, 2.5, 50.0, 4}},
+        FireCase {"an environment water cannot have", 1032,
+            [](TalvexSonar& s) { s.setEnvironment(1e308, -1e308); }, {1, 1, 255, 128, manual, 2.5, 50.0, 4}, 0.0,
+            0.0},
+        FireCase {"a salinity that is not a number", 1032, [](TalvexSonar& s) { s.setEnvironment(1500.0, notANumber); },
+            {1, 1, 255, 128, manual, 2.5, 50.0, 4}, 1500.0, 0.0},
+        FireCase {"the fastest water and more salt than the sea", 1032,
+            [](TalvexSonar& s) { s.setEnvironment(1800.0, 1e9); }, {1, 1, 255, 128, manual, 2.5, 50.0, 4}, 1800.0,
+            35.0}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
 
 TEST_F(TalvexSonarTest, SettersOnlyStoreAndTheNextFireMessageCarriesTheValues)
 {
