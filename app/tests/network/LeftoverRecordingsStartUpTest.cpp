@@ -8,6 +8,8 @@
 #include "database/SqliteDatabase.h"
 #include "database/SqliteQuery.h"
 
+#include <QDateTime>
+#include <algorithm>
 #include <filesystem>
 
 using namespace CorvaneNerith::TalvexLumora;
@@ -68,12 +70,12 @@ TEST(LeftoverRecordingsStartUpTest, CompletesKilledRecordingsAndLeavesOthers)
     const std::int64_t written = countEntriesAsTheyLie(killed);
     ASSERT_GT(written, 0);
 
-    // Another program still records into the same folder (in another second, so under another name).
+    // Another program still records into the same folder, under the name of another second.
+    const QString killedSecond = QString::fromStdString(fs::path(killed).stem().string());
+    ASSERT_TRUE(waitUntil(
+        [&] { return QDateTime::currentDateTime().toString("yyyyMMdd_hhmmss") != killedSecond; }, 3000));
     std::unique_ptr<RecorderProcess> liveRecorder;
-    std::string live;
-    for (int attempt = 0; attempt < 3 && live.empty(); ++attempt) {
-        live = startRecorder(liveRecorder, 34002, logs.getPath());
-    }
+    const std::string live = startRecorder(liveRecorder, 34002, logs.getPath());
     ASSERT_FALSE(live.empty());
     const int liveAccepted = liveRecorder->getReports().back().accepted;
     // And a file that only looks like a log file, with the killed recording's journal beside it.
