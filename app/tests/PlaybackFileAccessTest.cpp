@@ -130,14 +130,14 @@ TEST_F(PlaybackFileAccessTest, PlayingARecordingLeftBesideItsJournalMakesItWhole
     for (const std::string& path : {recordings[2], recordings[3]}) {
         SCOPED_TRACE(path);
         ASSERT_TRUE(fs::exists(path + "-wal"));
-        playWhole(path, true);
+        playWhole(path, false);
         EXPECT_FALSE(fs::exists(path + "-wal"));
         EXPECT_FALSE(fs::exists(path + "-shm"));
         const fs::path alone = folder.getPath() / ("alone-" + fs::path(path).filename().string());
         fs::copy_file(path, alone);
         EXPECT_EQ(Testing::readAllEntries(alone.string()).size(), std::size_t {frameCount});
         const Bytes whole = readFileBytes(path);
-        playWhole(path, true);
+        playWhole(path, false);
         EXPECT_EQ(readFileBytes(path), whole);
     }
 }

@@ -41,18 +41,22 @@ std::vector<std::string> logFilesIn(const fs::path& folder)
     return files;
 }
 
-// Starts a recorder in folder and lets it record until it has accepted some pings; its file is the one new there.
+// Starts a recorder in folder and lets it record until its file holds some pings; its file is the one new there.
 std::string startRecorder(std::unique_ptr<RecorderProcess>& recorder, std::uint32_t serialNumber, const fs::path& folder)
 {
     const std::vector<std::string> before = logFilesIn(folder);
     recorder = std::make_unique<RecorderProcess>(serialNumber, folder.string(), false, 2);
-    EXPECT_TRUE(recorder->readReportsUntil([](const auto& report) { return report.accepted >= 20; }, 20s));
-    for (const std::string& file : logFilesIn(folder)) {
-        if (std::find(before.begin(), before.end(), file) == before.end()) {
-            return file;
+    EXPECT_TRUE(recorder->readReportsUntil([](const auto& report) { return report.accepted > 0; }, 20s));
+    std::string file;
+    for (const std::string& found : logFilesIn(folder)) {
+        if (std::find(before.begin(), before.end(), found) == before.end()) {
+            file = found;
         }
     }
-    return {};
+    if (!file.empty()) {
+        EXPECT_TRUE(waitUntil([&] { return countEntriesAsTheyLie(file) >= 10; }, 20000));
+    }
+    return file;
 }
 
 TEST(LeftoverRecordingsStartUpTest, CompletesKilledRecordingsAndLeavesOthers)
