@@ -257,6 +257,11 @@ int readThroughFlatInterface(const std::string& path)
     return whole == count ? whole : -1;
 }
 
+void PrintTo(const Opener& opener, std::ostream* out)
+{
+    *out << opener.name;
+}
+
 const Opener openers[] = {
     {"Class", readThroughClass},
     {"FlatInterface", readThroughFlatInterface},
