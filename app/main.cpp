@@ -1,4 +1,5 @@
 // Talvex Lumora: operates imaging sonars and records, plays back and exports what they see.
+#include "app/Application/CloseOnSignals.h"
 #include "app/Application/CommandLine.h"
 #include "app/Application/FirstPaintReport.h"
 #include "app/Application/LumoraApplication.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
         std::fputs(getUsageText(), stdout);
         return 0;
     }
+    // Before any thread starts, so that every thread leaves the signals to the GUI thread.
+    CloseOnSignals signalRequests;
     // Reads the screens through a short-lived application object of its own, so it must come before ours.
     CorvaneNerith::GUI::Helpers::Widgets::initialiseDpiScaling();
     // The fan displays and the video export's hidden display share their OpenGL resources.
@@ -29,6 +32,7 @@ int main(int argc, char** argv)
     int exitCode = 0;
     {
         LumoraWindow window(nullptr);
+        signalRequests.closeOnSignals(window);
         FirstPaintReport::installIfAsked(window);
         lumora->setMainWindow(&window);
         if (const auto logFile = getLogFileFromCommandLine(argc, argv)) {

@@ -28,8 +28,9 @@ public:
     // every table but no metadata, which neither compresses nor decompresses.
     // An existing log file is only read until something is written to it: opening, reading and closing it change no
     // byte of it, also on read-only media. One left in write-ahead mode with its journal beside it (a recording on a
-    // full disk, or killed) is read with its journal, which stays as it is. The first write opens the file for
-    // writing; from then on it is treated as a file this object created.
+    // full disk, or killed) is first made whole (see foldInLeftoverJournal); where that cannot be (read-only media,
+    // no permission, a writer still at work) it is read with its journal, which stays as it is. The first write opens
+    // the file for writing; from then on it is treated as a file this object created.
     // Throws LegacyLogFileError for a file of the older format and NotALogFileError for any other file that is not a
     // log file; such files are left unchanged. Database::DatabaseAccessError when SQLite cannot open or read the
     // path; its describe() says why where that is known (no permission, a lock).
@@ -54,6 +55,30 @@ public:
     // keeps the file in write-ahead mode is no failure: its close completes the file. A file opened for reading is
     // opened for writing first.
     bool complete();
+
+    // What foldInLeftoverJournal did with a file.
+    enum class LeftoverJournal
+    {
+        // No journal lies beside the file.
+        None,
+        // The journal's entries are in the file, which is complete by itself now; the journal is gone.
+        Folded,
+        // Another connection, of this process or another, has the file open: a recording may still be under way.
+        InUse,
+        // The file or its folder may not be written (read-only media, no permission).
+        NotWritable,
+        // Not a log file (nor a regular file); left alone.
+        NotALogFile,
+        // Writing it back failed (a full disk); the file and its journal together still hold everything.
+        Failed,
+    };
+
+    // Makes the log file at path whole by itself when a writer that ended without closing it (killed, a power cut)
+    // left its write-ahead journal ("-wal") beside it: the journal's entries are written into the file and the journal
+    // is removed, as closing the file would have done, so that the file alone holds every entry. Only where the
+    // file and its folder may be written and no connection has the file open; otherwise nothing is changed. A file
+    // without a journal beside it is never touched. The opening constructor does this first.
+    static LeftoverJournal foldInLeftoverJournal(const std::filesystem::path& path);
 
     // The level this file compresses payloads at: 0 none, -1 zlib's default, 1 to 9.
     std::int8_t getCompressionLevel() const;

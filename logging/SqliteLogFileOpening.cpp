@@ -3,6 +3,7 @@
 #include "database/Helpers.h"
 #include "database/Transaction.h"
 #include "logging/DatabaseFiles.h"
+#include "logging/JournalFolding.h"
 #include "logging/LogFileErrors.h"
 #include "logging/LogFileSchema.h"
 #include "logging/SqliteLogFile.h"
@@ -28,6 +29,10 @@ constexpr std::uint32_t legacyMagicNumber = 0x11223344;
 // Write-ahead journal the file may grow to before SQLite writes it back into the database: SQLite counts it in pages,
 // so it is set from the page size to the 4 MB that SQLite's default gives 4 KB pages, whatever the page size.
 constexpr std::int64_t writeAheadBytesBeforeCheckpoint = 4 * 1024 * 1024;
+
+// How long a reader waits for a file that another connection holds locked for a moment: the writing back of a leftover
+// journal (see foldInLeftoverJournal) by another program, or by a search of this one for such files.
+constexpr int readerPatienceMs = 5000;
 
 // Throws the exception that tells what a file is when SQLite does not take it for a database.
 [[noreturn]] void throwForForeignFile(const std::filesystem::path& path)
@@ -91,6 +96,9 @@ SqliteLogFile::SqliteLogFilePrivate::SqliteLogFilePrivate(const std::filesystem:
     , writable(!readOnly)
     , lastError(Texts::noError)
 {
+    if (readOnly) {
+        sqlite3_busy_timeout(database.getConnection(), readerPatienceMs);
+    }
     database.executeSimpleQuery("PRAGMA foreign_keys = on;");
     if (journal == Journal::Bulk) {
         database.executeSimpleQuery("PRAGMA journal_mode = MEMORY;");
@@ -352,9 +360,18 @@ bool SqliteLogFile::SqliteLogFilePrivate::completeFile()
     return false;
 }
 
+SqliteLogFile::LeftoverJournal SqliteLogFile::foldInLeftoverJournal(const std::filesystem::path& path)
+{
+    return JournalFolding::foldIn(path);
+}
+
 SqliteLogFile::SqliteLogFile(const std::filesystem::path& path)
 {
     const bool existed = DatabaseFiles::somethingExistsAt(path);
+    if (existed) {
+        // Otherwise read as it lies, with the journal.
+        foldInLeftoverJournal(path);
+    }
     try {
         d = std::make_unique<SqliteLogFilePrivate>(
             path, nullptr, SqliteLogFilePrivate::Journal::WriteAheadWhenNew, /*readOnly=*/existed);

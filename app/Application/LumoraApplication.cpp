@@ -1,6 +1,7 @@
 #include "app/Application/LumoraApplication.h"
 
 #include "app/Application/ApplicationIdentity.h"
+#include "app/Application/LeftoverRecordings.h"
 #include "app/Application/UnitChoices.h"
 #include "app/Controller/MainController.h"
 #include "app/Window/LumoraWindow.h"
@@ -13,6 +14,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <stdexcept>
 
 // The resources live in a static library: nothing would pull them into a program unless something named them.
@@ -81,6 +83,8 @@ public:
     std::unique_ptr<GUI::Theming::ThemeManager> themeManager;
     std::unique_ptr<GUI::Tools::UpdateChecker> updateChecker;
     std::string updateToolPath;
+    // Goes first: its search of the log folder ends before anything else does.
+    std::unique_ptr<LeftoverRecordings> leftoverRecordings;
 };
 
 LumoraApplication* LumoraApplication::instance()
@@ -152,6 +156,12 @@ void LumoraApplication::setMainWindow(LumoraWindow* window)
     Q_EMIT uiConstructed();
 
     d->controller->startListening();
+    // Once the event loop runs, and on a thread of its own: the window is shown and painted without waiting for it.
+    QTimer::singleShot(0, this, [this] {
+        if (d->leftoverRecordings == nullptr) {
+            d->leftoverRecordings = std::make_unique<LeftoverRecordings>(d->controller->getLogLocation());
+        }
+    });
 
     QObject::connect(d->updateChecker.get(), &GUI::Tools::UpdateChecker::updateAvailable, this,
         &LumoraApplication::offerUpdate, Qt::UniqueConnection);

@@ -138,6 +138,11 @@ void MainController::setApplication(const LumoraApplication* application)
     d->exports.setApplication(application);
 }
 
+std::string MainController::getLogLocation() const
+{
+    return d->recording.getLogLocation();
+}
+
 void MainController::handleNewVisibleSonarsList(std::unordered_map<uint32_t, T::TalvexSonar::DeviceInfo> list)
 {
     guarded("handleNewVisibleSonarsList", [&] { d->liveSonar.handleNewVisibleSonarsList(list); });

@@ -64,6 +64,8 @@ public:
     // The application object that owns the controller; its distance unit and theme colours go into video exports.
     // Called once, by the application object as it takes the controller.
     void setApplication(const LumoraApplication* application);
+    // The folder recordings go to, as last set.
+    std::string getLogLocation() const;
 
 signals:
     void connectedToSonar();

@@ -16,9 +16,12 @@
 #include <QDebug>
 #include <QDir>
 #include <QMetaObject>
+#include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <iterator>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace CorvaneNerith::TalvexLumora {
@@ -47,6 +50,8 @@ const char* const notCompleted
     = "The log file \"%1\" could not be completed: keep the \"%2\" file beside it, which holds what the file itself "
       "lacks. Completing it is tried again when a recording next starts or stops.";
 const char* const completedLater = "The log file \"%1\" is complete now.";
+const char* const fileGone = "The log file \"%1\" was not saved: it is no longer there. Its folder may have been "
+                             "removed, or its medium taken away, while it was recorded.";
 } // namespace Text
 
 // The local date and time in the form file names of recordings and still images carry.
@@ -78,6 +83,31 @@ bool isOrBecomesFolder(const std::string& logLocation)
     return isFolder(logLocation);
 }
 
+// The recording being made, for a program that ends through exit() without returning from its event loop: Qt's X11
+// platform does so when the connection to the display breaks (the X server ends, or its host goes away). Set and
+// cleared on the thread that owns the recording, which is also the one that exit()s there.
+std::atomic<Recording*> recordingAtExit {nullptr};
+std::atomic<std::thread::id> recordingThread;
+
+void closeRecordingAtExit()
+{
+    // Another thread that exit()s cannot close what the owning thread may be using.
+    if (std::this_thread::get_id() != recordingThread.load()) {
+        return;
+    }
+    if (Recording* recording = recordingAtExit.exchange(nullptr)) {
+        recording->endWrites();
+    }
+}
+
+// Registered once the first recording starts, so that it runs before the program's older destructors: those
+// of the libraries a recording uses were registered earlier.
+void closeRecordingsAtExit()
+{
+    static const bool registered = std::atexit(closeRecordingAtExit) == 0;
+    static_cast<void>(registered);
+}
+
 } // namespace
 
 struct Recording::IncompleteFile
@@ -106,6 +136,11 @@ void Recording::setLogCompression(bool enabled)
 void Recording::setLogLocation(const std::string& folder)
 {
     logLocation = folder;
+}
+
+std::string Recording::getLogLocation() const
+{
+    return logLocation;
 }
 
 void Recording::setCaptureFormat(const std::string& extension)
@@ -170,6 +205,9 @@ void Recording::startLogging()
         sonar->newRawMessage, [this, number](const std::vector<std::byte>& message, Talvex::MessageType, int version) {
             write(number, message, version);
         });
+    closeRecordingsAtExit();
+    recordingThread = std::this_thread::get_id();
+    recordingAtExit = this;
     Q_EMIT controller.loggingStarted();
 }
 
@@ -217,13 +255,15 @@ void Recording::stopLogging()
         return;
     }
     const std::filesystem::path path = recordingPath;
-    const bool complete = close();
+    const Closed closed = close();
     completeEarlierFiles();
-    lastFileComplete = complete;
-    if (!complete) {
+    lastFileComplete = closed == Closed::Whole;
+    const QString file = QString::fromStdString(path.string());
+    if (closed == Closed::Gone) {
+        Notices::showToast(Toast::Error, QString::fromUtf8(Text::fileGone).arg(file), Notices::untilClosed);
+    } else if (closed == Closed::Incomplete) {
         IncompleteFile& incomplete = incompleteFiles.emplace_back();
         incomplete.path = path;
-        const QString file = QString::fromStdString(path.string());
         incomplete.toast.show(Toast::Error,
             QString::fromUtf8(Text::notCompleted).arg(file, QString::fromStdString(path.filename().string() + "-wal")));
     }
@@ -287,8 +327,10 @@ void Recording::endWrites()
     }
 }
 
-bool Recording::close()
+Recording::Closed Recording::close()
 {
+    Recording* self = this;
+    recordingAtExit.compare_exchange_strong(self, nullptr);
     loggingStopRequested = true;
     // A write waiting for room in the queue gives up; then the subscription ends, waiting for a write under way.
     writer->refuseEntries();
@@ -307,7 +349,10 @@ bool Recording::close()
         qDebug() << "Recording" << QString::fromStdString(recordingPath.string()) << ":" << result.failures
                  << "pings could not be written.";
     }
-    return result.complete;
+    if (!result.present) {
+        return Closed::Gone;
+    }
+    return result.complete ? Closed::Whole : Closed::Incomplete;
 }
 
 void Recording::stillCapture(const std::filesystem::path& openLogFileFolder)

@@ -45,6 +45,7 @@ public:
     // -1 (the compressor's default level) when enabled, 0 (stored raw) when not; for log files created afterwards.
     void setLogCompression(bool enabled);
     void setLogLocation(const std::string& folder);
+    std::string getLogLocation() const;
     // ".jpg" or ".png"; anything else keeps the format in use (it becomes part of a file name).
     void setCaptureFormat(const std::string& extension);
 
@@ -56,9 +57,11 @@ public:
     std::int32_t getLastEntryID() const;
     // Writes every accepted ping, closes the file and announces loggingStopped; nothing without a recording.
     void stopLogging();
-    // Whether the last recording stopped was closed whole: its file alone holds everything written. When it was not
-    // (a full disk), an error toast that stays names it and says that the -wal file beside it must be kept, and
-    // completing it is tried again at the next start and the next stop of a recording.
+    // Whether the last recording stopped was saved: its file is where it was made and alone holds everything written.
+    // When it is not complete (a full disk), an error toast that stays names it and says that the -wal file beside it
+    // must be kept, and completing it is tried again at the next start and the next stop of a recording. When it is
+    // gone (its folder removed or its medium taken away while recording), an error toast that stays names it and says
+    // so.
     bool isLastFileComplete() const;
     // Marks the ping with that number (getLastEntryID when the operator asked for the bookmark), also when more pings
     // have been accepted since; true when stored, otherwise a warning toast says why.
@@ -79,8 +82,16 @@ private:
     // The subscription's writes carry the recording they were made for: a write still under way from an ended
     // subscription never reaches a later recording.
     void write(std::uint64_t forRecording, const std::vector<std::byte>& rawImage, int version);
-    // Whether the file was closed whole.
-    bool close();
+    enum class Closed
+    {
+        // Where it was made, and whole by itself.
+        Whole,
+        // Its write-ahead journal beside it holds what it lacks.
+        Incomplete,
+        // No longer where it was made.
+        Gone,
+    };
+    Closed close();
     // Tries again to complete the files of earlier recordings that could not be completed.
     void completeEarlierFiles();
 

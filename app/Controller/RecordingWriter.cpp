@@ -10,6 +10,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -58,6 +59,18 @@ void runInBackground()
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
 }
 
+// The file system and file number of what is at path now.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> identityAt(const std::filesystem::path& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return std::make_pair(static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino));
+}
+
 } // namespace
 
 struct RecordingWriter::BookmarkRequest
@@ -82,6 +95,7 @@ struct RecordingWriter::Job
 RecordingWriter::RecordingWriter(std::unique_ptr<Logging::SqliteLogFile> newFile, std::int8_t dataSourceId,
     FailureReport onFirstFailure, unsigned workerCount)
     : file(std::move(newFile))
+    , fileIdentity(identityAt(file->getFilePath()))
     , compressionLevel(file->getCompressionLevel())
     , dataSourceId(dataSourceId)
     , onFirstFailure(std::move(onFirstFailure))
@@ -198,11 +212,16 @@ RecordingWriter::CloseResult RecordingWriter::close()
     } catch (...) {
         // Not known to be complete; closing tries once more.
     }
-    const std::filesystem::path journal = file->getFilePath().string() + "-wal";
+    const std::filesystem::path path = file->getFilePath();
+    const std::filesystem::path journal = path.string() + "-wal";
     file.reset();
     // Closing completes the file where it can, removing the journal.
     std::error_code error;
     closeResult.complete = complete || !std::filesystem::exists(journal, error);
+    // A file written after its folder was removed, or its medium taken away, is written into nothing: its journal is
+    // gone with it, so the journal's absence says nothing of the file.
+    const auto identityNow = identityAt(path);
+    closeResult.present = identityNow.has_value() && (!fileIdentity || identityNow == fileIdentity);
     closed = true;
     return closeResult;
 }

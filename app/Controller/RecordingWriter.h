@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace CorvaneNerith::Logging {
@@ -57,6 +58,9 @@ public:
         // The file alone holds everything written; otherwise the write-ahead journal beside it holds the rest (see
         // SqliteLogFile::complete).
         bool complete = true;
+        // The file is still where it was made: neither it nor its folder was removed or replaced, nor its medium taken
+        // away, while it was written. Only such a file was saved, whatever was written into it.
+        bool present = true;
     };
 
     // Takes the new file (never null) and writes its entries against dataSourceId, encoded at the file's level (or a
@@ -100,6 +104,9 @@ private:
     void enqueue(Job job);
 
     std::unique_ptr<Logging::SqliteLogFile> file;
+    // The file system and file number of the file made, to tell it from anything found at its path later; none when
+    // they could not be read.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity;
     const std::int8_t compressionLevel;
     const std::int8_t dataSourceId;
     FailureReport onFirstFailure;

@@ -70,10 +70,37 @@ protected:
     MainController& controller;
     CorvaneNerith::Testing::TemporaryFolder folder;
     fs::path media = folder.getPath() / "media";
+
+    // Opens the recording (as the operator when asked), plays it to its end, seeks and closes it.
+    void playWhole(const std::string& path, bool asOperator)
+    {
+        QSignalSpy counted(&controller, &MainController::logEntriesCounted);
+        std::atomic<int> lastFrame {-1};
+        const auto connection = QObject::connect(
+            &controller, &MainController::framePlayed, &controller,
+            [&lastFrame](std::int32_t frame, std::int32_t) { lastFrame = frame; }, Qt::DirectConnection);
+        {
+            std::optional<UnprivilegedFileAccess> operatorAccess;
+            if (asOperator) {
+                operatorAccess.emplace();
+            }
+            controller.openLogFile(path);
+        }
+        ASSERT_EQ(counted.size(), 1);
+        EXPECT_EQ(counted[0][0].toInt(), frameCount);
+        controller.beginPlayback();
+        EXPECT_TRUE(waitUntil([&] { return lastFrame == frameCount - 1; }));
+        controller.stopPlayback();
+        controller.readLogEntry(4);
+        EXPECT_EQ(lastFrame, 4);
+        controller.closeLogFile();
+        QObject::disconnect(connection);
+    }
 };
 
 // A recording may be evidence, or lie on read-only media: opening, playing, seeking and closing it change no byte of
-// it or of its journal.
+// it or of its journal. Only a recording left beside its journal is made whole where it may be written (see
+// PlayingARecordingLeftBesideItsJournalMakesItWhole).
 TEST_F(PlaybackFileAccessTest, PlayingChangesNoByteOfTheFile)
 {
     const std::vector<std::string> recordings = writeFoundRecordings();
@@ -82,34 +109,36 @@ TEST_F(PlaybackFileAccessTest, PlayingChangesNoByteOfTheFile)
             UnprivilegedFileAccess::allowReadingOnly(media);
         }
         for (const std::string& path : recordings) {
+            if (!readOnlyFolder && fs::exists(path + "-wal")) {
+                continue;
+            }
             SCOPED_TRACE(path + (readOnlyFolder ? " in a folder that may not be written" : ""));
             const Bytes file = readFileBytes(path);
             const Bytes journal = fs::exists(path + "-wal") ? readFileBytes(path + "-wal") : Bytes();
-            QSignalSpy counted(&controller, &MainController::logEntriesCounted);
-            std::atomic<int> lastFrame {-1};
-            const auto connection = QObject::connect(
-                &controller, &MainController::framePlayed, &controller,
-                [&lastFrame](std::int32_t frame, std::int32_t) { lastFrame = frame; }, Qt::DirectConnection);
-            {
-                std::optional<UnprivilegedFileAccess> operatorAccess;
-                if (readOnlyFolder) {
-                    operatorAccess.emplace();
-                }
-                controller.openLogFile(path);
-            }
-            ASSERT_EQ(counted.size(), 1);
-            EXPECT_EQ(counted[0][0].toInt(), frameCount);
-            controller.beginPlayback();
-            EXPECT_TRUE(waitUntil([&] { return lastFrame == frameCount - 1; }));
-            controller.stopPlayback();
-            controller.readLogEntry(4);
-            EXPECT_EQ(lastFrame, 4);
-            controller.closeLogFile();
-            QObject::disconnect(connection);
-
+            playWhole(path, readOnlyFolder);
             EXPECT_EQ(readFileBytes(path), file);
             EXPECT_EQ(fs::exists(path + "-wal") ? readFileBytes(path + "-wal") : Bytes(), journal);
         }
+    }
+}
+
+// A killed recording played where it may be written is first made whole by itself, as the log library opens it: a
+// copy of the file alone then holds every frame. Once whole it is not written again.
+TEST_F(PlaybackFileAccessTest, PlayingARecordingLeftBesideItsJournalMakesItWhole)
+{
+    const std::vector<std::string> recordings = writeFoundRecordings();
+    for (const std::string& path : {recordings[2], recordings[3]}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(fs::exists(path + "-wal"));
+        playWhole(path, false);
+        EXPECT_FALSE(fs::exists(path + "-wal"));
+        EXPECT_FALSE(fs::exists(path + "-shm"));
+        const fs::path alone = folder.getPath() / ("alone-" + fs::path(path).filename().string());
+        fs::copy_file(path, alone);
+        EXPECT_EQ(Testing::readAllEntries(alone.string()).size(), std::size_t {frameCount});
+        const Bytes whole = readFileBytes(path);
+        playWhole(path, false);
+        EXPECT_EQ(readFileBytes(path), whole);
     }
 }
 

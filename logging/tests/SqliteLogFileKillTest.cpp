@@ -1,8 +1,15 @@
+#include "core/testing/UnprivilegedFileAccess.h"
 #include "logging/LogAlgorithms_p.h"
+#include "logging/LogDataEntry.h"
+#include "logging/LogError.h"
+#include "logging/LogFile.h"
 #include "logging/tests/LogFileTestSupport.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
@@ -194,3 +201,266 @@ TEST_F(SqliteLogFileKillTest, KilledCloneLeavesAWholeFileOrNone)
         EXPECT_NE(name.front(), '.') << "left behind: " << name;
     }
 }
+
+namespace {
+
+using Testing::UnprivilegedFileAccess;
+
+constexpr int recordedEntries = 21;
+
+// Entry i's payload: small, so that every entry stays in the journal until the file is closed.
+Bytes journalledPayload(int i)
+{
+    return patternBytes(2000 + static_cast<std::size_t>(i), static_cast<std::uint32_t>(i));
+}
+
+// Ways a program opens a file it finds: the library's class, and its flat interface as a C program calls it. Each gives
+// the number of entries it read, each checked byte for byte, and closes the file again.
+struct Opener
+{
+    const char* name;
+    std::function<int(const std::string& path)> readEntries;
+};
+
+int readThroughClass(const std::string& path)
+{
+    const SqliteLogFile log {fs::path(path)};
+    int whole = 0;
+    for (const DataEntry& entry : log.readEntries(-1, -1, {}, -1)) {
+        whole += entry.payload == journalledPayload(entry.entryId) ? 1 : 0;
+    }
+    return whole == log.getEntryCount() ? whole : -1;
+}
+
+int readThroughFlatInterface(const std::string& path)
+{
+    CN_LogError_p error = nullptr;
+    CN_LogFile_p file = CN_LogFile_Open(path.c_str(), &error);
+    if (file == nullptr) {
+        CN_LogError_Destroy(error);
+        return -1;
+    }
+    std::int32_t count = -1;
+    int whole = 0;
+    for (std::int32_t id = 1; CN_LogFile_GetEntryCount(file, &count, nullptr) && id <= count; ++id) {
+        CN_LogDataEntry_p entry = nullptr;
+        if (CN_LogFile_ReadEntry(file, id, &entry, nullptr)) {
+            std::uint64_t size = 0;
+            const void* data = nullptr;
+            CN_LogDataEntry_GetData(entry, &size, &data);
+            const Bytes expected = journalledPayload(id);
+            whole += size == expected.size() && std::memcmp(data, expected.data(), size) == 0 ? 1 : 0;
+            CN_LogDataEntry_Destroy(entry);
+        }
+    }
+    CN_LogFile_Destroy(file);
+    return whole == count ? whole : -1;
+}
+
+void PrintTo(const Opener& opener, std::ostream* out)
+{
+    *out << opener.name;
+}
+
+const Opener openers[] = {
+    {"Class", readThroughClass},
+    {"FlatInterface", readThroughFlatInterface},
+};
+
+// A recorder in a child process that acknowledges each entry once stored, and after the last one keeps its file open
+// until told to go on: it then either ends without closing it (killed) or adds one more entry and closes it.
+class JournalledRecorder
+{
+public:
+    explicit JournalledRecorder(const std::string& path)
+    {
+        int acknowledgements[2];
+        int orders[2];
+        if (::pipe(acknowledgements) != 0 || ::pipe(orders) != 0) {
+            throw std::runtime_error("no pipe");
+        }
+        child = ::fork();
+        if (child == 0) {
+            ::close(acknowledgements[0]);
+            ::close(orders[1]);
+            record(path, acknowledgements[1], orders[0]);
+        }
+        ::close(acknowledgements[1]);
+        ::close(orders[0]);
+        acknowledged = acknowledgements[0];
+        order = orders[1];
+    }
+
+    ~JournalledRecorder()
+    {
+        if (child > 0) {
+            kill();
+        }
+        ::close(acknowledged);
+        ::close(order);
+    }
+
+    // The entries the recorder said it stored, once it has stored them all (or ended).
+    int waitForEntries()
+    {
+        int last = 0;
+        int number = 0;
+        while (last < recordedEntries && ::read(acknowledged, &number, sizeof number) == sizeof number) {
+            last = number;
+        }
+        return last;
+    }
+
+    void kill()
+    {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        child = -1;
+    }
+
+    // True when the recorder added its last entry and closed the file.
+    bool finish()
+    {
+        const char go = 1;
+        int status = 0;
+        const bool told = ::write(order, &go, 1) == 1;
+        ::waitpid(child, &status, 0);
+        child = -1;
+        return told && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    [[noreturn]] static void record(const std::string& path, int acknowledgements, int orders)
+    {
+        recordAndClose(path, acknowledgements, orders);
+        ::_exit(0);
+    }
+
+    static void recordAndClose(const std::string& path, int acknowledgements, int orders)
+    {
+        SqliteLogFile log(path, "UTC", "Recorder", "1.0", 0, 0);
+        DataSource sonar {-1, CN_LogDataSourceType_Sonar, "sonar"};
+        if (!log.addDataSource(sonar)) {
+            ::_exit(2);
+        }
+        for (int i = 1; i <= recordedEntries; ++i) {
+            if (!log.logData({0, sonar.dataSourceId, 0, journalledPayload(i), i})
+                || ::write(acknowledgements, &i, sizeof i) != sizeof i) {
+                ::_exit(3);
+            }
+        }
+        char go = 0;
+        if (::read(orders, &go, 1) != 1 || !log.logData({0, sonar.dataSourceId, 0, journalledPayload(22), 22})) {
+            ::_exit(4);
+        }
+    }
+
+    pid_t child = -1;
+    int acknowledged = -1;
+    int order = -1;
+};
+
+} // namespace
+
+class KilledRecordingTest : public LogFileTest, public ::testing::WithParamInterface<Opener>
+{
+protected:
+    void SetUp() override
+    {
+        LogFileTest::SetUp();
+        UnprivilegedFileAccess::allowReading(folder);
+        fs::create_directory(folder / "logs");
+        fs::create_directory(folder / "stick");
+        path = pathOf("logs/killed.talvex");
+    }
+
+    void TearDown() override
+    {
+        UnprivilegedFileAccess::allowReading(folder / "logs");
+        LogFileTest::TearDown();
+    }
+
+    // A recording killed after storing every entry: its journal holds them.
+    void recordAndKill()
+    {
+        JournalledRecorder recorder(path);
+        ASSERT_EQ(recorder.waitForEntries(), recordedEntries);
+        recorder.kill();
+        ASSERT_TRUE(fs::exists(path + "-wal"));
+    }
+
+    // What an operator has who copies the file alone onto a stick.
+    int entriesInCopyOfFileAlone()
+    {
+        const std::string copy = pathOf("stick/killed.talvex");
+        fs::remove(copy);
+        fs::copy_file(path, copy);
+        return readThroughClass(copy);
+    }
+
+    std::string path;
+};
+
+// Opening makes the file whole by itself: a copy of the file alone holds every entry the recorder stored.
+TEST_P(KilledRecordingTest, OpeningMakesTheFileWholeByItself)
+{
+    ASSERT_NO_FATAL_FAILURE(recordAndKill());
+
+    EXPECT_EQ(GetParam().readEntries(path), recordedEntries);
+
+    EXPECT_FALSE(fs::exists(path + "-wal"));
+    EXPECT_FALSE(fs::exists(path + "-shm"));
+    EXPECT_EQ(journalVersionInHeader(path), 1);
+    EXPECT_EQ(entriesInCopyOfFileAlone(), recordedEntries);
+}
+
+// Where the folder may not be written the file is read with its journal, and nothing of either changes.
+TEST_P(KilledRecordingTest, OpeningWhereNothingMayBeWrittenChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(recordAndKill());
+    UnprivilegedFileAccess::allowReading(path);
+    UnprivilegedFileAccess::allowReading(path + "-wal");
+    UnprivilegedFileAccess::allowReading(path + "-shm");
+    UnprivilegedFileAccess::allowReadingOnly(folder / "logs");
+    const std::string file = readFile(path);
+    const std::string journal = readFile(path + "-wal");
+
+    {
+        const UnprivilegedFileAccess operatorAccess;
+        EXPECT_EQ(GetParam().readEntries(path), recordedEntries);
+    }
+    EXPECT_TRUE(readFile(path) == file);
+    EXPECT_TRUE(readFile(path + "-wal") == journal);
+
+    const std::string mounted = runInChild([&] {
+        if (!mountReadOnly((folder / "logs").string())) {
+            return cannotMount;
+        }
+        const int entries = GetParam().readEntries(path);
+        return std::to_string(entries) + (readFile(path) == file && readFile(path + "-wal") == journal ? "" : " changed");
+    });
+    if (mounted != cannotMount) {
+        EXPECT_EQ(mounted, std::to_string(recordedEntries)) << "on read-only media";
+    }
+}
+
+// A recording another process still makes is left to it: opening it reads it with its journal and writes nothing, and
+// the recorder goes on and closes its file whole.
+TEST_P(KilledRecordingTest, RecordingStillBeingMadeIsLeftToItsWriter)
+{
+    JournalledRecorder recorder(path);
+    ASSERT_EQ(recorder.waitForEntries(), recordedEntries);
+    const std::string file = readFile(path);
+
+    EXPECT_EQ(GetParam().readEntries(path), recordedEntries);
+    EXPECT_EQ(SqliteLogFile::foldInLeftoverJournal(path), SqliteLogFile::LeftoverJournal::InUse);
+
+    EXPECT_TRUE(readFile(path) == file);
+    EXPECT_TRUE(fs::exists(path + "-wal"));
+    ASSERT_TRUE(recorder.finish());
+    EXPECT_FALSE(fs::exists(path + "-wal"));
+    EXPECT_EQ(entriesInCopyOfFileAlone(), recordedEntries + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, KilledRecordingTest, ::testing::ValuesIn(openers),
+    [](const ::testing::TestParamInfo<Opener>& info) { return std::string(info.param.name); });

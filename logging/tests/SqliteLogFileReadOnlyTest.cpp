@@ -4,6 +4,8 @@
 #include "database/DatabaseErrors.h"
 #include "logging/tests/LogFileTestSupport.h"
 
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -31,12 +33,17 @@ protected:
         execute(pathOf("media/write-ahead.talvex"), "PRAGMA journal_mode = WAL;");
         for (const std::string name : {"killed", "journal-only"}) {
             runInChild([&] {
-                createLogWithEntries("media/" + name + ".talvex", 0, entryCount)->addBookmark({3, "three", "", {}});
+                // Ended with the file still open.
+                const auto log = createLogWithEntries("media/" + name + ".talvex", 0, entryCount);
+                log->addBookmark({3, "three", "", {}});
                 ::_exit(0);
                 return std::string();
             });
         }
         fs::remove(pathOf("media/journal-only.talvex-shm"));
+        for (const std::string& path : leftBesideTheirJournal()) {
+            EXPECT_TRUE(fs::exists(path + "-wal")) << path;
+        }
         for (const auto& item : fs::directory_iterator(folder / "media")) {
             UnprivilegedFileAccess::allowReading(item.path());
         }
@@ -50,8 +57,23 @@ protected:
 
     std::vector<std::string> foundFiles() const
     {
-        return {pathOf("media/closed.talvex"), pathOf("media/write-ahead.talvex"), pathOf("media/killed.talvex"),
-            pathOf("media/journal-only.talvex")};
+        std::vector<std::string> files = completeFiles();
+        for (const std::string& file : leftBesideTheirJournal()) {
+            files.push_back(file);
+        }
+        return files;
+    }
+
+    // Files that hold everything by themselves.
+    std::vector<std::string> completeFiles() const
+    {
+        return {pathOf("media/closed.talvex"), pathOf("media/write-ahead.talvex")};
+    }
+
+    // Files whose journal beside them holds entries that they lack.
+    std::vector<std::string> leftBesideTheirJournal() const
+    {
+        return {pathOf("media/killed.talvex"), pathOf("media/journal-only.talvex")};
     }
 
     std::set<std::string> namesIn(const fs::path& path) const
@@ -65,10 +87,12 @@ protected:
 
     // Opens each found file, reads all of it and closes it; a line for every file that did not read whole or whose
     // bytes, or whose journal's, changed. Beside a journal SQLite may leave its index, where the folder takes it.
-    std::string readEachFoundFile() const
+    std::string readEachFoundFile() const { return readEach(foundFiles()); }
+
+    std::string readEach(const std::vector<std::string>& files) const
     {
         std::ostringstream failures;
-        for (const std::string& path : foundFiles()) {
+        for (const std::string& path : files) {
             const std::string file = readFile(path);
             const std::string journal = readFile(path + "-wal");
             const std::set<std::string> before = namesIn(folder / "media");
@@ -96,10 +120,11 @@ protected:
     }
 };
 
-// Playing a recording never changes it: it may be evidence, or lie on read-only media.
+// Playing a recording never changes it: it may be evidence, or lie on read-only media. Only a file left beside its
+// journal is made whole by itself where it may be written (see LeftBehindJournalIsWrittenIntoTheFile).
 TEST_F(FoundLogFilesTest, ReadingChangesNoByteOfTheFile)
 {
-    EXPECT_EQ(readEachFoundFile(), "");
+    EXPECT_EQ(readEach(completeFiles()), "");
 
     UnprivilegedFileAccess::allowReadingOnly(folder / "media");
     const UnprivilegedFileAccess operatorAccess;
@@ -114,6 +139,76 @@ TEST_F(FoundLogFilesTest, ReadingFromReadOnlyMediaChangesNothing)
         GTEST_SKIP() << "this process may not mount a read-only folder";
     }
     EXPECT_EQ(result, "");
+}
+
+// A file found beside its journal is made whole by opening it where it may be written, so that a copy of the file
+// alone holds everything; reading it is otherwise as for any file.
+TEST_F(FoundLogFilesTest, LeftBehindJournalIsWrittenIntoTheFile)
+{
+    for (const std::string& path : leftBesideTheirJournal()) {
+        SCOPED_TRACE(path);
+        {
+            SqliteLogFile log {fs::path(path)};
+            EXPECT_EQ(log.getEntryCount(), entryCount);
+        }
+        EXPECT_FALSE(fs::exists(path + "-wal"));
+        EXPECT_FALSE(fs::exists(path + "-shm"));
+        EXPECT_EQ(journalVersionInHeader(path), 1);
+        const std::string copy = pathOf(fs::path(path).filename().string());
+        fs::copy_file(path, copy);
+        EXPECT_EQ(readEach({copy}), "");
+        // Once whole it is read as any complete file: readEach fails on a change.
+        EXPECT_EQ(readEach({path}), "");
+    }
+    EXPECT_EQ(SqliteLogFile::foldInLeftoverJournal(pathOf("media/closed.talvex")),
+        SqliteLogFile::LeftoverJournal::None);
+}
+
+// Only log files are written: anything else with a journal beside it is left as it is.
+TEST_F(FoundLogFilesTest, JournalBesideAnotherFileIsLeftAlone)
+{
+    fs::create_directory(folder / "other");
+    const std::string killed = pathOf("media/killed.talvex");
+    const auto besideKilledJournal = [&](const std::string& path) { fs::copy_file(killed + "-wal", path + "-wal"); };
+    struct Case
+    {
+        std::string name;
+        std::function<void(const std::string& path)> make;
+    };
+    const Case cases[] = {
+        {"text",
+            [&](const std::string& path) {
+                std::ofstream(path) << "not a database, but long enough for a header";
+                besideKilledJournal(path);
+            }},
+        {"folder",
+            [&](const std::string& path) {
+                fs::create_directory(path);
+                besideKilledJournal(path);
+            }},
+        // Another program's database, killed while it wrote in write-ahead mode.
+        {"database",
+            [](const std::string& path) {
+                runInChild([&] {
+                    Database::SqliteDatabase database(path, Database::SqliteDatabase::OpenMode::ReadWriteCreate);
+                    database.executeSimpleQuery("PRAGMA journal_mode = WAL; CREATE TABLE other(x); INSERT INTO other "
+                                                "VALUES (1);");
+                    ::_exit(0);
+                    return std::string();
+                });
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = pathOf("other/" + c.name + ".talvex");
+        c.make(path);
+        ASSERT_TRUE(fs::exists(path + "-wal"));
+        const std::string before = fs::is_regular_file(path) ? readFile(path) : std::string();
+        const std::string journal = readFile(path + "-wal");
+        EXPECT_EQ(SqliteLogFile::foldInLeftoverJournal(path), SqliteLogFile::LeftoverJournal::NotALogFile);
+        EXPECT_TRUE((fs::is_regular_file(path) ? readFile(path) : std::string()) == before);
+        EXPECT_TRUE(readFile(path + "-wal") == journal);
+    }
 }
 
 // Adding a bookmark to a file being played writes it, as the operator asked; the file is then completed as every

@@ -218,7 +218,7 @@ TEST_F(SqliteLogFileWritingTest, FailedWriteKeepsTheFileIntact)
 
 // A recording whose disk fills keeps its last entries in the write-ahead journal, which closing writes back into the
 // file. When that fails too, the file alone lacks them: the caller and the debug output are told to keep the journal.
-// Opening the file reads it with its journal and leaves both as they are; completing it later writes them into one.
+// Once there is room, opening the file writes them into one.
 TEST_F(SqliteLogFileWritingTest, FileThatCannotBeCompletedSaysSoAndIsCompletedLater)
 {
     const std::string path = pathOf("full.talvex");
@@ -245,19 +245,12 @@ TEST_F(SqliteLogFileWritingTest, FileThatCannotBeCompletedSaysSoAndIsCompletedLa
         << readFile(debugOutput);
     ASSERT_TRUE(fs::exists(path + "-wal"));
 
-    const std::string fileBefore = readFile(path);
-    const std::string journalBefore = readFile(path + "-wal");
     {
         SqliteLogFile log {fs::path(path)};
         EXPECT_EQ(log.getEntryCount(), 5);
         EXPECT_EQ(log.getLastError(), "No error");
-    }
-    EXPECT_EQ(readFile(path), fileBefore);
-    EXPECT_EQ(readFile(path + "-wal"), journalBefore);
-    {
-        SqliteLogFile log {fs::path(path)};
-        EXPECT_TRUE(log.complete()) << log.getLastError();
         EXPECT_FALSE(fs::exists(path + "-wal"));
+        EXPECT_TRUE(log.complete()) << log.getLastError();
         fs::copy_file(path, pathOf("alone.talvex"));
     }
     SqliteLogFile alone {fs::path(pathOf("alone.talvex"))};

@@ -384,6 +384,56 @@ TEST_F(RecordingTest, AFileThatCannotBeCompletedIsNotSavedAndIsCompletedOnceTher
     expectConsecutive(getPingNumbers(entries));
 }
 
+struct GoneFileCase
+{
+    const char* name;
+    std::function<void(const std::filesystem::path& file)> takeAway;
+};
+
+void PrintTo(const GoneFileCase& gone, std::ostream* out)
+{
+    *out << gone.name;
+}
+
+class GoneRecordings : public RecordingTest, public ::testing::WithParamInterface<GoneFileCase>
+{
+};
+
+// The recording's file goes while it is written (its folder removed, its medium taken away): the writes go on into a
+// file no one can reach, and stopping must not call it saved but say what became of it.
+TEST_P(GoneRecordings, AreNotSaidToBeSaved)
+{
+    const std::filesystem::path logs = folder.getPath() / "logs";
+    std::filesystem::create_directory(logs);
+    controller.setLogLocation(logs.string());
+    const auto sonar = connectSonar(5684);
+    controller.startLogging();
+    recordUntil(5);
+    const std::string path = Testing::findOnlyLogFile(logs.string());
+    ASSERT_FALSE(path.empty());
+
+    GetParam().takeAway(path);
+    recordUntil(controller.getLastEntryID() + 5);
+    controller.stopLogging();
+
+    EXPECT_TRUE(waitForToast(QString::fromStdString("The log file \"" + path
+        + "\" was not saved: it is no longer there. Its folder may have been removed, or its medium taken away, "
+          "while it was recorded.")))
+        << Testing::getShownToastTexts(window).join(" | ").toStdString();
+    EXPECT_FALSE(Testing::isToastShown(window, logFileSaved));
+}
+
+INSTANTIATE_TEST_SUITE_P(Recording, GoneRecordings,
+    ::testing::Values(GoneFileCase {"folder removed",
+                          [](const std::filesystem::path& file) { std::filesystem::remove_all(file.parent_path()); }},
+        GoneFileCase {"file removed", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+        GoneFileCase {"another file in its place",
+            [](const std::filesystem::path& file) {
+                std::filesystem::rename(file, file.string() + ".moved");
+                Testing::writeFileBytes(file.string(), Bytes(1));
+            }}),
+    Testing::CaseName());
+
 // A fresh account has no documents folder yet: the default log folder is made rather than called moved or deleted.
 TEST_F(RecordingTest, TheDefaultFolderIsMadeWhenItDoesNotExistYet)
 {

@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""The built program ended from outside while it records: by SIGTERM (a logout, a service manager), SIGINT (Ctrl+C in
+its terminal), SIGHUP (its terminal closed) and by its X server going away.
+
+Each case starts the program with a simulated sonar, auto-connects, starts a recording by its key, waits for pings
+in the file, then ends it so. A signal must end it as a close of its window does: status 0, the settings saved, the
+recording closed. A lost display ends it with status 1, as Qt's X11 platform ends a program whose display broke, but
+only once the recording is closed. Either way no write-ahead journal is left beside the recording, and the file alone
+holds every ping it held before the end.
+
+The processes, the private X servers and the temporary homes are those of road_process.py.
+Usage: road_process_signals.py --program PATH --sonar PATH [--keep]
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import road_process as road  # noqa: E402 - found beside this script
+
+RECORDED = 10
+
+
+def recorded_entries(path):
+    """The entries the file holds by itself: read from a copy of the file alone, as an operator who copies it away."""
+    folder = tempfile.mkdtemp(prefix="lumora-alone-")
+    try:
+        copy = os.path.join(folder, "alone.talvex")
+        shutil.copyfile(path, copy)
+        road.check(road.query(copy, "PRAGMA integrity_check;") == [("ok",)], "the file alone is damaged")
+        return road.query(copy, "SELECT COUNT(*) FROM data;")[0][0]
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def start_recording(route):
+    """The program, connected and recording; its process, window and recording with the entries it holds so far."""
+    route.home.seed_settings(auto_connect=True)
+    program, window = route.start_program()
+    route.wait_title(window, road.SONAR_TITLE, road.START_LIMIT)
+    route.screen.press(window, "l")
+    road.wait_for(lambda: route.home.files(".talvex"), "the recording to start")
+    recording = route.home.files(".talvex")[0]
+    road.wait_for(lambda: road.query(recording, "SELECT COUNT(*) FROM data;")[0][0] >= RECORDED,
+                  "%d pings recorded" % RECORDED)
+    return program, window, recording, road.query(recording, "SELECT COUNT(*) FROM data;")[0][0]
+
+
+def check_recording(recording, before):
+    road.check(not os.path.exists(recording + "-wal"), "the recording was left with its write-ahead journal")
+    entries = recorded_entries(recording)
+    road.check(entries >= before, "the file alone holds %d entries, %d before the end" % (entries, before))
+
+
+def ended_by(number):
+    def case(route):
+        program, _, recording, before = start_recording(route)
+        os.kill(program.pid, number)
+        status = program.wait_exit(road.EXIT_LIMIT)
+        road.check(status == 0, "the program ended with status %d:\n%s" % (status, program.output()))
+        check_recording(recording, before)
+        # The close saved what a close saves: the sonar's parameters.
+        road.check(route.home.read_settings().has_section("SavedSonar-%d" % road.SERIAL),
+                   "the settings were not saved")
+    return case
+
+
+def display_lost(route):
+    program, _, recording, before = start_recording(route)
+    route.screen.server.kill()
+    route.screen.server.wait()
+    status = program.wait_exit(road.EXIT_LIMIT)
+    road.check(status == 1, "the program ended with status %d:\n%s" % (status, program.output()))
+    check_recording(recording, before)
+
+
+CASES = {
+    "SIGTERM": ended_by(signal.SIGTERM),
+    "SIGINT": ended_by(signal.SIGINT),
+    "SIGHUP": ended_by(signal.SIGHUP),
+    "display-lost": display_lost,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--sonar", required=True)
+    parser.add_argument("--only", action="append", choices=sorted(CASES))
+    parser.add_argument("--keep", action="store_true", help="keep the temporary homes")
+    options = parser.parse_args()
+    options.program = os.path.abspath(options.program)
+    options.sonar = os.path.abspath(options.sonar)
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
+
+    failures = 0
+    sonar_home = road.Home(options.keep)
+    sonar_road = road.Road(options, None, sonar_home)
+    try:
+        sonar_road.start_sonar()
+        for name in options.only or CASES:
+            # A display of its own for each: one case ends its X server.
+            screen = road.PrivateDisplay()
+            home = road.Home(options.keep)
+            route = road.Road(options, screen, home)
+            started = time.monotonic()
+            try:
+                CASES[name](route)
+                print("ok   %s (%.1f s)" % (name, time.monotonic() - started), flush=True)
+            except Exception as failure:  # noqa: BLE001 - every failure is reported with its case
+                failures += 1
+                print("FAIL %s: %s" % (name, failure), flush=True)
+                if not isinstance(failure, road.RoadFailure):
+                    traceback.print_exc()
+                for child in route.children:
+                    print("---- %s\n%s" % (child.log_path, child.output()[-3000:]), flush=True)
+            finally:
+                route.close()
+                home.close()
+                try:
+                    screen.close()
+                except Exception:  # noqa: BLE001 - the server this case ended
+                    pass
+    finally:
+        sonar_road.close()
+        sonar_home.close()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except KeyboardInterrupt:
+        sys.exit(130)
