@@ -127,13 +127,20 @@ protected:
         application.setUpApplication(qobject_cast<QApplication*>(QCoreApplication::instance()));
         application.setUpdateToolPath({});
         markAll("before");
+        // The fan display tells its frame rate when it takes an image and then once a second by its own timer: only
+        // what it tells while an image is being delivered is its taking of that image.
+        QObject::connect(&controller, &MainController::newImage, &imageDelivery, [this] { imageDelivered = true; });
         window = std::make_unique<LumoraWindow>();
         QObject::connect(&part<QStackedWidget>(*window, "mainDisplayArea"), &QStackedWidget::currentChanged,
             [this](int page) { sequence << (page == 0 ? "window: sonar page" : "window: home page"); });
         QObject::connect(window.get(), &QWidget::windowTitleChanged,
             [this](const QString& title) { sequence << "window: title " + title; });
         QObject::connect(&fanDisplay(*window), &Talvex::Visualisation::FanDisplay::frameRateChanged,
-            [this] { sequence << "fan display: image"; });
+            [this] {
+                if (imageDelivered) {
+                    sequence << "fan display: image";
+                }
+            });
         auto& displayControls = part<DisplayControlToolbar>(*window, "displayControlsToolbar");
         QObject::connect(&displayControls, &DisplayControlToolbar::newParams,
             [this] { sequence << "display-control toolbar: image"; });
@@ -145,6 +152,7 @@ protected:
             part(*window, "stopRecordingButton"), "capture toolbar: stop button", sequence);
         application.setMainWindow(window.get());
         markAll("after");
+        QObject::connect(&controller, &MainController::newImage, &imageDelivery, [this] { imageDelivered = false; });
     }
 
     ~ReceiverOrderTest() override { Testing::quitApplication(); }
@@ -197,6 +205,9 @@ protected:
     MainController& controller;
     QStringList sequence;
     std::vector<std::unique_ptr<Marker>> markers;
+    // Lives on the GUI thread, so that its two receivers of newImage are delivered there in their places in the row.
+    QObject imageDelivery;
+    bool imageDelivered = false;
     std::unique_ptr<LumoraWindow> window;
     std::unique_ptr<VisibilityMarker> listButtonMarker;
     std::unique_ptr<VisibilityMarker> stopButtonMarker;
