@@ -287,7 +287,9 @@ TEST_P(NetworkSettings, AreSentOrRefusedWithTheReason)
     ASSERT_TRUE(waitUntil([&] { return log.count("newNetworkConfig") == 1; })); // the reply to the first request
     // Replies come on the channel thread; they are taken on the GUI thread, as the window takes them.
     std::vector<std::string> replies;
-    QObject::connect(&controller, &MainController::newNetworkConfig, &window,
+    // Goes before the list: a reply still on its way when the test ends reaches nothing (the window outlives it).
+    QObject receiver;
+    QObject::connect(&controller, &MainController::newNetworkConfig, &receiver,
         [&](bool, const std::string& address, const std::string&) { replies.push_back(address); });
 
     controller.setNetworkConfig(networkCase.dhcp, networkCase.address, networkCase.mask);

@@ -55,7 +55,9 @@ TEST_F(SonarEventsTest, APowerPauseIsShownOnceUntilTheNextImage)
     sonar->setMisbehaviour(SimulatedSonar::Misbehaviour::Silence); // images only when the test sends one
     // Pauses come on the status thread; they are taken on the GUI thread, as the window takes them.
     std::vector<std::pair<bool, SsblPauseReason>> pauses;
-    QObject::connect(&controller, &MainController::newSsblPauseReason, &window,
+    // Goes before the list: a pause still on its way when the test ends reaches nothing (the window outlives it).
+    QObject receiver;
+    QObject::connect(&controller, &MainController::newSsblPauseReason, &receiver,
         [&](bool paused, SsblPauseReason reason) { pauses.emplace_back(paused, reason); });
     connectTo(*sonar);
     ASSERT_EQ(pauses.size(), 1u); // not paused, on connecting

@@ -107,11 +107,13 @@ protected:
         return waitUntil([&] { return !Testing::isToastShown(window, text); });
     }
 
+    // Written on the GUI thread by every list the program delivers, also by one still on its way when a test ends:
+    // the program's end runs its event loop once more. Declared before the program, so that it goes after it.
+    VisibleSonarMap visible;
     Testing::RunningProgram program;
     MainController& controller;
     LumoraWindow& window;
     Testing::SignalLog log;
-    VisibleSonarMap visible;
 };
 
 } // namespace CorvaneNerith::TalvexLumora::NetworkTesting
