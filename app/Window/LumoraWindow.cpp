@@ -328,6 +328,11 @@ void LumoraWindow::closeEvent(QCloseEvent* event)
     } else if (controller != nullptr && mode == Playback) {
         controller->closeLogFile();
     }
+    // A sonar being connected or a file being opened, which the window does not show yet, goes once it is there.
+    if (controller != nullptr && controller->hasRequestUnderWay()) {
+        controller->disconnectFromSonar();
+        controller->closeLogFile();
+    }
     GUI::Widgets::MainWindow::closeEvent(event);
 }
 

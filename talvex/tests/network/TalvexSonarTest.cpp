@@ -596,7 +596,7 @@ private:
     std::thread thread;
 };
 
-// One sonar keeps refusing the connections its watchdog tries to reopen (each attempt waits the whole 2.1 s) while
+// One sonar leaves unanswered the connections its watchdog tries to reopen (each attempt waits the whole 2.1 s) while
 // a flood of foreign datagrams reaches the status port: neither may hold up the status thread, which every sonar and
 // discovery share, so the healthy sonar is never counted lost nor dropped from the list.
 TEST_F(TalvexSonarTest, HealthySonarStaysConnectedAndListedWhileAnotherRefusesAndDatagramsFlood)
@@ -614,7 +614,7 @@ TEST_F(TalvexSonarTest, HealthySonarStaysConnectedAndListedWhileAnotherRefusesAn
     ASSERT_TRUE(events->waitFor(Kind::NewImage));
 
     const DatagramFlood flood;
-    faulty.setListening(SimulatedSonar::Listening::RefuseConnections);
+    faulty.setListening(SimulatedSonar::Listening::DropConnectionAttempts);
     faulty.resetConnection();
     ASSERT_TRUE(faultyEvents.waitFor(Kind::ConnectionLost));
     ASSERT_TRUE(faultyEvents.waitFor(Kind::ReconnectFailed, 2, 10s));
@@ -718,7 +718,6 @@ TEST_F(TalvexSonarTest, ReconnectFailedIsReportedOnEveryTickWhileTheSonarRefuses
     simulated.setListening(SimulatedSonar::Listening::RefuseConnections);
     simulated.resetConnection();
     ASSERT_TRUE(events->waitFor(Kind::ConnectionLost));
-    // Every attempt waits the whole 2.1 s before it gives up.
     ASSERT_TRUE(events->waitFor(Kind::ReconnectFailed, 2, 10s));
     EXPECT_EQ(events->count(Kind::Reconnected), 0u);
     EXPECT_EQ(events->count(Kind::ConnectionLost), 1u);
