@@ -245,6 +245,10 @@ void MainController::handleSonarReconnected()
 
 void MainController::handleSonarReconnectFailed()
 {
+    // A connection starts by letting go of the sonar before: a report still on its way from that one is stale.
+    if (d->connecting) {
+        return;
+    }
     disconnectFromSonar();
     guarded("handleSonarReconnectFailed", [] {
         Notices::showToast(

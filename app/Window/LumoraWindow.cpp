@@ -200,9 +200,13 @@ void LumoraWindow::showSonarPage()
 
 void LumoraWindow::resetGui()
 {
-    ui->sonarControlToolbar->saveAndClose();
-    ui->playbackToolbar->saveAndClose();
-    ui->displayControlsToolbar->saveAndClose();
+    // Back home already, the toolbars were stored and closed as the mode ended: storing them closed again would
+    // keep every pop-out and overlay display off from then on.
+    if (mode != Home) {
+        ui->sonarControlToolbar->saveAndClose();
+        ui->playbackToolbar->saveAndClose();
+        ui->displayControlsToolbar->saveAndClose();
+    }
     ui->captureToolbar->hide();
     dismissAllToasts();
     ui->settingsButton->setChecked(false);

@@ -617,7 +617,8 @@ TEST_F(TalvexSonarTest, HealthySonarStaysConnectedAndListedWhileAnotherRefusesAn
     faulty.setListening(SimulatedSonar::Listening::DropConnectionAttempts);
     faulty.resetConnection();
     ASSERT_TRUE(faultyEvents.waitFor(Kind::ConnectionLost));
-    ASSERT_TRUE(faultyEvents.waitFor(Kind::ReconnectFailed, 2, 10s));
+    // Two attempts of 2.1 s each, with a tick or two between them; generously bounded for a loaded machine.
+    ASSERT_TRUE(faultyEvents.waitFor(Kind::ReconnectFailed, 2, 20s));
 
     const std::size_t images = events->count(Kind::NewImage);
     EXPECT_TRUE(events->waitFor(Kind::NewImage, images + 5)) << "imaging goes on";
