@@ -101,9 +101,9 @@ void LiveSonar::startListening()
 
 void LiveSonar::handleNewVisibleSonarsList(const VisibleSonarMap& list, bool otherwiseOccupied)
 {
-    const auto serialNumber = getAutoConnectSonar(isConnected() || otherwiseOccupied,
-        std::exchange(appearedAlone, std::nullopt), list,
-        [] { return readGeneralFlag(Settings::GeneralSettings::autoConnect); });
+    const auto serialNumber
+        = getAutoConnectSonar(isConnected() || otherwiseOccupied, std::exchange(appearedAlone, std::nullopt), list,
+            [] { return readGeneralFlag(Settings::GeneralSettings::autoConnect); });
     if (serialNumber) {
         controller.connectToSonar(*serialNumber);
     }

@@ -202,8 +202,8 @@ void MainController::setApplication(const LumoraApplication* application)
 
 void MainController::handleNewVisibleSonarsList(std::unordered_map<uint32_t, T::TalvexSonar::DeviceInfo> list)
 {
-    guarded("handleNewVisibleSonarsList",
-        [&] { d->liveSonar.handleNewVisibleSonarsList(list, d->isOtherwiseOccupied()); });
+    guarded(
+        "handleNewVisibleSonarsList", [&] { d->liveSonar.handleNewVisibleSonarsList(list, d->isOtherwiseOccupied()); });
 }
 
 void MainController::connectToSonar(uint32_t serialNumber)
@@ -365,8 +365,8 @@ void MainController::openLogFile(std::string file)
     }
     // One mode at a time: the file replaces a connected sonar once it has been read, as a file open before; a file
     // that cannot be opened leaves the sonar connected.
-    guarded("openLogFile",
-        [&] { d->runLongOperation([&] { d->playback.openLogFile(file, [&] { d->disconnect(); }); }); });
+    guarded(
+        "openLogFile", [&] { d->runLongOperation([&] { d->playback.openLogFile(file, [&] { d->disconnect(); }); }); });
 }
 
 void MainController::readLogEntry(int index)

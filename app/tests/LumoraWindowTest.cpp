@@ -145,7 +145,8 @@ TEST(LumoraWindowTest, TitleAndToastsFollowTheController)
 // storing them closed would keep the overlay displays off.
 TEST(LumoraWindowTest, GoingHomeAgainStoresNothing)
 {
-    Testing::seedSettings({{"AdditionalDisplays/fpsDisplayVisible", true}, {"AdditionalDisplays/zoomDisplayVisible", true}});
+    Testing::seedSettings(
+        {{"AdditionalDisplays/fpsDisplayVisible", true}, {"AdditionalDisplays/zoomDisplayVisible", true}});
     Testing::RunningProgram program;
     MainController& controller = program.getController();
     const struct
@@ -157,8 +158,8 @@ TEST(LumoraWindowTest, GoingHomeAgainStoresNothing)
     } cases[] = {
         {"live", [&] { Q_EMIT controller.connectedToSonar(); }, [&] { Q_EMIT controller.disconnectedFromSonar(); },
             [&] { Q_EMIT controller.logFileClosed(); }},
-        {"playback", [&] { Q_EMIT controller.logFileOpened("survey.talvex"); }, [&] { Q_EMIT controller.logFileClosed(); },
-            [&] { Q_EMIT controller.disconnectedFromSonar(); }},
+        {"playback", [&] { Q_EMIT controller.logFileOpened("survey.talvex"); },
+            [&] { Q_EMIT controller.logFileClosed(); }, [&] { Q_EMIT controller.disconnectedFromSonar(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

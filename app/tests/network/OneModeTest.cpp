@@ -264,8 +264,8 @@ TEST_F(OneModeTest, TheOverlaySwitchesAreStoredFromTheModeShown)
 
     EXPECT_EQ(window.getMode(), Home);
     for (const char* overlaySwitch : overlaySwitches) {
-        EXPECT_TRUE(Testing::readSetting(QStringLiteral("AdditionalDisplays/") + QString::fromLatin1(overlaySwitch))
-                        .toBool())
+        EXPECT_TRUE(
+            Testing::readSetting(QStringLiteral("AdditionalDisplays/") + QString::fromLatin1(overlaySwitch)).toBool())
             << overlaySwitch;
     }
     EXPECT_EQ(sonar->getConnectionCount(), 0u);
