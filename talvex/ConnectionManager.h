@@ -32,8 +32,9 @@ namespace Utilities {
 // the map keeps at most `maximumVisibleSonars` entries: a new sonar beyond that takes the place of the one heard
 // longest ago.
 //
-// Threads: the owner's thread creates the manager, starts listening, calls getSonar and getVisibleSonars, and
-// destroys it; the map is written and `visibleSonarsChanged` emitted on the listener's thread, without the
+// Threads: the owner's thread creates the manager, starts listening and destroys it; getSonar and getVisibleSonars
+// may be called on any thread while the manager lives (a caller that must stay responsive connects on a thread of its
+// own); the map is written and `visibleSonarsChanged` emitted on the listener's thread, without the
 // manager's lock held, so subscribers may call back into the manager. Every sonar made by getSonar uses the
 // listener and must be destroyed before the manager.
 class CN_TALVEX_EXPORT ConnectionManager : public Observer
@@ -60,7 +61,8 @@ public:
     SonarMap getVisibleSonars() const;
 
     // A connected sonar for a listed serial number, or nothing: when the number is not listed (nothing is tried),
-    // when its address is one no sonar can have, or when its channel does not open within 2.1 s (the entry stays).
+    // when its address is one no sonar can have, or when its channel does not open: refused (told at once) or not
+    // answered within 2.1 s (the entry stays).
     std::unique_ptr<TalvexSonar> getSonar(std::uint32_t serialNumber) const;
 
 private:

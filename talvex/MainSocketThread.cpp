@@ -103,8 +103,11 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + ConnectTimeout;
         bool isConnected;
         {
+            // A refusal (or an address that does not parse) ends the attempt at once: waiting out the time limit
+            // then would only hold the caller.
             std::unique_lock<std::mutex> lock(connectionMutex);
-            isConnected = connectionSignal.wait_until(lock, deadline, [this] { return connected.load(); });
+            connectionSignal.wait_until(lock, deadline, [this] { return connected.load() || attemptEnded; });
+            isConnected = connected.load();
         }
         if (!isConnected) {
             // Also abandons a connection attempt still running: a sonar that drops connection attempts must not hold
@@ -181,6 +184,11 @@ private:
         socket.shutdown(tcp::socket::shutdown_both, ignored);
         socket.close(ignored);
         running = false;
+        {
+            std::lock_guard<std::mutex> lock(connectionMutex);
+            attemptEnded = true;
+        }
+        connectionSignal.notify_all();
     }
 
     void onConnected(const ErrorCode& result)
@@ -353,6 +361,7 @@ private:
     std::atomic<bool> connected {false};
     std::mutex connectionMutex;
     std::condition_variable connectionSignal;
+    bool attemptEnded = false; // guarded by connectionMutex; the thread has ended, connected or not
 
     std::mutex writeMutex;
     std::deque<std::vector<std::byte>> writeQueue; // guarded by writeMutex

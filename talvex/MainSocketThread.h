@@ -45,8 +45,9 @@ public:
     // Connects to the device's `ip` on port 52100 and reads `*parameters` for every fire message; both records
     // must outlive the channel, and the parameters must not change while a fire message is being built (use the
     // other constructor when another thread writes them). Returns as soon as the connection is made. Throws
-    // ConnectionError when it is not made within 2.1 s (a connection attempt still running then is abandoned), and
-    // then only after the channel's thread has ended.
+    // ConnectionError as soon as the attempt fails (a refusal, an address that does not parse), or when no
+    // connection is made within 2.1 s (a connection attempt still running then is abandoned); in either case only
+    // after the channel's thread has ended.
     MainSocketThread(const DeviceInfo& device, const OperationParameters* parameters);
     // The same, with the parameters read through `parameters`, which may copy them under the owner's lock.
     MainSocketThread(const DeviceInfo& device, ParametersSource parameters);

@@ -65,11 +65,11 @@ public:
     Signal<> reconnected;
     Signal<> reconnectFailed;
 
-    // Opens the main channel to `device.ip` (waiting up to 2.1 s) and subscribes to `statusListener` for the
-    // sonar's status and the watchdog. Throws ConnectionError when the channel does not open, leaving nothing
-    // running; at once, without trying, for an address no sonar can have (0.0.0.0/8, multicast, reserved), since a
-    // connection to 0.0.0.0 would reach this computer. Without a listener there are no status notifications and no
-    // watchdog.
+    // Opens the main channel to `device.ip` (waiting up to 2.1 s; a refusal ends at once) and subscribes to
+    // `statusListener` for the sonar's status and the watchdog. Throws ConnectionError when the channel does not open,
+    // leaving nothing running; at once, without trying, for an address no sonar can have (0.0.0.0/8, multicast,
+    // reserved), since a connection to 0.0.0.0 would reach this computer. Without a listener there are no status
+    // notifications and no watchdog.
     TalvexSonar(DeviceInfo device, const Status::StatusSocketThread* statusListener);
     ~TalvexSonar() override;
 

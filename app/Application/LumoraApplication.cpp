@@ -191,6 +191,8 @@ void LumoraApplication::startUpdate()
 
 void LumoraApplication::openLogFile(const std::filesystem::path& path)
 {
+    // A sonar heard among the pending events is not connected by itself: the file comes first.
+    const MainController::ExpectedLogFile expected(*d->controller);
     QCoreApplication::processEvents();
     // The operator may have closed the window among those events: the program is ending, nothing is to be opened.
     if (d->mainWindow == nullptr || !d->mainWindow->isVisible()) {

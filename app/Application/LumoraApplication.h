@@ -89,7 +89,7 @@ public:
     // stored settings), starts sonar discovery and the update check. Called once.
     void setMainWindow(LumoraWindow* window);
     // Lets pending events run (the set-up that uiConstructed queued), then opens the log file, unless the main window
-    // was closed among those events (or there is none).
+    // was closed among those events (or there is none). Meanwhile no sonar is connected by itself.
     void openLogFile(const std::filesystem::path& path);
 
     MainController* getController() const;

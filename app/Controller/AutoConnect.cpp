@@ -10,10 +10,10 @@ std::optional<std::uint32_t> getSonarAppearingAlone(std::uint64_t lastVisibleSon
     return list.begin()->first;
 }
 
-std::optional<std::uint32_t> getAutoConnectSonar(bool connected, std::optional<std::uint32_t> appearedAlone,
+std::optional<std::uint32_t> getAutoConnectSonar(bool occupied, std::optional<std::uint32_t> appearedAlone,
     const VisibleSonarMap& latest, const std::function<bool()>& autoConnectIsEnabled)
 {
-    if (connected || !appearedAlone) {
+    if (occupied || !appearedAlone) {
         return std::nullopt;
     }
     // Gone again, or no longer available: connecting would only fail.

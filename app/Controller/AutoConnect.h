@@ -16,10 +16,10 @@ namespace CorvaneNerith::TalvexLumora {
 // (`lastVisibleSonarCount` 0), or nothing.
 std::optional<std::uint32_t> getSonarAppearingAlone(std::uint64_t lastVisibleSonarCount, const VisibleSonarMap& list);
 
-// On the GUI thread: with no sonar connected, a sonar that appeared alone since the last look and that the latest list
-// still holds as available, and the setting on: that sonar's serial number. The setting is asked only when the other
-// conditions allow.
-std::optional<std::uint32_t> getAutoConnectSonar(bool connected, std::optional<std::uint32_t> appearedAlone,
+// On the GUI thread: while not occupied (no sonar connected, no log file open or on its way, no other request being
+// carried out), a sonar that appeared alone since the last look and that the latest list still holds as available,
+// and the setting on: that sonar's serial number. The setting is asked only when the other conditions allow.
+std::optional<std::uint32_t> getAutoConnectSonar(bool occupied, std::optional<std::uint32_t> appearedAlone,
     const VisibleSonarMap& latest, const std::function<bool()>& autoConnectIsEnabled);
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -1,5 +1,6 @@
 #include "app/Controller/LiveSonar.h"
 
+#include "app/Application/OffGuiThread.h"
 #include "app/Controller/AutoConnect.h"
 #include "app/Controller/MainController.h"
 #include "app/Controller/SavedSonarParameters.h"
@@ -99,30 +100,33 @@ void LiveSonar::startListening()
     connectionManager.startListening();
 }
 
-void LiveSonar::handleNewVisibleSonarsList(const VisibleSonarMap& list)
+void LiveSonar::handleNewVisibleSonarsList(const VisibleSonarMap& list, bool otherwiseOccupied)
 {
-    const auto serialNumber = getAutoConnectSonar(isConnected(), std::exchange(appearedAlone, std::nullopt), list,
-        [] { return readGeneralFlag(Settings::GeneralSettings::autoConnect); });
+    const auto serialNumber
+        = getAutoConnectSonar(isConnected() || otherwiseOccupied, std::exchange(appearedAlone, std::nullopt), list,
+            [] { return readGeneralFlag(Settings::GeneralSettings::autoConnect); });
     if (serialNumber) {
         controller.connectToSonar(*serialNumber);
     }
 }
 
-void LiveSonar::connectToSonar(std::uint32_t serialNumber)
+std::unique_ptr<TalvexSonar> LiveSonar::openSonar(std::uint32_t serialNumber)
 {
-    // Saves the parameters and ends a recording of the sonar it replaces, as a disconnection does.
-    if (sonar != nullptr) {
-        controller.disconnectFromSonar();
-    }
     std::unique_ptr<TalvexSonar> opened;
     try {
-        opened = connectionManager.getSonar(serialNumber);
+        // A sonar that does not answer holds the attempt for the library's whole time limit: the window goes on
+        // being drawn meanwhile.
+        runOffGuiThread([&] { opened = connectionManager.getSonar(serialNumber); });
     } catch (const std::exception& failure) {
         qWarning() << "Connecting to sonar" << serialNumber << "failed:" << failure.what();
     }
-    if (opened == nullptr) {
-        Q_EMIT controller.connectionFailed();
-        return;
+    return opened;
+}
+
+void LiveSonar::takeSonar(std::unique_ptr<TalvexSonar> opened)
+{
+    if (opened == nullptr || sonar != nullptr) {
+        throw std::logic_error("Only an opened sonar is taken, and only while none is connected.");
     }
     sonar = std::move(opened);
     ++connectionNumber;

@@ -45,11 +45,18 @@ public:
     // `visibleSonarsInterval` after the one before. Lists that come faster are overtaken, never queued up.
     void subscribeToDiscovery();
     void startListening();
-    // Auto-connect, for the list being emitted (other lists connect nothing).
-    void handleNewVisibleSonarsList(const VisibleSonarMap& list);
+    // Auto-connect, for the list being emitted (other lists connect nothing). `otherwiseOccupied`: a log file is open
+    // or on its way, or another request is being carried out; nothing connects by itself then, and a sonar that
+    // appeared alone meanwhile is not taken later either.
+    void handleNewVisibleSonarsList(const VisibleSonarMap& list, bool otherwiseOccupied);
 
-    // Disconnects a connected sonar first. Emits connectionFailed when no sonar was opened.
-    void connectToSonar(std::uint32_t serialNumber);
+    // Connecting comes in two steps. The first opens the sonar's channel on a thread of its own while the event loop
+    // turns without user input, and gives the sonar, or null when none was opened (the serial number is not listed,
+    // the sonar refused, or it did not answer within the library's time limit); it announces nothing. The second
+    // takes an opened sonar as the connected one (none may be connected then) and announces it: connectedToSonar
+    // and the sonar's details, then imaging with the saved parameters, then "Connected!".
+    std::unique_ptr<Talvex::TalvexSonar> openSonar(std::uint32_t serialNumber);
+    void takeSonar(std::unique_ptr<Talvex::TalvexSonar> opened);
     // Without a connected sonar: nothing, and false.
     bool disconnectFromSonar();
     bool isConnected() const;

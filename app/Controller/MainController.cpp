@@ -7,6 +7,7 @@
 #include "app/Controller/PlaybackSession.h"
 #include "app/Controller/Recording.h"
 #include "talvex/ConnectionManager.h"
+#include "talvex/TalvexSonar.h"
 
 #include <QDebug>
 #include <exception>
@@ -56,7 +57,8 @@ public:
     {
     }
 
-    // Runs a conversion or an export; a close asked for meanwhile follows it, however the work ended.
+    // Runs a connection, an opening, a conversion or an export; a close or a disconnection asked for meanwhile
+    // follows it, however the work ended.
     template <typename Work> void runLongOperation(Work&& work)
     {
         longOperationRunning = true;
@@ -76,7 +78,45 @@ public:
             closeWaiting = false;
             playback.closeLogFile();
         }
+        if (disconnectWaiting) {
+            disconnectWaiting = false;
+            disconnect();
+        }
     }
+
+    // Saves the parameters and ends a recording, as the operator's disconnection does; without a sonar, nothing.
+    void disconnect()
+    {
+        if (liveSonar.disconnectFromSonar() && recording.isRecording()) {
+            recording.stopLogging();
+        }
+    }
+
+    // One mode at a time: the sonar replaces a sonar connected before (which goes first) and, once it is there, an
+    // open log file. A sonar that cannot be opened leaves the open file as it was.
+    void connectToSonar(MainController& controller, std::uint32_t serialNumber)
+    {
+        disconnect();
+        connecting = true;
+        std::unique_ptr<Talvex::TalvexSonar> opened;
+        try {
+            opened = liveSonar.openSonar(serialNumber);
+        } catch (...) {
+            connecting = false;
+            throw;
+        }
+        connecting = false;
+        if (opened == nullptr) {
+            Q_EMIT controller.connectionFailed();
+            return;
+        }
+        playback.closeLogFile();
+        liveSonar.takeSonar(std::move(opened));
+    }
+
+    // Whether a sonar may be connected by itself now: not while a log file is open or on its way, nor while another
+    // request is being carried out.
+    bool isOtherwiseOccupied() const { return longOperationRunning || logFilesExpected > 0 || playback.isOpen(); }
 
     std::unique_ptr<Talvex::Utilities::ConnectionManager> connectionManager;
     LiveSonar liveSonar;
@@ -86,6 +126,10 @@ public:
     Exports exports;
     bool longOperationRunning = false;
     bool closeWaiting = false;
+    // While a sonar's channel is being opened (a long operation): a disconnection asked for meanwhile waits for it.
+    bool connecting = false;
+    bool disconnectWaiting = false;
+    int logFilesExpected = 0;
 };
 
 MainController::MainController(QObject* parent)
@@ -128,9 +172,27 @@ MainController::~MainController()
     d.reset();
 }
 
+MainController::ExpectedLogFile::ExpectedLogFile(MainController& controller)
+    : controller(&controller)
+{
+    ++controller.d->logFilesExpected;
+}
+
+MainController::ExpectedLogFile::~ExpectedLogFile()
+{
+    if (controller != nullptr) {
+        --controller->d->logFilesExpected;
+    }
+}
+
 void MainController::startListening()
 {
     guarded("startListening", [&] { d->liveSonar.startListening(); });
+}
+
+bool MainController::hasRequestUnderWay() const
+{
+    return d->longOperationRunning;
 }
 
 void MainController::setApplication(const LumoraApplication* application)
@@ -145,7 +207,8 @@ std::string MainController::getLogLocation() const
 
 void MainController::handleNewVisibleSonarsList(std::unordered_map<uint32_t, T::TalvexSonar::DeviceInfo> list)
 {
-    guarded("handleNewVisibleSonarsList", [&] { d->liveSonar.handleNewVisibleSonarsList(list); });
+    guarded(
+        "handleNewVisibleSonarsList", [&] { d->liveSonar.handleNewVisibleSonarsList(list, d->isOtherwiseOccupied()); });
 }
 
 void MainController::connectToSonar(uint32_t serialNumber)
@@ -153,7 +216,7 @@ void MainController::connectToSonar(uint32_t serialNumber)
     if (d->longOperationRunning) {
         return;
     }
-    guarded("connectToSonar", [&] { d->liveSonar.connectToSonar(serialNumber); });
+    guarded("connectToSonar", [&] { d->runLongOperation([&] { d->connectToSonar(*this, serialNumber); }); });
 }
 
 void MainController::temperatureStatusChanged(Talvex::TemperatureStatus status)
@@ -168,11 +231,11 @@ void MainController::pausedInSsbl(bool, Talvex::SsblPauseReason reason)
 
 void MainController::disconnectFromSonar()
 {
-    guarded("disconnectFromSonar", [&] {
-        if (d->liveSonar.disconnectFromSonar() && d->recording.isRecording()) {
-            d->recording.stopLogging();
-        }
-    });
+    if (d->connecting) {
+        d->disconnectWaiting = true;
+        return;
+    }
+    guarded("disconnectFromSonar", [&] { d->disconnect(); });
 }
 
 void MainController::handleSonarOffline()
@@ -187,6 +250,10 @@ void MainController::handleSonarReconnected()
 
 void MainController::handleSonarReconnectFailed()
 {
+    // A connection starts by letting go of the sonar before: a report still on its way from that one is stale.
+    if (d->connecting) {
+        return;
+    }
     disconnectFromSonar();
     guarded("handleSonarReconnectFailed", [] {
         Notices::showToast(
@@ -301,7 +368,10 @@ void MainController::openLogFile(std::string file)
     if (d->longOperationRunning) {
         return;
     }
-    guarded("openLogFile", [&] { d->runLongOperation([&] { d->playback.openLogFile(file); }); });
+    // One mode at a time: the file replaces a connected sonar once it has been read, as a file open before; a file
+    // that cannot be opened leaves the sonar connected.
+    guarded(
+        "openLogFile", [&] { d->runLongOperation([&] { d->playback.openLogFile(file, [&] { d->disconnect(); }); }); });
 }
 
 void MainController::readLogEntry(int index)

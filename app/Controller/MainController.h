@@ -6,6 +6,7 @@
 #include "talvex/Observer.h"
 
 #include <QObject>
+#include <QPointer>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -39,15 +40,34 @@ class LumoraApplication;
 // once per turn of the event loop, so that lists coming faster than the window can show them never pile up.
 // No slot lets an exception out.
 //
-// A conversion or an export runs behind its progress dialog with the event loop running inside it, and so does the
-// reading of a log file being opened (without a dialog; the operator's input waits until it is done). Meanwhile
-// requests to open a file, export or connect are ignored, and a request to close the file (the window closing) is
-// carried out once the operation has ended.
+// A conversion or an export runs behind its progress dialog with the event loop running inside it, and so do the
+// reading of a log file being opened and the opening of a sonar's channel (without a dialog; the operator's input
+// waits until it is done). Meanwhile requests to open a file, export or connect are ignored, and a request to close
+// the file or to disconnect (the window closing) is carried out once the operation has ended.
+//
+// One mode at a time: a sonar is connected or a log file is open, never both. A file opened while a sonar is
+// connected takes its place, and a sonar connected while a file is open takes the file's place, each once it is
+// there (the one it replaces announces its end first); one that cannot be opened leaves the other as it was.
+// Nothing connects by itself while a file is open or on its way.
 class MainController : public QObject, public Observer
 {
     Q_OBJECT
 
 public:
+    // While one lives, a log file counts as on its way (the program's argument, opened once the pending events have
+    // run), so that a sonar heard meanwhile is not connected by itself.
+    class ExpectedLogFile
+    {
+    public:
+        explicit ExpectedLogFile(MainController& controller);
+        ~ExpectedLogFile();
+        ExpectedLogFile(const ExpectedLogFile&) = delete;
+        ExpectedLogFile& operator=(const ExpectedLogFile&) = delete;
+
+    private:
+        QPointer<MainController> controller;
+    };
+
     explicit MainController(QObject* parent = nullptr);
     // Discovery through the given connection manager (tests give one that works to shorter intervals).
     explicit MainController(
@@ -61,6 +81,9 @@ public:
 
     // Starts sonar discovery; called once, by the application object once the main window is up.
     void startListening();
+    // Whether a request is being carried out with the event loop turning: a sonar being connected, a log file being
+    // opened or converted, an export.
+    bool hasRequestUnderWay() const;
     // The application object that owns the controller; its distance unit and theme colours go into video exports.
     // Called once, by the application object as it takes the controller.
     void setApplication(const LumoraApplication* application);

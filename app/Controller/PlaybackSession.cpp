@@ -52,7 +52,7 @@ PlaybackSession::PlaybackSession(MainController& controller, Logging::LogConfig&
 
 PlaybackSession::~PlaybackSession() = default;
 
-void PlaybackSession::openLogFile(const std::string& file)
+void PlaybackSession::openLogFile(const std::string& file, const std::function<void()>& beforeAnnouncing)
 {
     if (const auto reason = findReasonNotToPlay(file)) {
         showNotALogFile(*reason);
@@ -99,6 +99,9 @@ void PlaybackSession::openLogFile(const std::string& file)
     } catch (const std::exception& failure) {
         showNotALogFile(failure.what());
         return;
+    }
+    if (beforeAnnouncing) {
+        beforeAnnouncing();
     }
     // The file before goes only now that the new one is open; its playback thread is joined here.
     player = std::move(newPlayer);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,8 +36,10 @@ public:
     // logEntriesCounted, logPlayTimeRetrieved, newBookmarkList, sonarDetails (empty address texts). A file that cannot
     // be opened, and No to converting a file of the older format, leave the open file (if any) as it was. The file's
     // frames and bookmarks are read on a thread of its own while the event loop turns without user input, before
-    // anything is announced; the file open before stays open and playing until then.
-    void openLogFile(const std::string& file);
+    // anything is announced; the file open before stays open and playing until then. `beforeAnnouncing` runs once
+    // the file has been read, before the file open before goes and anything is announced: what the file takes the
+    // place of goes there.
+    void openLogFile(const std::string& file, const std::function<void()>& beforeAnnouncing = {});
     // Frames outside 0 to the frame count - 1 are ignored.
     void readLogEntry(int index);
     void beginPlayback();

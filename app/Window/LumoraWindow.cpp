@@ -200,9 +200,13 @@ void LumoraWindow::showSonarPage()
 
 void LumoraWindow::resetGui()
 {
-    ui->sonarControlToolbar->saveAndClose();
-    ui->playbackToolbar->saveAndClose();
-    ui->displayControlsToolbar->saveAndClose();
+    // Back home already, the toolbars were stored and closed as the mode ended: storing them closed again would
+    // keep every pop-out and overlay display off from then on.
+    if (mode != Home) {
+        ui->sonarControlToolbar->saveAndClose();
+        ui->playbackToolbar->saveAndClose();
+        ui->displayControlsToolbar->saveAndClose();
+    }
     ui->captureToolbar->hide();
     dismissAllToasts();
     ui->settingsButton->setChecked(false);
@@ -326,6 +330,11 @@ void LumoraWindow::closeEvent(QCloseEvent* event)
     if (controller != nullptr && mode == Live) {
         controller->disconnectFromSonar();
     } else if (controller != nullptr && mode == Playback) {
+        controller->closeLogFile();
+    }
+    // A sonar being connected or a file being opened, which the window does not show yet, goes once it is there.
+    if (controller != nullptr && controller->hasRequestUnderWay()) {
+        controller->disconnectFromSonar();
         controller->closeLogFile();
     }
     GUI::Widgets::MainWindow::closeEvent(event);

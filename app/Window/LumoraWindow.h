@@ -77,7 +77,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // While connected the sonar is disconnected, while a log file is open it is closed, both at once (not queued),
-    // so that the controller's announcements return the window to its home state before it closes.
+    // so that the controller's announcements return the window to its home state before it closes. A sonar or a file
+    // still on its way is ended by the controller once it is there.
     void closeEvent(QCloseEvent* event) override;
 
 private slots:

@@ -56,7 +56,7 @@ TEST(AutoConnectTest, TakesTheSonarThatAppearedAloneWhileItIsStillListedAndAvail
     const struct
     {
         const char* name;
-        bool connected;
+        bool occupied;
         std::optional<std::uint32_t> appeared;
         bool setting;
         VisibleSonarMap latest;
@@ -70,11 +70,11 @@ TEST(AutoConnectTest, TakesTheSonarThatAppearedAloneWhileItIsStillListedAndAvail
         {"gone again", false, 7u, true, sonars({{8, true}}), std::nullopt, false},
         {"no longer available", false, 7u, true, sonars({{7, false}}), std::nullopt, false},
         {"none appeared", false, std::nullopt, true, sonars({{7, true}}), std::nullopt, false},
-        {"already connected", true, 7u, true, sonars({{7, true}}), std::nullopt, false},
+        {"connected, or a log file open", true, 7u, true, sonars({{7, true}}), std::nullopt, false},
     };
     for (const auto& c : cases) {
         int asked = 0;
-        const auto chosen = getAutoConnectSonar(c.connected, c.appeared, c.latest, [&] {
+        const auto chosen = getAutoConnectSonar(c.occupied, c.appeared, c.latest, [&] {
             ++asked;
             return c.setting;
         });

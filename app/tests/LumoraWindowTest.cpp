@@ -141,6 +141,37 @@ TEST(LumoraWindowTest, TitleAndToastsFollowTheController)
     EXPECT_TRUE(waitUntil([&] { return Testing::getShownToastTexts(window).isEmpty(); }));
 }
 
+// Home again, a second announcement of it stores nothing: the toolbars were stored and closed as the mode ended, and
+// storing them closed would keep the overlay displays off.
+TEST(LumoraWindowTest, GoingHomeAgainStoresNothing)
+{
+    Testing::seedSettings(
+        {{"AdditionalDisplays/fpsDisplayVisible", true}, {"AdditionalDisplays/zoomDisplayVisible", true}});
+    Testing::RunningProgram program;
+    MainController& controller = program.getController();
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+        std::function<void()> home;
+        std::function<void()> again;
+    } cases[] = {
+        {"live", [&] { Q_EMIT controller.connectedToSonar(); }, [&] { Q_EMIT controller.disconnectedFromSonar(); },
+            [&] { Q_EMIT controller.logFileClosed(); }},
+        {"playback", [&] { Q_EMIT controller.logFileOpened("survey.talvex"); },
+            [&] { Q_EMIT controller.logFileClosed(); }, [&] { Q_EMIT controller.disconnectedFromSonar(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        c.home();
+        c.again();
+        EXPECT_EQ(program.getWindow().getMode(), Home);
+        EXPECT_TRUE(Testing::readSetting("AdditionalDisplays/fpsDisplayVisible").toBool());
+        EXPECT_TRUE(Testing::readSetting("AdditionalDisplays/zoomDisplayVisible").toBool());
+    }
+}
+
 // The mode table, walked through every change the controller announces; each step checks the whole visible state
 // that the table gives. Before each step the settings pop-out is open and a persistent toast is up: a change of mode
 // closes the pop-out and moves it to the page of the new mode, and only the way home dismisses the toasts.

@@ -131,13 +131,16 @@ TEST(MainToolbarTest, TheButtonsOfferWhatMakesSenseInEachMode)
     }
 }
 
-TEST(MainToolbarTest, ConnectingClosesAnOpenList)
+// Connected, or a log file open: no sonar is to be picked, so an open list closes with its button.
+TEST(MainToolbarTest, ConnectingOrOpeningAFileClosesAnOpenList)
 {
-    Toolbar fixture;
-    fixture.openList();
-    fixture.toolbar->sonarConnected();
-    EXPECT_FALSE(fixture.listButton().isChecked());
-    EXPECT_TRUE(waitUntil([&] { return !fixture.list()->isVisible(); }));
+    for (const auto event : {&MainToolbar::sonarConnected, &MainToolbar::logfileOpened}) {
+        Toolbar fixture;
+        fixture.openList();
+        (fixture.toolbar->*event)();
+        EXPECT_FALSE(fixture.listButton().isChecked());
+        EXPECT_TRUE(waitUntil([&] { return !fixture.list()->isVisible(); }));
+    }
 }
 
 TEST(MainToolbarTest, PickingASonarClosesTheListAndAsksToConnect)

@@ -78,9 +78,7 @@ void MainToolbar::connectSignalsInternal()
 
 void MainToolbar::sonarConnected()
 {
-    if (ui->sonarListButton->isChecked()) {
-        ui->sonarListButton->click();
-    }
+    closeSonarList();
     ui->sonarListButton->hide();
     ui->openFileButton->hide();
     ui->disconnectButton->show();
@@ -113,9 +111,18 @@ void MainToolbar::logFileDialogRequested()
 
 void MainToolbar::logfileOpened()
 {
+    // No sonar is picked while a file is open.
+    closeSonarList();
     ui->sonarListButton->hide();
     ui->openFileButton->hide();
     ui->closeFileButton->show();
+}
+
+void MainToolbar::closeSonarList()
+{
+    if (ui->sonarListButton->isChecked()) {
+        ui->sonarListButton->click();
+    }
 }
 
 void MainToolbar::paintEvent(QPaintEvent*)

@@ -54,7 +54,7 @@ public slots:
     void resetToolbar();
     // Asks for a log file with the program's own file dialog; a cancelled dialog changes nothing.
     void logFileDialogRequested();
-    // Only closing the file is offered while it is open.
+    // Only closing the file is offered while it is open; an open sonar list closes.
     void logfileOpened();
 
 protected:
@@ -63,6 +63,8 @@ protected:
 
 private:
     void connectSignalsInternal();
+    // Through its button, which stays in step.
+    void closeSonarList();
 
     std::unique_ptr<Ui_MainToolbar> ui;
     LumoraApplication* application;

@@ -38,6 +38,10 @@ CONVERSION_ERROR = "Conversion Error"
 START_LIMIT = 40.0
 STEP_LIMIT = 20.0
 EXIT_LIMIT = 20.0
+# The overlay displays' switches as the settings file keeps them.
+OVERLAY_SWITCHES = ("zoomDisplayVisible", "attitudeDisplayVisible", "fpsDisplayVisible", "mousePositionDisplayVisible",
+                    "sonarParamsDisplayVisible", "sonarDetailsDisplayVisible", "statusDiagnosticsDisplayVisible",
+                    "environmentDisplayVisible", "logDateTimeDisplayVisible")
 # Colours in a sample of the middle of the main window: the home page's logos give about a hundred, a fan of pings
 # several hundred (the palette's shades).
 FAN_COLOURS = 150
@@ -233,6 +237,21 @@ class Home:
             settings.write("[GeneralSettings]\nautoConnect=%s\nsaveSonarParams=true\nlogCompression=false\n"
                            "logLocation=%s\ncaptureFormat=1\n" % ("true" if auto_connect else "false", self.logs))
 
+    def set_settings(self, group, values):
+        """Sets keys of one group of the settings file as a hand edit would, leaving every other line as it is."""
+        with open(self.settings_file) as settings:
+            lines = settings.read().splitlines()
+        header = "[%s]" % group
+        if header not in lines:
+            lines += ["", header]
+        start = lines.index(header) + 1
+        end = next((i for i in range(start, len(lines)) if lines[i].startswith("[")), len(lines))
+        kept = [line for line in lines[start:end] if line.split("=", 1)[0].strip() not in values]
+        kept = [line for line in kept if line.strip()] + ["%s=%s" % item for item in sorted(values.items())] + [""]
+        lines[start:end] = kept
+        with open(self.settings_file, "w") as settings:
+            settings.write("\n".join(lines) + "\n")
+
     def read_settings(self):
         parser = configparser.RawConfigParser()
         parser.optionxform = str
@@ -399,7 +418,7 @@ def write_log_file(path):
 def record_and_play_back(road):
     """Auto-connect, keys for range, gain, recording and still image; close; then play the recording back."""
     road.home.seed_settings(auto_connect=True)
-    road.start_sonar()
+    sonar = road.start_sonar()
     program, window = road.start_program()
     road.wait_title(window, SONAR_TITLE, START_LIMIT)
     # A fan is drawn once pings arrive.
@@ -432,14 +451,33 @@ def record_and_play_back(road):
     for key in ("range", "gain", "frequency", "pingRate"):
         check(settings.has_option(group, key), "the saved sonar group lacks " + key)
 
-    # The recording as the program's argument opens for playback and shows a fan, and is left as it was.
+    # The recording as the program's argument opens for playback and shows a fan, and is left as it was. The program
+    # is in one mode at a time: with auto-connect on, the sonar broadcasting since before the start is left alone
+    # while the file plays, and so is the sonar started while it plays; the overlay switches that playback showed
+    # are stored as they were.
     before = read_bytes(recording)
-    program, window = road.start_program(recording)
-    road.wait_title(window, SONAR_TITLE)
-    wait_for(lambda: road.screen.shows_fan(window), "a fan from the recording")
-    check(not video_libraries(program.pid), "the video writer was loaded for playback: %s" % video_libraries(program.pid))
-    road.close_program(program, window)
-    check(read_bytes(recording) == before, "playing the recording changed it")
+    road.home.set_settings("AdditionalDisplays", {name: "true" for name in OVERLAY_SWITCHES})
+    for sonar_first in (True, False):
+        order = "the sonar first" if sonar_first else "the file first"
+        if not sonar_first:
+            road.children.remove(sonar)
+            sonar.close()
+        opened_before = tcp_counter("ActiveOpens")
+        program, window = road.start_program(recording)
+        road.wait_title(window, SONAR_TITLE)
+        wait_for(lambda: road.screen.shows_fan(window), "a fan from the recording")
+        check(not video_libraries(program.pid),
+              "the video writer was loaded for playback: %s" % video_libraries(program.pid))
+        if not sonar_first:
+            sonar = road.start_sonar()
+        # Ten of the sonar's broadcasts, on the first of which an auto-connect would have acted at once.
+        time.sleep(1.0)
+        check(tcp_counter("ActiveOpens") == opened_before, "the program connected to the sonar (%s)" % order)
+        road.close_program(program, window)
+        check(read_bytes(recording) == before, "playing the recording changed it")
+        shown = road.home.read_settings()
+        off = [name for name in OVERLAY_SWITCHES if shown.get("AdditionalDisplays", name, fallback="") != "true"]
+        check(not off, "overlay switches stored off (%s): %s" % (order, off))
 
     # An older-format file of the same pings as the argument: converted on the operator's yes, the converted log file
     # takes its name and the original is kept beside it untouched; the fan is drawn from the converted file.

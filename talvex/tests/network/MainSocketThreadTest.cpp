@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -181,29 +182,13 @@ TEST_F(MainSocketThreadTest, ConnectsWithoutWaitingForTheTimeOut)
     EXPECT_TRUE(channel.isRunning());
 }
 
-struct UnreachableCase
+// An attempt that gets no answer (a sonar that has hung, a pulled cable): ConnectionError after about 2.1 s and no
+// thread left behind, although the attempt itself would go on for the operating system's minutes of retries.
+TEST(MainSocketThreadUnreachable, AnUnansweredAttemptThrowsAfterTheTimeLimitAndLeavesNoThread)
 {
-    const char* name;
-    std::string address;
-    SimulatedSonar::Listening listening; // of a sonar at 127.0.0.1
-};
-
-void PrintTo(const UnreachableCase& unreachable, std::ostream* out)
-{
-    *out << unreachable.name;
-}
-
-class MainSocketThreadUnreachable : public ::testing::TestWithParam<UnreachableCase>
-{
-};
-
-// The connection fails or never comes: ConnectionError after about 2.1 s and no thread left behind, also when the
-// attempt itself would go on for the operating system's minutes of retries.
-TEST_P(MainSocketThreadUnreachable, ThrowsConnectionErrorAfterTheTimeOutAndLeavesNoThread)
-{
-    SimulatedSonar sonar(SimulatedSonar::Identity(), GetParam().listening);
+    SimulatedSonar sonar(SimulatedSonar::Identity(), SimulatedSonar::Listening::DropConnectionAttempts);
     DeviceInfo device;
-    device.ip = GetParam().address;
+    device.ip = "127.0.0.1";
     OperationParameters parameters;
     const std::size_t threadsBefore = countThreads();
 
@@ -220,11 +205,53 @@ TEST_P(MainSocketThreadUnreachable, ThrowsConnectionErrorAfterTheTimeOutAndLeave
     EXPECT_TRUE(threadCountComesTo(threadsBefore)) << countThreads();
 }
 
-INSTANTIATE_TEST_SUITE_P(Connecting, MainSocketThreadUnreachable,
-    ::testing::Values(UnreachableCase {"NothingListening", "127.0.0.33", SimulatedSonar::Listening::Accept},
-        UnreachableCase {"AddressDoesNotParse", "no ip", SimulatedSonar::Listening::Accept},
-        UnreachableCase {"AttemptsDropped", "127.0.0.1", SimulatedSonar::Listening::DropConnectionAttempts}),
-    [](const auto& info) { return std::string(info.param.name); });
+// An attempt that fails (refused: nothing listens there; or an address that does not parse) throws as soon as it has
+// failed, not after the time limit: each ends while an unanswered attempt started before it is still waiting.
+TEST(MainSocketThreadUnreachable, AFailedAttemptThrowsAtOnceAndLeavesNoThread)
+{
+    SimulatedSonar::Identity hungIdentity;
+    hungIdentity.address = "127.0.0.2";
+    SimulatedSonar hung(hungIdentity, SimulatedSonar::Listening::DropConnectionAttempts);
+    const std::size_t threadsBefore = countThreads();
+    std::atomic<bool> unansweredStarted {false};
+    auto unanswered = std::async(std::launch::async, [&] {
+        DeviceInfo device;
+        device.ip = hungIdentity.address;
+        OperationParameters parameters;
+        unansweredStarted = true;
+        try {
+            MainSocketThread channel(device, &parameters);
+        } catch (const ConnectionError&) {
+            return;
+        }
+        ADD_FAILURE() << "connected to a sonar that drops connection attempts";
+    });
+    ASSERT_TRUE(eventually([&] { return unansweredStarted.load(); }));
+
+    const struct
+    {
+        const char* name;
+        std::string address;
+    } cases[] = {
+        {"nothing listening", "127.0.0.33"},
+        {"address does not parse", "no ip"},
+    };
+    for (const auto& failing : cases) {
+        SCOPED_TRACE(failing.name);
+        DeviceInfo device;
+        device.ip = failing.address;
+        OperationParameters parameters;
+        try {
+            MainSocketThread channel(device, &parameters);
+            ADD_FAILURE() << "connected to " << device.ip;
+        } catch (const ConnectionError& error) {
+            EXPECT_STREQ(error.what(), "Could not connect to sonar.");
+        }
+        EXPECT_EQ(unanswered.wait_for(0s), std::future_status::timeout) << "it waited for the time limit";
+    }
+    unanswered.get();
+    EXPECT_TRUE(threadCountComesTo(threadsBefore)) << countThreads();
+}
 
 TEST_F(MainSocketThreadTest, FireMessageCarriesTheParametersAndTheSerialNumber)
 {

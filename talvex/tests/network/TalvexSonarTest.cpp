@@ -751,7 +751,7 @@ private:
     std::thread thread;
 };
 
-// One sonar keeps refusing the connections its watchdog tries to reopen (each attempt waits the whole 2.1 s) while
+// One sonar leaves unanswered the connections its watchdog tries to reopen (each attempt waits the whole 2.1 s) while
 // a flood of foreign datagrams reaches the status port: neither may hold up the status thread, which every sonar and
 // discovery share, so the healthy sonar is never counted lost nor dropped from the list.
 TEST_F(TalvexSonarTest, HealthySonarStaysConnectedAndListedWhileAnotherRefusesAndDatagramsFlood)
@@ -769,10 +769,11 @@ TEST_F(TalvexSonarTest, HealthySonarStaysConnectedAndListedWhileAnotherRefusesAn
     ASSERT_TRUE(events->waitFor(Kind::NewImage));
 
     const DatagramFlood flood;
-    faulty.setListening(SimulatedSonar::Listening::RefuseConnections);
+    faulty.setListening(SimulatedSonar::Listening::DropConnectionAttempts);
     faulty.resetConnection();
     ASSERT_TRUE(faultyEvents.waitFor(Kind::ConnectionLost));
-    ASSERT_TRUE(faultyEvents.waitFor(Kind::ReconnectFailed, 2, 10s));
+    // Two attempts of 2.1 s each, with a tick or two between them; generously bounded for a loaded machine.
+    ASSERT_TRUE(faultyEvents.waitFor(Kind::ReconnectFailed, 2, 20s));
 
     const std::size_t images = events->count(Kind::NewImage);
     EXPECT_TRUE(events->waitFor(Kind::NewImage, images + 5)) << "imaging goes on";
@@ -873,7 +874,6 @@ TEST_F(TalvexSonarTest, ReconnectFailedIsReportedOnEveryTickWhileTheSonarRefuses
     simulated.setListening(SimulatedSonar::Listening::RefuseConnections);
     simulated.resetConnection();
     ASSERT_TRUE(events->waitFor(Kind::ConnectionLost));
-    // Every attempt waits the whole 2.1 s before it gives up.
     ASSERT_TRUE(events->waitFor(Kind::ReconnectFailed, 2, 10s));
     EXPECT_EQ(events->count(Kind::Reconnected), 0u);
     EXPECT_EQ(events->count(Kind::ConnectionLost), 1u);
