@@ -82,6 +82,11 @@ void ImageArrivalWatch::imageShown()
     }
 }
 
+bool ImageArrivalWatch::isNoticeShown() const
+{
+    return notice.isShown();
+}
+
 QString ImageArrivalWatch::getNoticeText()
 {
     return QStringLiteral("No images are arriving from the sonar.");

@@ -41,6 +41,8 @@ public:
     // A live image has been shown.
     void imageShown();
 
+    // Whether the notice is up (until the next image, a known reason or the operator takes it down).
+    bool isNoticeShown() const;
     static QString getNoticeText();
 
 private:

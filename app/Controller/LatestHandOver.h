@@ -67,7 +67,7 @@ public:
                 &context,
                 [weak = std::weak_ptr<Shared>(shared)] {
                     if (const std::shared_ptr<Shared> alive = weak.lock()) {
-                        deliver(*alive);
+                        deliver(alive);
                     }
                 },
                 Qt::QueuedConnection);
@@ -80,8 +80,10 @@ public:
     }
 
     // Context thread: hands over what waits now, for a value put on this thread that must reach the receiver before
-    // the caller goes on. A request still on its way then finds nothing.
-    void deliverWaiting() { deliver(*shared); }
+    // the caller goes on. A request still on its way then finds nothing. Called while the receiver runs (a receiver
+    // that leads to a value put on this thread), it hands the value over once the receiver has returned, so that
+    // every receiver of a value is done with it before the next value begins.
+    void deliverWaiting() { deliver(shared); }
 
     // Context thread: what waits is never delivered.
     void dropWaiting()
@@ -106,26 +108,39 @@ private:
         bool requested = false;
         Receiver receiver;
         Merge merge;
+        // The context thread's own: a receiver runs, and a value was asked for meanwhile.
+        bool delivering = false;
+        bool deliverAgain = false;
     };
 
-    static void deliver(Shared& from)
+    // Keeps the shared part alive while the receiver runs, should the receiver end the hand-over.
+    static void deliver(std::shared_ptr<Shared> from)
     {
-        std::optional<T> taken;
-        {
-            const std::lock_guard<std::mutex> lock(from.mutex);
-            taken = std::exchange(from.waiting, std::nullopt);
-            from.requested = false;
-        }
-        if (!taken) {
+        if (from->delivering) {
+            from->deliverAgain = true;
             return;
         }
-        try {
-            from.receiver(std::move(*taken));
-        } catch (const std::exception& failure) {
-            qWarning() << "Handing a value over to the GUI thread failed:" << failure.what();
-        } catch (...) {
-            qWarning() << "Handing a value over to the GUI thread failed.";
-        }
+        from->delivering = true;
+        do {
+            from->deliverAgain = false;
+            std::optional<T> taken;
+            {
+                const std::lock_guard<std::mutex> lock(from->mutex);
+                taken = std::exchange(from->waiting, std::nullopt);
+                from->requested = false;
+            }
+            if (!taken) {
+                continue;
+            }
+            try {
+                from->receiver(std::move(*taken));
+            } catch (const std::exception& failure) {
+                qWarning() << "Handing a value over to the GUI thread failed:" << failure.what();
+            } catch (...) {
+                qWarning() << "Handing a value over to the GUI thread failed.";
+            }
+        } while (from->deliverAgain);
+        from->delivering = false;
     }
 
     QObject& context;
