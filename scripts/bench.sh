@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Release and runs the benchmarks whose names match a regular expression, across every bench_* program, and
-# the status-port flood of the built program (app/bench/status_flood.py, named status_flood).
+# the status-port flood of the built program (app/bench/status_flood.py, named status_flood) and the program under
+# a sonar of huge pings (app/bench/image_flood.py, named image_flood).
 # Repetitions run interleaved in random order, so a case and its _Baseline see the same machine load; the JSON of
 # each program goes to build-bench/results/<program>.json.
 set -euo pipefail
@@ -10,7 +11,8 @@ source scripts/common.sh
 cn_usage() {
   cat <<'EOF2'
 usage: scripts/bench.sh [<regex>] [-- <benchmark arguments>...]
-  <regex>   benchmark names to run (Google Benchmark's --benchmark_filter), e.g. ParsePingResult or status_flood;
+  <regex>   benchmark names to run (Google Benchmark's --benchmark_filter), e.g. ParsePingResult, status_flood or
+            image_flood;
             default: all
   -- ...    passed to every program, e.g.  scripts/bench.sh Framing -- --benchmark_repetitions=10
 Environment: CN_JOBS=<n> compile jobs; CN_BENCH_REPETITIONS=<n> repetitions per case (default 5).
@@ -48,8 +50,8 @@ for bench in "$dir"/bin/bench_*; do
     echo "    $(basename "$bench"): $(wc -l <<<"$listed") benchmarks"
   fi
 done
-((${#programs[@]} > 0)) || grep -Eq -- "$filter" <<<"status_flood" ||
-  cn_fail "no benchmark matches '$filter' (names look like BM_ParsePingResultV2_512x2000, or status_flood)"
+((${#programs[@]} > 0)) || grep -Eq -- "$filter" <<<$'status_flood\nimage_flood' ||
+  cn_fail "no benchmark matches '$filter' (names look like BM_ParsePingResultV2_512x2000, status_flood or image_flood)"
 
 failed=()
 for bench in "${programs[@]}"; do
@@ -66,5 +68,12 @@ if grep -Eq -- "$filter" <<<"status_flood"; then
   cn_say "running status_flood.py -> $dir/results/status_flood.json"
   cn_in_private_network app/bench/status_flood.py --program "$dir/bin/TalvexLumora" \
     --json "$dir/results/status_flood.json" || failed+=("status_flood.py (exit code $?)")
+fi
+# The built program connected to a sonar that answers with huge pings as fast as it can (minutes long).
+if grep -Eq -- "$filter" <<<"image_flood"; then
+  cn_say "running image_flood.py -> $dir/results/image_flood.json"
+  cn_in_private_network app/bench/image_flood.py --program "$dir/bin/TalvexLumora" \
+    --sonar "$dir/bin/talvex-simulated-sonar" --json "$dir/results/image_flood.json" ||
+    failed+=("image_flood.py (exit code $?)")
 fi
 ((${#failed[@]} == 0)) || cn_fail "failed: ${failed[*]}"

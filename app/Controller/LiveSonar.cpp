@@ -7,9 +7,7 @@
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsGroup.h"
 #include "app/Settings/SettingsValues.h"
-#include "app/SonarLog/SonarEntries.h"
 #include "talvex/ConnectionManager.h"
-#include "talvex/MessageParsing/ParsingFunctions.h"
 #include "talvex/ParameterRules.h"
 
 #include <QDebug>
@@ -129,9 +127,6 @@ void LiveSonar::takeSonar(std::unique_ptr<TalvexSonar> opened)
         throw std::logic_error("Only an opened sonar is taken, and only while none is connected.");
     }
     sonar = std::move(opened);
-    ++connectionNumber;
-    // This sonar's rate starts from its own first message.
-    dataRate = DataRateMeter();
     announceConnection(*sonar);
     subscribe(*sonar);
     sonar->setBandwidth(bandwidthLimit);
@@ -158,28 +153,19 @@ void LiveSonar::subscribe(TalvexSonar& connected)
     MainController& c = controller;
     std::vector<Connection> connections;
     connections.push_back(c.connectLambda(connected.newImage, [this](const Talvex::TalvexImage& image) {
-        Q_EMIT controller.newImage(image);
+        channelHandOver.takeImage(image);
         takeDownPowerSupplyToastOnImage();
     }));
-    // The rate is told on the GUI thread and only while this connection lasts: a rate still on its way when the
-    // sonar goes would otherwise stand in the display through a played log file. The readings are those of the ping
-    // as a recording keeps it, so that playing the recording shows what was shown live.
+    // The image goes to the window with the readings of its own ping, as a recording keeps them, so that playing the
+    // recording shows what was shown live. Every message counts for the data rate, read on the GUI thread while this
+    // connection lasts.
     connections.push_back(c.connectLambda(connected.newRawMessage,
-        [this, connection = connectionNumber, capabilities = connected.getCapabilities()](
+        [this, capabilities = connected.getCapabilities()](
             const std::vector<std::byte>& message, Talvex::MessageType type, int) {
             if (type == Talvex::MessageType::PingResult) {
-                announceReadings(message, capabilities);
+                channelHandOver.takeMessage(message, capabilities);
             }
-            if (const auto megabits = dataRate.add(message.size())) {
-                QMetaObject::invokeMethod(
-                    &controller,
-                    [this, connection, rate = *megabits] {
-                        if (connection == connectionNumber && sonar != nullptr) {
-                            Q_EMIT controller.newDataRate(rate);
-                        }
-                    },
-                    Qt::QueuedConnection);
-            }
+            dataRate.count(message.size());
         }));
     connections.push_back(
         c.connectLambda(connected.initialParameters, [this](const TalvexSonar::OperationParameters& parameters) {
@@ -187,7 +173,7 @@ void LiveSonar::subscribe(TalvexSonar& connected)
         }));
     connections.push_back(c.connectLambda(
         connected.newNetworkConfig, [this](bool dhcp, const std::string& address, const std::string& mask) {
-            Q_EMIT controller.newNetworkConfig(dhcp, address, mask);
+            channelHandOver.takeNetworkConfig(dhcp, address, mask);
         }));
     connections.push_back(c.connectLambda(connected.temperatureStatusChanged,
         [this](Talvex::TemperatureStatus status) { Q_EMIT controller.newTemperatureStatus(status); }));
@@ -209,24 +195,6 @@ void LiveSonar::subscribe(TalvexSonar& connected)
     };
 }
 
-void LiveSonar::announceReadings(const std::vector<std::byte>& message, const Talvex::SonarCapabilities& capabilities)
-{
-    SonarEntries::SonarReading reading;
-    try {
-        const Talvex::MessageParsing::PingReadings readings = Talvex::MessageParsing::readPingReadings(message);
-        reading.conditions = readings.conditions;
-        reading.attitude = readings.attitude;
-    } catch (const std::exception&) {
-        // The sonar library has parsed this ping already; a message it let through that holds no readings has none.
-        return;
-    }
-    SonarEntries::dropUnmeasured(reading, capabilities);
-    if (reading.attitude) {
-        Q_EMIT controller.newAttitude(*reading.attitude);
-    }
-    Q_EMIT controller.newEnvironmentalConditions(*reading.conditions);
-}
-
 void LiveSonar::applySavedParameters(TalvexSonar& connected)
 {
     const auto settings = Settings::openSettingsFile();
@@ -246,7 +214,6 @@ bool LiveSonar::disconnectFromSonar()
         SavedSonarParameters::write(*settings, *sonar);
     }
     sonar.reset();
-    ++connectionNumber;
     Q_EMIT controller.disconnectedFromSonar();
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/Application/Notices.h"
-#include "app/Controller/DataRateMeter.h"
+#include "app/Controller/ChannelHandOver.h"
+#include "app/Controller/ImageArrivalWatch.h"
+#include "app/Controller/LiveDataRate.h"
 #include "app/Controller/VisibleSonarsInbox.h"
 #include "app/SonarLog/ControllerTypes.h"
 
@@ -28,9 +30,11 @@ class MainController;
 // disconnecting (saving the parameters when the operator wants that).
 //
 // Every operation runs on the GUI thread. The subscriptions to the sonar run on the sonar library's threads and
-// only emit the controller's signals, count the data rate (told on the GUI thread while the sonar is connected), and
-// ask the GUI thread to take down the insufficient-power toast; everything that touches a toast or a box runs on the
-// GUI thread.
+// only emit the controller's signals (status events), hand the pings and network-configuration replies over to the
+// GUI thread (the latest only: a sonar that sends faster than the window takes them piles nothing up), count the
+// data rate (read and told on the GUI thread while the sonar is connected), and ask the GUI thread to take down the
+// insufficient-power toast; everything that touches a toast or a box runs on the GUI thread. So newImage,
+// newAttitude, newEnvironmentalConditions, newNetworkConfig and newDataRate are emitted on the GUI thread.
 class LiveSonar
 {
 public:
@@ -97,9 +101,6 @@ private:
     void applySavedParameters(Talvex::TalvexSonar& sonar);
     // On the channel thread, for every image.
     void takeDownPowerSupplyToastOnImage();
-    // On the channel thread, for every ping result: its attitude (version 2, or none measured) and its conditions,
-    // without what the sonar cannot measure.
-    void announceReadings(const std::vector<std::byte>& message, const Talvex::SonarCapabilities& capabilities);
 
     // Often enough for an operator watching the list, seldom enough that hundreds of sonars cost the window little.
     static constexpr std::chrono::milliseconds visibleSonarsInterval {100};
@@ -112,10 +113,9 @@ private:
     // While the latest list is emitted: the sonar that appeared alone since the list before.
     std::optional<std::uint32_t> appearedAlone;
     std::unique_ptr<Talvex::TalvexSonar> sonar;
-    // Counted on the channel thread; replaced only while no sonar is connected (no channel thread runs).
-    DataRateMeter dataRate;
-    // Changes with every connection and disconnection, on the GUI thread, which alone reads it.
-    std::uint64_t connectionNumber = 0;
+    ImageArrivalWatch imageArrivals {controller};
+    ChannelHandOver channelHandOver {controller, [this] { imageArrivals.imageShown(); }};
+    LiveDataRate dataRate {controller};
     std::uint8_t bandwidthLimit = 100;
     double speedOfSound = 0.0;
     double salinity = 0.0;

@@ -35,9 +35,11 @@ class LumoraApplication;
 // Threads. Construction, destruction, every slot and handler, every toast and message box: the GUI thread. The
 // status thread of discovery and the connected sonar's channel thread run the controller's subscriptions to the
 // sonar library, which only emit signals (and count the data rate); the player's thread runs its frame handling.
-// Signals emitted there reach every receiver on the GUI thread queued, with all argument types registered. The one
-// exception is newVisibleSonarsList: discovery's lists are handed to the GUI thread and emitted there, the latest one
-// once per turn of the event loop, so that lists coming faster than the window can show them never pile up.
+// Signals emitted there reach every receiver on the GUI thread queued, with all argument types registered. The
+// exceptions are what may come faster than the window can take it: discovery's lists (newVisibleSonarsList), the
+// live and played images with their readings (newImage, newAttitude, newEnvironmentalConditions, and framePlayed and
+// currentLogTime of a played frame), the sonar's network-configuration replies (newNetworkConfig) and the data rate
+// (newDataRate) are handed to the GUI thread and emitted there, the latest only, so that they never pile up.
 // No slot lets an exception out.
 //
 // A conversion or an export runs behind its progress dialog with the event loop running inside it, and so do the

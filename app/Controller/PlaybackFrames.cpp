@@ -2,15 +2,28 @@
 
 #include "app/Application/Notices.h"
 #include "app/Controller/MainController.h"
-#include "app/SonarLog/SonarEntries.h"
 
 #include <QMetaObject>
+#include <QThread>
 #include <exception>
+#include <iterator>
+#include <utility>
 
 namespace CorvaneNerith::TalvexLumora {
 
 PlaybackFrames::PlaybackFrames(MainController& controller)
     : controller(controller)
+    , handOver(
+          controller, [this](PlayedFrame&& played) { announce(std::move(played)); },
+          [](PlayedFrame& newer, PlayedFrame&& replaced) {
+              std::vector<FrameMark> overtaken = std::move(replaced.overtaken);
+              overtaken.push_back(replaced.mark);
+              if (overtaken.size() > maxOvertakenFrames) {
+                  overtaken.erase(overtaken.begin(),
+                      overtaken.begin() + static_cast<std::ptrdiff_t>(overtaken.size() - maxOvertakenFrames));
+              }
+              newer.overtaken = std::move(overtaken);
+          })
 {
 }
 
@@ -24,29 +37,44 @@ void PlaybackFrames::handleFrame(std::int32_t frame, Logging::DataEntry entry) n
     shownFrame = frame;
     // An exception would end the player's run (or leave a seek into the event loop): the frame is skipped instead.
     try {
-        SonarEntries::SonarReading reading;
+        PlayedFrame played;
+        played.mark = FrameMark {frame, entry.entryId};
+        played.timestamp = entry.timestamp;
         try {
-            reading = SonarEntries::readEntry(entry);
+            played.reading = SonarEntries::readEntry(entry);
         } catch (const std::exception& failure) {
             reportDamage(failure.what());
         }
         if (capabilities) {
-            SonarEntries::dropUnmeasured(reading, *capabilities);
+            SonarEntries::dropUnmeasured(played.reading, *capabilities);
         }
-        if (reading.image) {
-            Q_EMIT controller.newImage(*reading.image);
+        handOver.put(std::move(played));
+        // A seek: the operator sees the frame before the seek returns.
+        if (QThread::currentThread() == controller.thread()) {
+            handOver.deliverWaiting();
         }
-        if (reading.attitude) {
-            Q_EMIT controller.newAttitude(*reading.attitude);
-        }
-        if (reading.conditions) {
-            Q_EMIT controller.newEnvironmentalConditions(*reading.conditions);
-        }
-        Q_EMIT controller.framePlayed(frame, entry.entryId);
-        Q_EMIT controller.currentLogTime(entry.timestamp);
     } catch (...) {
         reportDamage("The frame could not be shown.");
     }
+}
+
+void PlaybackFrames::announce(PlayedFrame&& played)
+{
+    for (const FrameMark& overtaken : played.overtaken) {
+        Q_EMIT controller.framePlayed(overtaken.frame, overtaken.entryId);
+    }
+    SonarEntries::SonarReading& reading = played.reading;
+    if (reading.image) {
+        Q_EMIT controller.newImage(*reading.image);
+    }
+    if (reading.attitude) {
+        Q_EMIT controller.newAttitude(*reading.attitude);
+    }
+    if (reading.conditions) {
+        Q_EMIT controller.newEnvironmentalConditions(*reading.conditions);
+    }
+    Q_EMIT controller.framePlayed(played.mark.frame, played.mark.entryId);
+    Q_EMIT controller.currentLogTime(played.timestamp);
 }
 
 void PlaybackFrames::reportDamage(const char* reason) noexcept
@@ -69,6 +97,11 @@ void PlaybackFrames::reportDamage(const char* reason) noexcept
 std::int32_t PlaybackFrames::getShownFrame() const
 {
     return shownFrame;
+}
+
+bool PlaybackFrames::isFrameWaiting() const
+{
+    return handOver.isWaiting();
 }
 
 } // namespace CorvaneNerith::TalvexLumora

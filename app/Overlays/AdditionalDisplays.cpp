@@ -126,6 +126,7 @@ void AdditionalDisplays::configureSignals()
 
     connect(this, &AdditionalDisplays::newFrameRateReceived, fpsDisplay, &FpsDisplay::updateFrameRate);
     connect(this, &AdditionalDisplays::newDataRateReceived, fpsDisplay, &FpsDisplay::updateDataRate);
+    connect(this, &AdditionalDisplays::ratesCleared, fpsDisplay, &FpsDisplay::clearRates);
     connect(this, &AdditionalDisplays::newParams, sonarParamsDisplay, &SonarParametersDisplay::updateValues);
     connect(this, &AdditionalDisplays::newFirmwareVersion, statusDiagnosticsDisplay,
         &StatusDiagnosticsDisplay::setFirmwareVersion);

@@ -99,6 +99,8 @@ public:
 signals:
     void newFrameRateReceived(int frameRate);
     void newDataRateReceived(float megabitsPerSecond);
+    // The rates shown are no longer true (the sonar is lost): the frame-rate display shows none.
+    void ratesCleared();
     // The fan display must report the pointer without a pressed button: the zoom overlay or the mouse-position
     // display is switched on.
     void mouseTrackingRequired(bool required);

@@ -30,4 +30,10 @@ void FpsDisplay::clearDataRate()
     ui->dataRateLabel->clear();
 }
 
+void FpsDisplay::clearRates()
+{
+    updateFrameRate(0);
+    clearDataRate();
+}
+
 } // namespace CorvaneNerith::TalvexLumora

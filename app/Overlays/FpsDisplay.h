@@ -24,6 +24,8 @@ public slots:
     void updateDataRate(float megabitsPerSecond);
     // No data rate: a sonar or a log file begins, and only a connected sonar has one.
     void clearDataRate();
+    // No rates at all, as before any data came: the sonar is gone (lost), and what was counted is no longer true.
+    void clearRates();
 
 private:
     std::unique_ptr<Ui_FpsDisplay> ui;

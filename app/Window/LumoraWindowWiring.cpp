@@ -28,7 +28,9 @@
 // sequence; a component that joins a row adds its spy there.
 //
 // Every connection uses Qt's automatic type and every receiver lives on the GUI thread, so a controller signal
-// emitted on a sonar or player thread arrives queued, once, in the order of emission.
+// emitted on a sonar's status thread arrives queued, once, in the order of emission. Images (with their readings),
+// played frames, network-configuration replies and the data rate are handed to the GUI thread by the controller and
+// emitted there.
 #include "app/Application/LumoraApplication.h"
 #include "app/Application/Notices.h"
 #include "app/Controller/MainController.h"
@@ -210,6 +212,8 @@ void LumoraWindow::connectSignalsToGui()
         &DisplayControlToolbar::newEnvironmentalConditions);
     QObject::connect(
         controller, &MainController::newDataRate, displayControls, &DisplayControlToolbar::newDataRateReceived);
+    // A lost sonar sends nothing: what the frame-rate display showed of it is no longer true.
+    QObject::connect(controller, &MainController::sonarOffline, displayControls, &DisplayControlToolbar::ratesCleared);
     QObject::connect(settingsControls, &SettingsControls::keyboardShortcutsChanged, displayControls,
         &DisplayControlToolbar::loadShortcuts);
     QObject::connect(controller, &MainController::logTimeZoneRetrieved, displayControls,

@@ -113,24 +113,54 @@ TEST(VisibleSonarsInboxTest, HandsOverTheLatestListAndTheSonarThatAppearedAloneO
     EXPECT_EQ(taken->appearedAlone, std::optional<std::uint32_t>(9u)) << "kept, although the list is empty again";
 }
 
-TEST(DataRateMeterTest, HandsOnEachSecondsMegabitsWithTheFirstMessageOfALaterSecond)
+// A reading each second: the megabits that came since the reading before, per second; 0 once when nothing came after
+// traffic, then nothing until traffic comes again.
+TEST(DataRateMeterTest, ReadsTheMegabitsOfEachSecondAndZeroOnceWhenNothingCame)
 {
     std::int64_t now = 1000;
     DataRateMeter meter([&] { return now; });
-
-    EXPECT_EQ(meter.add(10000), std::optional<float>(0.0f)); // the first message ever reports nothing yet
-    for (int message = 1; message < 100; ++message) {
-        EXPECT_EQ(meter.add(10000), std::nullopt);
+    const std::optional<float> none;
+    const struct
+    {
+        const char* what;
+        int messages;
+        std::size_t bytes;
+        std::int64_t elapsedMs;
+        std::optional<float> expected;
+    } steps[] = {
+        {"nothing yet", 0, 0, 1000, none},
+        {"100 messages of 10,000 bytes in a second", 100, 10000, 1000, 8.0f},
+        {"one message of 125,000 bytes", 1, 125000, 1000, 1.0f},
+        {"a second without traffic", 0, 0, 1000, 0.0f},
+        {"another one", 0, 0, 1000, none},
+        {"traffic again, read late", 1, 250000, 2000, 1.0f},
+        {"no time has passed", 1, 1000, 0, none},
+        {"what came meanwhile counts with the next reading", 0, 0, 1000, 0.008f},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (int message = 0; message < step.messages; ++message) {
+            meter.count(step.bytes);
+        }
+        now += step.elapsedMs;
+        const std::optional<float> rate = meter.read();
+        ASSERT_EQ(rate.has_value(), step.expected.has_value());
+        if (rate) {
+            EXPECT_NEAR(*rate, *step.expected, 1e-5f);
+        }
     }
-    now = 1001;
-    const auto firstSecond = meter.add(125000); // 100 messages of 10,000 bytes: 8 Mbit
-    ASSERT_TRUE(firstSecond.has_value());
-    EXPECT_NEAR(*firstSecond, 8.0f, 1e-4f);
-    // Seconds without traffic give nothing; the next message reports the last second that had some.
-    now = 1005;
-    const auto secondSecond = meter.add(1);
-    ASSERT_TRUE(secondSecond.has_value());
-    EXPECT_NEAR(*secondSecond, 1.0f, 1e-6f);
+
+    // A new sonar: what came before does not count, and nothing is read until it sends.
+    meter.count(1000000);
+    now += 1000;
+    meter.restart();
+    now += 1000;
+    EXPECT_EQ(meter.read(), none);
+    meter.count(125000);
+    now += 1000;
+    EXPECT_EQ(meter.read(), std::optional<float>(1.0f));
+    now += 1000;
+    EXPECT_EQ(meter.read(), std::optional<float>(0.0f));
 }
 
 class SavedSonarParametersTest : public ::testing::Test

@@ -289,6 +289,8 @@ TEST_F(DisplayControlToolbarTest, EveryRelayedValueReachesItsDisplayFromAnotherT
             [](const QWidget& f) { return text(f, "EnvironmentalConditionsDisplay", "pressure") != "-"; }},
         {"data rate", [](C& c) { Q_EMIT c.newDataRate(12.345f); },
             [](const QWidget& f) { return text(f, "FpsDisplay", "dataRateLabel") == "(12.35Mb/s)"; }},
+        {"sonar lost: no rates", [](C& c) { Q_EMIT c.sonarOffline(); },
+            [](const QWidget& f) { return text(f, "FpsDisplay", "dataRateLabel").isEmpty(); }},
         {"log zone and time",
             [](C& c) {
                 Q_EMIT c.logTimeZoneRetrieved("Asia/Tokyo");

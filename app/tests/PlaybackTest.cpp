@@ -68,7 +68,7 @@ public:
         const std::lock_guard<std::mutex> lock(mutex);
         return frames.size();
     }
-    // From now on a frame from a playback thread is one too many.
+    // From now on a frame from a playback thread is one too many (frames are announced on the GUI thread).
     void close()
     {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -504,17 +504,20 @@ TEST_F(PlaybackTest, TimeStampsThatStepBackDoNotRushTheFramesAfterThem)
     }
     open(path);
     FrameRecord record(controller);
+    const auto started = std::chrono::steady_clock::now();
     controller.beginPlayback();
     ASSERT_TRUE(waitUntil([&] { return record.size() >= 16; }));
     controller.stopPlayback();
 
-    // Frame 4 steps back; frames 5 to 16 are 33 ms apart each. Delivered at once they would take next to nothing;
-    // waited for, about 400 ms. Half of that bounds what the player controls, not how fast the machine is.
+    // Frames 1 to 3 are 33 ms apart, frame 4 steps back, frames 5 to 16 are 33 ms apart each. Delivered at once after
+    // the step they would come about 100 ms after the start; waited for, about 500 ms. The window takes frames later
+    // than they are played, never earlier: the start and half of the wait after the step bound what the player
+    // controls, not how fast the machine is.
     const auto frames = record.getFrames();
     const auto times = record.getTimes();
     ASSERT_EQ(frames[3], 4);
     ASSERT_EQ(frames[15], 16);
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(times[15] - times[3]).count(), 12 * 33 / 2);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(times[15] - started).count(), 3 * 33 + 12 * 33 / 2);
 }
 
 TEST_F(PlaybackTest, ALogFileOnTheCommandLineOpensForPlayback)

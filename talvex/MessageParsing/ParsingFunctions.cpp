@@ -6,6 +6,7 @@
 #include "talvex/MessageParsing/PingResultExtent.h"
 #include "talvex/WireLayout.h"
 
+#include <cmath>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -83,6 +84,16 @@ PingResult parsePingResult(const std::vector<std::byte>& message, const PingLayo
     for (std::size_t beam = 0; beam < beams; ++beam) {
         bearings[beam] = readI16(bytes + layout.fixedSize + 2 * beam);
     }
+    // The fan spans the first to the last bearing: where they meet (one beam, or a spoilt list) it has no width and
+    // nothing can be drawn.
+    if (bearings.front() == bearings.back()) {
+        throw BadlyFormedMessageError();
+    }
+    // The display works in single precision: a range that is no number there draws "nanm" labels and no fan.
+    const double range = readF64(bytes + layout.range);
+    if (!std::isfinite(static_cast<float>(range))) {
+        throw BadlyFormedMessageError();
+    }
 
     const std::byte* image = bytes + imageOffset;
     std::vector<std::uint8_t> samples;
@@ -94,7 +105,7 @@ PingResult parsePingResult(const std::vector<std::byte>& message, const PingLayo
         samples.assign(first, first + imageSize);
     }
 
-    return PingResult {TalvexImage(beams, rangeLines, readF64(bytes + layout.range), readF64(bytes + layout.gain),
+    return PingResult {TalvexImage(beams, rangeLines, range, readF64(bytes + layout.gain),
                            readF64(bytes + layout.frequency), std::move(bearings), std::move(samples)),
         readConditions(bytes, layout)};
 }

@@ -33,7 +33,9 @@ constexpr int getPingResultLayoutVersion(std::uint16_t messageVersion)
 // Ping-result parsers. The caller picks the parser from the header; the parsers themselves look at neither the
 // magic, the type nor the version. They throw when the bytes are shorter than the fixed part or the bearings, when
 // the image bytes end beyond the message, when the image has no beams or no range lines, or when it holds fewer than
-// beams x range lines samples. Extra samples are kept. Pressure and temperature arrive in pascal and kelvin; the
+// beams x range lines samples; and when the ping cannot be drawn: its first and last bearings are the same (a fan of
+// no width, as every image of one beam is), or its range is not a finite number in single precision (NaN, an
+// infinity, or beyond the float range). Extra samples are kept; gain and frequency pass as reported. Pressure and temperature arrive in pascal and kelvin; the
 // salinity and the attitude pass through as reported.
 CN_TALVEX_EXPORT PingResult parseSimplePingResult(const std::vector<std::byte>& message);
 CN_TALVEX_EXPORT PingResultV2 parseSimplePingResultV2(const std::vector<std::byte>& message);

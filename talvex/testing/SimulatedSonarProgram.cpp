@@ -41,7 +41,8 @@ What it sends:
   --ping-version V         header version of its ping results: 2 gives the version-2 layout (with pitch and roll),
                            any other the version-1 layout (default 2)
   --sample-depth 8|4       bits a sample; 4-bit samples travel two to a byte (default 8)
-  --image BEAMSxLINES      image size, beams by range lines (default 256x500)
+  --image BEAMSxLINES      image size, beams by range lines (default 256x500); at most 32 MiB of image bytes (of
+                           4-bit samples, twice as many samples)
   --pattern scene|ramp     a sonar scene that moves from ping to ping (seabed, post, school of fish), or a ramp of
                            values that is easy to check (default scene)
   --no-pacing              answer every fire message at once; by default it answers at the ping rate each fire
@@ -199,9 +200,8 @@ Options parseOptions(const std::vector<std::string>& arguments)
             }
             options.beams = static_cast<std::uint16_t>(parseNumber(option, size.substr(0, times), 0xFFFF));
             options.rangeLines = static_cast<std::uint16_t>(parseNumber(option, size.substr(times + 1), 0xFFFF));
-            if (options.beams == 0 || options.rangeLines == 0
-                || std::uint64_t {options.beams} * options.rangeLines > (32u << 20) - 65536) {
-                throw UsageError("--image needs at least one beam and one range line, and at most 32 MiB of samples.");
+            if (options.beams == 0 || options.rangeLines == 0) {
+                throw UsageError("--image needs at least one beam and one range line.");
             }
         } else if (option == "--pattern") {
             const std::string& pattern = value();
@@ -232,6 +232,11 @@ Options parseOptions(const std::vector<std::string>& arguments)
         } else {
             throw UsageError("Unknown option \"" + option + "\".");
         }
+    }
+    // What the program's channel takes in one message (a little less, for the fixed part and the bearings).
+    const std::uint64_t samples = std::uint64_t {options.beams} * options.rangeLines;
+    if ((options.sampleDepth == 4 ? (samples + 1) / 2 : samples) > (32u << 20) - 65536) {
+        throw UsageError("--image and --sample-depth give more than 32 MiB of image bytes.");
     }
     return options;
 }

@@ -2,6 +2,7 @@
 #include "talvex/MessageParsing/ParsingFunctions.h"
 #include "talvex/testing/PingResultWriter.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -284,7 +285,7 @@ TEST(MessageParsing, ExtraSamplesBeyondTheImageAreKept)
 TEST(MessageParsing, ImageMayLieAnywhereInsideTheMessage)
 {
     // Image bytes taken from inside the fixed part, and an image ending exactly at the last byte.
-    auto message = Testing::writePingResult(PingLayout::Version1, Testing::makePingContent(PingLayout::Version1, 1, 4));
+    auto message = Testing::writePingResult(PingLayout::Version1, Testing::makePingContent(PingLayout::Version1, 2, 2));
     Testing::putU32(message, 110, 21);
     Testing::putU32(message, 114, 4);
     EXPECT_EQ(parseSimplePingResult(message).image.getData().size(), 4u);
@@ -301,6 +302,7 @@ TEST(MessageParsing, MalformedPingResultsAreRefused)
         const char* what;
         Spoil spoil;
     };
+    const auto rangeField = [](PingLayout layout) -> std::size_t { return layout == PingLayout::FullFire ? 25 : 21; };
     const auto imageOffset = [](const std::vector<std::byte>& m, PingLayout layout) {
         return static_cast<std::uint32_t>(Testing::getBytes(m, Testing::imageOffsetField(layout), 4));
     };
@@ -335,6 +337,23 @@ TEST(MessageParsing, MalformedPingResultsAreRefused)
             [](auto& m, auto layout) { Testing::putU32(m, Testing::imageSizeField(layout), 4 * 4 - 1); }},
         {"more range lines than samples",
             [](auto& m, auto layout) { Testing::putU16(m, Testing::rangeLinesField(layout), 0xFFFF); }},
+        // Pings that cannot be drawn.
+        {"a single beam", [](auto& m, auto layout) { Testing::putU16(m, Testing::beamsField(layout), 1); }},
+        {"first and last bearings the same",
+            [](auto& m, auto layout) {
+                const std::size_t first = Testing::fixedPartSize(layout);
+                Testing::putU16(m, first + 2 * 3, static_cast<std::uint16_t>(Testing::getBytes(m, first, 2)));
+            }},
+        {"range not a number", [&](auto& m, auto layout) { Testing::putF64(m, rangeField(layout), std::nan("")); }},
+        {"range infinite",
+            [&](auto& m, auto layout) {
+                Testing::putF64(m, rangeField(layout), std::numeric_limits<double>::infinity());
+            }},
+        {"range minus infinite",
+            [&](auto& m, auto layout) {
+                Testing::putF64(m, rangeField(layout), -std::numeric_limits<double>::infinity());
+            }},
+        {"range beyond single precision", [&](auto& m, auto layout) { Testing::putF64(m, rangeField(layout), 1e39); }},
     };
 
     for (auto layout : {PingLayout::Version1, PingLayout::Version2, PingLayout::FullFire}) {

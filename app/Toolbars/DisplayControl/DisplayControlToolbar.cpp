@@ -136,6 +136,7 @@ void DisplayControlToolbar::configureSignalsToUi()
 {
     relay(&DisplayControlToolbar::newFrameRateReceived, &AdditionalDisplays::newFrameRateReceived);
     relay(&DisplayControlToolbar::newDataRateReceived, &AdditionalDisplays::newDataRateReceived);
+    relay(&DisplayControlToolbar::ratesCleared, &AdditionalDisplays::ratesCleared);
     relay(&DisplayControlToolbar::newMousePosition, &AdditionalDisplays::newMousePosition);
     relay(&DisplayControlToolbar::newParams, &AdditionalDisplays::newParams);
     relay(&DisplayControlToolbar::sonarDetailsReceived, &AdditionalDisplays::sonarDetailsReceived);

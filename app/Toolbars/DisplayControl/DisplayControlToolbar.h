@@ -70,6 +70,7 @@ signals:
     // Relays to the overlay display manager, and its request for mouse tracking.
     void newFrameRateReceived(int frameRate);
     void newDataRateReceived(float megabitsPerSecond);
+    void ratesCleared();
     void mouseTrackingRequired(bool required);
     void newMousePosition(double x, double y, double r, double theta);
     void newParams(const CorvaneNerith::Talvex::TalvexImage& image);

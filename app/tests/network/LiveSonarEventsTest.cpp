@@ -3,6 +3,8 @@
 #include "app/tests/network/LiveSonarFixture.h"
 
 #include <QSignalSpy>
+#include <cmath>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <set>
@@ -123,6 +125,31 @@ TEST_F(SonarEventsTest, ALostSonarIsShownUntilItReturnsOrDisconnectedWhenItCanno
     EXPECT_TRUE(waitForToast("Failed to reconnect to the sonar."));
     EXPECT_TRUE(waitForToastGone(sonarLost));
     EXPECT_TRUE(window.windowTitle().isEmpty());
+}
+
+// A connected sonar that sends no images is told after a few seconds, also while it sends only pings that cannot be
+// drawn (a range that is no number is refused as damaged, live as in playback); the next image takes the notice down.
+TEST_F(SonarEventsTest, ASonarThatSendsNoImagesIsToldUntilTheNextImage)
+{
+    const QString noImages = "No images are arriving from the sonar.";
+    const auto sonar = startSonar(makeIdentity(31006));
+    sonar->setMisbehaviour(SimulatedSonar::Misbehaviour::Silence); // images only when the test sends one
+    connectTo(*sonar);
+    ASSERT_TRUE(waitUntil([&] { return Testing::isToastShown(window, noImages); }, 15000));
+
+    auto undrawable = sonar->makePingResult(0, 1);
+    const double notANumber = std::nan("");
+    std::memcpy(undrawable.data() + 21, &notANumber, sizeof notANumber); // the range of the version-1 layout
+    ASSERT_TRUE(sonar->send(undrawable));
+    // A reply sent after it reaches the window after anything the ping would have brought.
+    ASSERT_TRUE(sonar->send(sonar->makeMessage(networkConfigType, 0, 12)));
+    ASSERT_TRUE(waitUntil([&] { return log.count("newNetworkConfig") == 1; }));
+    EXPECT_EQ(log.count("newImage"), 0);
+    EXPECT_TRUE(Testing::isToastShown(window, noImages));
+
+    ASSERT_TRUE(sonar->send(sonar->makePingResult(1, 1)));
+    ASSERT_TRUE(waitUntil([&] { return log.count("newImage") == 1; }));
+    EXPECT_TRUE(waitForToastGone(noImages));
 }
 
 // The threads of this process that the program started itself, by id: they carry the process's own name, while Qt

@@ -143,4 +143,35 @@ TEST_F(OverlayReadingsLiveTest, RatesAreThoseOfTheMoment)
     controller.closeLogFile();
 }
 
+// A sonar that falls silent shows a data rate of 0 a second later instead of its last rate; once it is lost the
+// frame-rate display shows no rates at all, as before any data came, until the sonar sends again.
+TEST_F(OverlayReadingsLiveTest, RatesFallToZeroWhenTheSonarFallsSilentAndAreClearedWhenItIsLost)
+{
+    const auto sonar = startSonarWith(36004, 0);
+    connectTo(*sonar);
+    const auto dataRate = [&] { return text("FpsDisplay", "dataRateLabel"); };
+    const auto frameRate = [&] { return text("FpsDisplay", "frameRateLabel"); };
+    const QString zero = "(0.00Mb/s)";
+    ASSERT_TRUE(waitUntil([&] { return dataRate().endsWith("Mb/s)") && dataRate() != zero; }))
+        << dataRate().toStdString();
+
+    sonar->setMisbehaviour(SimulatedSonar::Misbehaviour::Silence);
+    EXPECT_TRUE(waitUntil([&] { return dataRate() == zero; })) << dataRate().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return frameRate() == "0"; })) << frameRate().toStdString();
+
+    // Imaging again, then lost: its broadcasts stop.
+    sonar->setMisbehaviour(SimulatedSonar::Misbehaviour::None);
+    sonar->send(sonar->makePingResult(0, 1));
+    ASSERT_TRUE(waitUntil([&] { return dataRate() != zero && frameRate() != "0"; }))
+        << dataRate().toStdString() << " " << frameRate().toStdString();
+    sonar->stopBroadcasting();
+    ASSERT_TRUE(waitForToast("The sonar has been disconnected. Reconnect to continue operation."));
+    EXPECT_TRUE(waitUntil([&] { return dataRate().isEmpty() && frameRate() == "0"; }))
+        << dataRate().toStdString() << " " << frameRate().toStdString();
+    // Back: the rates come again.
+    sonar->startBroadcasting(50ms);
+    EXPECT_TRUE(waitUntil([&] { return dataRate().endsWith("Mb/s)") && dataRate() != zero; }, 10000))
+        << dataRate().toStdString();
+}
+
 } // namespace

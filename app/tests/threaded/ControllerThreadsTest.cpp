@@ -1,4 +1,4 @@
-// The controller's work on the sonar library's threads (images, raw messages and the data rate on the channel
+// The controller's work on the sonar library's threads (images, raw messages and the data-rate count on the channel
 // thread, discovery and status on the status thread) against the GUI thread connecting, changing parameters,
 // disconnecting and destroying the controller while images flow. Meant for ThreadSanitizer as much as for the
 // outcome.
@@ -21,7 +21,7 @@ TEST(ControllerThreadsTest, ConnectingChangingAndDisconnectingWhileImagesFlow)
     VisibleSonarMap visible;
     QObject::connect(controller.get(), &MainController::newVisibleSonarsList, controller.get(),
         [&](const VisibleSonarMap& list) { visible = list; });
-    // Counted where the controller emits them: on the channel thread.
+    // Counted where the controller emits them: handed over from the channel thread and emitted on the GUI thread.
     std::atomic<int> images {0};
     std::atomic<int> rates {0};
     QObject::connect(
