@@ -270,10 +270,15 @@ TEST_F(SqliteLogFileReadingTest, DamagedPagesAreReportedNotHidden)
             ASSERT_TRUE(log->logData({0, sonar.dataSourceId, 0, patternBytes(60, static_cast<std::uint32_t>(i)), i}));
         }
     }
+    // A page of the entries and one of the index of entries by source, through which the entries of sources of a
+    // type are found.
     const auto leaf = std::get<std::int64_t>(*queryValue(
         path, "SELECT pageno FROM dbstat WHERE name = 'data' AND pagetype = 'leaf' ORDER BY path LIMIT 1 OFFSET 3;"));
+    const auto indexLeaf = std::get<std::int64_t>(
+        *queryValue(path, "SELECT pageno FROM dbstat WHERE name = 'dataDataSourceIndex' AND pagetype = 'leaf';"));
     std::string content = readFile(path);
     content[pageOffset(path, leaf)] = '\x00';
+    content[pageOffset(path, indexLeaf)] = '\x00';
     writeFile("damaged.talvex", content);
 
     SqliteLogFile log {fs::path(path)};
