@@ -181,9 +181,16 @@ bool SqliteLogFile::SqliteLogFilePrivate::entryIndex(
         return !failed;
     }
     entryIds.reserve(static_cast<std::size_t>(*count));
-    SqliteQuery query(database, "SELECT entryId " + selection + " ORDER BY entryId;");
+    // Sorted here: ordered by SQLite, the ids would come through a sort of its own or along the entries themselves,
+    // payloads and all, where the index of entries by source holds them in order for each source.
+    SqliteQuery query(database, "SELECT entryId " + selection + ";");
     filter.bindParameters(query);
-    return forEachRow(query, [&](const SqliteQuery& row) { entryIds.push_back(columnOr<std::int32_t>(row, 0)); });
+    const bool whole
+        = forEachRow(query, [&](const SqliteQuery& row) { entryIds.push_back(columnOr<std::int32_t>(row, 0)); });
+    if (!std::is_sorted(entryIds.begin(), entryIds.end())) {
+        std::sort(entryIds.begin(), entryIds.end());
+    }
+    return whole;
 }
 
 bool SqliteLogFile::SqliteLogFilePrivate::entries(std::int32_t first, std::int32_t last,

@@ -128,12 +128,23 @@ TEST_F(EntrySelectionTest, EntryIndexFollowsTheFilter)
         {"unknown sources", {{}, {}, {CN_LogDataSourceType_Unknown}}, {4, 5}},
         {"both source types", {{}, {}, {CN_LogDataSourceType_Unknown, CN_LogDataSourceType_Sonar}}, {1, 2, 3, 4, 5}},
         {"type 1 of sonar sources", {{1}, {}, {CN_LogDataSourceType_Sonar}}, {1, 3}},
+        {"source 1 of sonar sources", {{}, {1}, {CN_LogDataSourceType_Sonar}}, {1, 2, 3}},
+        {"source 2 of sonar sources", {{}, {2}, {CN_LogDataSourceType_Sonar}}, {}},
+        {"type 0 of source 2 of both types",
+            {{0, 0}, {2, 2}, {CN_LogDataSourceType_Sonar, CN_LogDataSourceType_Unknown, CN_LogDataSourceType_Sonar}},
+            {4}},
         {"no such source", {{}, {7}, {}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(log->getEntryIndex(c.filter), c.expected);
     }
+    // An entry of a source the file lacks, as another writer may leave one, is selected by no filter.
+    execute(pathOf("five.talvex"),
+        "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (1006, 0, 9, 0, x'');");
+    EXPECT_EQ(log->getEntryIndex({}), (std::vector<std::int32_t> {1, 2, 3, 4, 5}));
+    EXPECT_EQ(log->getEntryIndex({{}, {}, {CN_LogDataSourceType_Unknown, CN_LogDataSourceType_Sonar}}),
+        (std::vector<std::int32_t> {1, 2, 3, 4, 5}));
     EXPECT_EQ(log->getFirstEntryId(), 1);
     EXPECT_EQ(log->getLastEntryId(), 5);
     EXPECT_EQ(log->getEntryCount(), 5);
