@@ -360,23 +360,27 @@ TEST_F(LegacyLogConversionTest, ATemporaryFileThatCannotBeMadeIsAConversionError
 {
     const std::vector<std::byte> original = legacyFile({legacyItem(7, 1.0, bytesOfSize(3, 0))});
     fs::create_directory(folder.getPath() / "name");
-    const std::string longPaths[] = {
-        (folder.getPath() / "name" / (std::string(245, 'n') + ".talvex")).string(),
-        CorvaneNerith::Testing::makePathOfLength(folder.getPath() / "path", 505, ".talvex").string(),
+    const std::string notCreated = "The converted log file could not be created: Could not create the log file: ";
+    const struct
+    {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {(folder.getPath() / "name" / (std::string(245, 'n') + ".talvex")).string(), notCreated + "File name too long"},
+        {CorvaneNerith::Testing::makePathOfLength(folder.getPath() / "path", 505, ".talvex").string(),
+            notCreated + "Could not open database. The path is too long."},
     };
-    for (const std::string& longPath : longPaths) {
-        SCOPED_TRACE(longPath.size());
-        writeFileBytes(longPath, original);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        writeFileBytes(c.path, original);
         try {
-            convertLegacyLog(longPath, config);
+            convertLegacyLog(c.path, config);
             ADD_FAILURE() << "converted";
         } catch (const ConversionError& error) {
-            EXPECT_STREQ(error.what(),
-                "The converted log file could not be created: Could not create the log file: Could not open "
-                "database. The path is too long.");
+            EXPECT_EQ(error.what(), c.message);
         }
-        EXPECT_EQ(readFileBytes(longPath), original);
-        EXPECT_EQ(folderContents(fs::path(longPath).parent_path()).size(), 1u);
+        EXPECT_EQ(readFileBytes(c.path), original);
+        EXPECT_EQ(folderContents(fs::path(c.path).parent_path()).size(), 1u);
     }
 }
 

@@ -139,15 +139,16 @@ TEST_F(EntrySelectionTest, EntryIndexFollowsTheFilter)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(log->getEntryIndex(c.filter), c.expected);
     }
+    EXPECT_EQ(log->getFirstEntryId(), 1);
+    EXPECT_EQ(log->getLastEntryId(), 5);
+    EXPECT_EQ(log->getEntryCount(), 5);
+
     // An entry of a source the file lacks, as another writer may leave one, is selected by no filter.
     execute(pathOf("five.talvex"),
         "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (1006, 0, 9, 0, x'');");
     EXPECT_EQ(log->getEntryIndex({}), (std::vector<std::int32_t> {1, 2, 3, 4, 5}));
     EXPECT_EQ(log->getEntryIndex({{}, {}, {CN_LogDataSourceType_Unknown, CN_LogDataSourceType_Sonar}}),
         (std::vector<std::int32_t> {1, 2, 3, 4, 5}));
-    EXPECT_EQ(log->getFirstEntryId(), 1);
-    EXPECT_EQ(log->getLastEntryId(), 5);
-    EXPECT_EQ(log->getEntryCount(), 5);
 }
 
 // Whatever the level, a reader gets back the bytes that were logged; the file holds the blob when it compresses.
