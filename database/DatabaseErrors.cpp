@@ -49,7 +49,10 @@ QueryPreparationError::~QueryPreparationError() = default;
 std::string describeFailureCause(int resultCode, int systemError)
 {
     std::string cause;
-    if (systemError != 0) {
+    if (systemError == ENAMETOOLONG) {
+        // The system's "File name too long" also stands for SQLite's limit on a whole path, far below the system's.
+        cause = "The path is too long";
+    } else if (systemError != 0) {
         cause = std::generic_category().message(systemError);
     } else if ((resultCode & 0xff) == SQLITE_FULL) {
         // SQLite keeps no error number for a write the disk had no room for.
@@ -65,6 +68,14 @@ std::string describeFailureCause(int resultCode, int systemError)
         cause.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(cause.front())));
     }
     return cause;
+}
+
+std::string describeError(const std::exception& failure)
+{
+    if (const auto* accessError = dynamic_cast<const DatabaseAccessError*>(&failure)) {
+        return accessError->describe();
+    }
+    return failure.what();
 }
 
 } // namespace CorvaneNerith::Database

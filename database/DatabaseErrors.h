@@ -48,8 +48,13 @@ public:
 };
 
 // Why a file could not be opened, read or written, as an operator can act on it: the system's own words for its
-// error number ("Permission denied", "Read-only file system", "No space left on device"), else the meaning of
-// SQLite's result code; empty when neither says anything. Starts with a capital, without a full stop.
+// error number ("Permission denied", "Read-only file system", "No space left on device"; "The path is too long" for a
+// path or a name in it longer than SQLite or the file system takes), else the meaning of SQLite's result code; empty
+// when neither says anything. Starts with a capital, without a full stop.
 CN_DATABASE_EXPORT std::string describeFailureCause(int resultCode, int systemError);
+
+// What an operator is told of a failure: describe() of a DatabaseAccessError, with why where that is known, else the
+// exception's own message.
+CN_DATABASE_EXPORT std::string describeError(const std::exception& failure);
 
 } // namespace CorvaneNerith::Database

@@ -2,12 +2,15 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <vector>
 
 namespace CorvaneNerith::Database {
 
@@ -94,6 +97,28 @@ std::string immutableUri(const std::string& path)
     return uri + "?immutable=1";
 }
 
+// The most that SQLite adds to a database's full path for the files it keeps beside it ("-journal").
+constexpr std::size_t besideFileSuffixRoom = 8;
+
+// Whether SQLite's file layer refuses path for its length. It takes full paths (made absolute, symbolic links
+// followed) of at most its own maximum, 512 bytes for the usual layer, less room for the name of a journal beside the
+// file: far less than the system takes.
+bool isTooLongForFileLayer(const std::string& path, const char* fileLayer)
+{
+    sqlite3_vfs* layer = sqlite3_vfs_find(fileLayer);
+    if (layer == nullptr || layer->xFullPathname == nullptr || layer->mxPathname <= 0) {
+        return false;
+    }
+    // Room for the longest path the system takes, so that the layer makes the full path whatever its length; one it
+    // cannot make says nothing about the length.
+    std::vector<char> fullPath(2 * PATH_MAX, '\0');
+    const int made = layer->xFullPathname(layer, path.c_str(), static_cast<int>(fullPath.size()), fullPath.data());
+    if ((made & 0xff) != SQLITE_OK) {
+        return false;
+    }
+    return std::strlen(fullPath.data()) + besideFileSuffixRoom > static_cast<std::size_t>(layer->mxPathname);
+}
+
 // SQLite could not make or open the shared index of a write-ahead journal, which a reader needs.
 bool lacksSharedIndex(int code)
 {
@@ -121,17 +146,20 @@ public:
         simpleQueryError = nullptr;
     }
 
-    // Throws DatabaseAccessError, with why when SQLite or the system said, when SQLite cannot open path. When the file
-    // was to be made, SQLite's own error number is that of its last attempt, to open for reading what does not
-    // exist: the folder says why.
-    void open(const std::string& path, int flags, const char* fileLayer, bool creating)
+    // Throws DatabaseAccessError, with why when SQLite or the system said, when SQLite cannot open name, the file
+    // path or its URI. A path too long for SQLite fails without a word of the system's. When the file was to be made,
+    // SQLite's own error number is that of its last attempt, to open for reading what does not exist: the folder says
+    // why.
+    void open(const std::string& name, int flags, const char* fileLayer, const std::string& path, bool creating)
     {
-        if (sqlite3_open_v2(path.c_str(), &connection, flags, fileLayer) == SQLITE_OK) {
+        if (sqlite3_open_v2(name.c_str(), &connection, flags, fileLayer) == SQLITE_OK) {
             return;
         }
         const int code = sqlite3_extended_errcode(connection);
         int systemError = sqlite3_system_errno(connection);
-        if (creating) {
+        if (isTooLongForFileLayer(path, fileLayer)) {
+            systemError = ENAMETOOLONG;
+        } else if (creating) {
             if (const int folderError = folderWriteError(path)) {
                 systemError = folderError;
             }
@@ -172,7 +200,7 @@ SqliteDatabase::SqliteDatabase(const std::string& givenPath, OpenMode mode)
     if (!exists && mode != OpenMode::ReadWriteCreate) {
         throw DatabaseAccessError(DatabaseAccessError::cannotCreateMessage);
     }
-    d->open(path, static_cast<int>(mode), nullptr, !exists);
+    d->open(path, static_cast<int>(mode), nullptr, path, !exists);
 }
 
 SqliteDatabase SqliteDatabase::openReadOnly(const std::string& givenPath)
@@ -186,15 +214,15 @@ SqliteDatabase SqliteDatabase::openReadOnly(const std::string& givenPath)
     SqliteDatabase database;
     std::error_code error;
     if (!isInWriteAheadMode(*header)) {
-        database.d->open(path, readOnly, nullptr, false);
+        database.d->open(path, readOnly, nullptr, path, false);
     } else if (!std::filesystem::exists(path + "-wal", error)) {
-        database.d->open(immutableUri(path), readOnly | SQLITE_OPEN_URI, nullptr, false);
+        database.d->open(immutableUri(path), readOnly | SQLITE_OPEN_URI, nullptr, path, false);
     } else {
-        database.d->open(path, readOnly, nullptr, false);
+        database.d->open(path, readOnly, nullptr, path, false);
         if (!database.d->canRead() && lacksSharedIndex(database.getLastErrorCode())
             && sqlite3_vfs_find(lockFreeFileLayer) != nullptr) {
             database.d = std::make_unique<SqliteDatabasePrivate>();
-            database.d->open(path, readOnly, lockFreeFileLayer, false);
+            database.d->open(path, readOnly, lockFreeFileLayer, path, false);
             // Before the first read, so that the index is never looked for beside the file.
             database.executeSimpleQuery("PRAGMA locking_mode = EXCLUSIVE;");
         }

@@ -28,6 +28,18 @@ struct CN_LOGGING_EXPORT EntryIndexFilter
     // Binds the parameters that toWhereClause names.
     void bindParameters(Database::SqliteQuery& query) const;
 
+    // The same filter with each value once, in the order of first appearance: a list as long as a file's data sources
+    // (a million in a hostile file, whose ids take at most 256 values) would make a statement that SQLite refuses or
+    // takes minutes to prepare.
+    EntryIndexFilter withoutDuplicates() const;
+
+    // "FROM …" and the conditions that select the entries toWhereClause selects, in no order, for a query of entry ids
+    // alone. Where the filter names types of data sources, the entries are found through the ids of the sources of
+    // those types, by the index of entries by source, and not through the join, along which SQLite reads every entry
+    // of the file, payload and all; both forms select the same entries (none whose source is missing) and name the
+    // same parameters.
+    std::string toEntryIdSelection() const;
+
     // Appends "<column> IN (<prefix>0, <prefix>1, ...)" for count parameters; false, appending nothing, for none.
     static bool addColumnFilter(
         std::string& clause, const std::string& column, std::size_t count, const std::string& parameterPrefix);

@@ -9,6 +9,7 @@
 #include "logging/SqliteLogFileTexts.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <cstddef>
 #include <filesystem>
@@ -149,6 +150,17 @@ bool copyDataSources(const LogFileInterface& source, LogFileFiller& target, Fail
     std::vector<DataSourceProperty> properties;
     if (!source.tryGetDataSources(sources) || !source.tryGetAllDataSourceProperties(properties)) {
         return failure.ofSource(source);
+    }
+    // Two sources of one id in memory had ids in the file that do not fit its 8 bits (a hostile file may declare a
+    // million): the copy could not keep them apart.
+    std::bitset<256> ids;
+    for (const DataSource& dataSource : sources) {
+        const auto bit = static_cast<std::uint8_t>(dataSource.dataSourceId);
+        if (ids.test(bit)) {
+            return failure.set(
+                "The log file declares data sources with ids beyond the 256 (-128 to 127) that a log file can hold.");
+        }
+        ids.set(bit);
     }
     for (const DataSource& dataSource : sources) {
         if (!target.getFile().addDataSource(dataSource)) {

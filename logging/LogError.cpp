@@ -1,5 +1,6 @@
 #include "logging/LogError.h"
 
+#include "database/DatabaseErrors.h"
 #include "logging/LogFile_p.h"
 
 #include <exception>
@@ -25,7 +26,7 @@ void storeCurrentException(CN_LogError_p* error) noexcept
     try {
         throw;
     } catch (const std::exception& exception) {
-        storeError(error, exception.what());
+        storeError(error, Database::describeError(exception));
     } catch (...) {
         storeError(error, unknownErrorText);
     }

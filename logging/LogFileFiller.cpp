@@ -1,5 +1,6 @@
 #include "logging/LogFileFiller.h"
 
+#include "database/DatabaseErrors.h"
 #include "database/SqliteDatabase.h"
 #include "database/Transaction.h"
 #include "logging/DatabaseFiles.h"
@@ -61,7 +62,7 @@ std::string creationFailure(const std::filesystem::path& path, const std::except
         return std::strerror(errno);
     }
     // The creation's own message, without the prefix that LogFileCreationError adds again.
-    const std::string message = failure.what();
+    const std::string message = Database::describeError(failure);
     const LogFileCreationError prefixed("");
     const std::string prefix = prefixed.what();
     return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
@@ -223,7 +224,7 @@ std::unique_ptr<SqliteLogFile> LogFileFiller::place()
     } catch (const std::exception& failure) {
         // Renamed there without replacing anything, so it is the filler's own to remove.
         DatabaseFiles::removeDatabaseFiles(destination);
-        d->fail(failure.what());
+        d->fail(Database::describeError(failure));
         return nullptr;
     }
 }

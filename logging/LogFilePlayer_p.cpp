@@ -103,11 +103,14 @@ public:
             std::remove_if(dataSources.begin(), dataSources.end(),
                 [&](const DataSource& source) { return !Algorithms::contains(wantedTypes, source.type); }),
             dataSources.end());
+        // The entries of the kept sources, selected by the sources' types: a condition naming every kept source would
+        // grow with their number (a hostile file holds a million, which SQLite refuses), and ids read into 8 bits
+        // would name other sources than those of a file whose ids do not fit them.
         EntryIndexFilter filter;
-        for (const DataSource& source : dataSources) {
-            filter.dataSourceIds.push_back(source.dataSourceId);
+        if (!dataSources.empty()) {
+            filter.dataSourceTypes = wantedTypes;
         }
-        if (!file->tryGetEntryIndex(filter, frames) || !readBookmarks()) {
+        if (!file->tryGetEntryIndex(filter.withoutDuplicates(), frames) || !readBookmarks()) {
             throw LogFileReadError(file->getLastError());
         }
     }

@@ -19,8 +19,6 @@ namespace {
 // The joins that let a filter select by the type of an entry's data source.
 const std::string countFilteredEntries
     = "SELECT COUNT(*) FROM data INNER JOIN dataSources ON data.dataSourceId = dataSources.dataSourceId ";
-const std::string selectFilteredEntryIds
-    = "SELECT entryId FROM data INNER JOIN dataSources ON data.dataSourceId = dataSources.dataSourceId ";
 const std::string selectFilteredEntries
     = "SELECT data.entryId, data.timestamp, data.type, data.dataSourceId, data.payload FROM data INNER JOIN "
       "dataSources ON data.dataSourceId = dataSources.dataSourceId ";
@@ -167,14 +165,15 @@ bool SqliteLogFile::SqliteLogFilePrivate::allDataSourceProperties(std::vector<Da
 }
 
 bool SqliteLogFile::SqliteLogFilePrivate::entryIndex(
-    const EntryIndexFilter& filter, std::vector<std::int32_t>& entryIds)
+    const EntryIndexFilter& givenFilter, std::vector<std::int32_t>& entryIds)
 {
     entryIds.clear();
-    const std::string where = filter.toWhereClause();
+    const EntryIndexFilter filter = givenFilter.withoutDuplicates();
+    const std::string selection = filter.toEntryIdSelection();
     bool failed = false;
     std::optional<std::int64_t> count;
     {
-        SqliteQuery query(database, countFilteredEntries + where + ";");
+        SqliteQuery query(database, "SELECT COUNT(*) " + selection + ";");
         filter.bindParameters(query);
         count = readCount(query, failed);
     }
@@ -182,15 +181,23 @@ bool SqliteLogFile::SqliteLogFilePrivate::entryIndex(
         return !failed;
     }
     entryIds.reserve(static_cast<std::size_t>(*count));
-    SqliteQuery query(database, selectFilteredEntryIds + where + " ORDER BY entryId;");
+    // Sorted here: ordered by SQLite, the ids would come through a sort of its own or along the entries themselves,
+    // payloads and all, where the index of entries by source holds them in order for each source.
+    SqliteQuery query(database, "SELECT entryId " + selection + ";");
     filter.bindParameters(query);
-    return forEachRow(query, [&](const SqliteQuery& row) { entryIds.push_back(columnOr<std::int32_t>(row, 0)); });
+    const bool whole
+        = forEachRow(query, [&](const SqliteQuery& row) { entryIds.push_back(columnOr<std::int32_t>(row, 0)); });
+    if (!std::is_sorted(entryIds.begin(), entryIds.end())) {
+        std::sort(entryIds.begin(), entryIds.end());
+    }
+    return whole;
 }
 
-bool SqliteLogFile::SqliteLogFilePrivate::entries(std::int32_t first, std::int32_t last, const EntryIndexFilter& filter,
-    std::int32_t limit, std::vector<DataEntry>& result)
+bool SqliteLogFile::SqliteLogFilePrivate::entries(std::int32_t first, std::int32_t last,
+    const EntryIndexFilter& givenFilter, std::int32_t limit, std::vector<DataEntry>& result)
 {
     result.clear();
+    const EntryIndexFilter filter = givenFilter.withoutDuplicates();
     bool failed = false;
     const bool openRange = first == -1 || last == -1;
     if (first == -1) {

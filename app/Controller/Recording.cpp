@@ -9,6 +9,7 @@
 #include "app/SonarLog/SonarEntries.h"
 #include "core/ChronoFunctions.h"
 #include "core/FilesystemFunctions.h"
+#include "database/DatabaseErrors.h"
 #include "logging/LogConfig.h"
 #include "logging/SqliteLogFile.h"
 
@@ -169,7 +170,8 @@ void Recording::startLogging()
             logConfig.applicationVersion, logConfig.compressionLevel, Chrono::msSinceUnixEpoch());
     } catch (const std::exception& failure) {
         // Among others a recording started in the same second in the same folder: that file stays as it is.
-        Notices::showToast(Toast::Error, QString::fromUtf8(Text::notStarted) + QString::fromUtf8(failure.what()),
+        Notices::showToast(Toast::Error,
+            QString::fromUtf8(Text::notStarted) + QString::fromStdString(Database::describeError(failure)),
             Notices::untilClosed);
         return;
     }

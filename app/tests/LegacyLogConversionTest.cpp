@@ -5,6 +5,7 @@
 #include "app/tests/ExportTestSupport.h"
 #include "app/tests/LegacyLogTestSupport.h"
 #include "core/testing/Eventually.h"
+#include "core/testing/LongPaths.h"
 #include "core/testing/TemporaryFolder.h"
 #include "logging/LogFilePlayer_p.h"
 #include "logging/SqliteLogFile.h"
@@ -353,21 +354,34 @@ TEST_F(LegacyLogConversionTest, AFullDiskEndsTheConversionWithoutLosingTheOlderF
     EXPECT_EQ(folderContents(folder.getPath()), std::set<std::string> {"survey.talvex"});
 }
 
+// The converted file is made under a longer name beside the older one: a name with room for the older file's and not
+// for that, or a path longer than SQLite takes (504 bytes), is too long, and the operator is told so.
 TEST_F(LegacyLogConversionTest, ATemporaryFileThatCannotBeMadeIsAConversionError)
 {
-    // Room for the name, not for the name with "_temp".
-    const std::string longPath = folder.pathOf(std::string(245, 'n') + ".talvex");
     const std::vector<std::byte> original = legacyFile({legacyItem(7, 1.0, bytesOfSize(3, 0))});
-    writeFileBytes(longPath, original);
-    try {
-        convertLegacyLog(longPath, config);
-        ADD_FAILURE() << "converted";
-    } catch (const ConversionError& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("The converted log file could not be created: ", 0), 0u)
-            << error.what();
+    fs::create_directory(folder.getPath() / "name");
+    const std::string notCreated = "The converted log file could not be created: Could not create the log file: ";
+    const struct
+    {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {(folder.getPath() / "name" / (std::string(245, 'n') + ".talvex")).string(), notCreated + "File name too long"},
+        {CorvaneNerith::Testing::makePathOfLength(folder.getPath() / "path", 505, ".talvex").string(),
+            notCreated + "Could not open database. The path is too long."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        writeFileBytes(c.path, original);
+        try {
+            convertLegacyLog(c.path, config);
+            ADD_FAILURE() << "converted";
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+        EXPECT_EQ(readFileBytes(c.path), original);
+        EXPECT_EQ(folderContents(fs::path(c.path).parent_path()).size(), 1u);
     }
-    EXPECT_EQ(readFileBytes(longPath), original);
-    EXPECT_EQ(folderContents(folder.getPath()).size(), 1u);
 }
 
 TEST_F(LegacyLogConversionTest, AFailedRenamePutsEverythingBack)

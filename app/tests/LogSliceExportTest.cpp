@@ -3,6 +3,7 @@
 
 #include "app/tests/ExportTestSupport.h"
 #include "app/tests/LegacyLogTestSupport.h"
+#include "core/testing/LongPaths.h"
 #include "core/testing/TemporaryFolder.h"
 
 #include <QMetaObject>
@@ -60,6 +61,19 @@ TEST_F(LogSliceExportTest, RefusedRangesMakeNoFile)
     EXPECT_EQ(exportSlice(source, 5, 3, "Talvex Lumora", "2.3.0", 0), "");
     EXPECT_EQ(exportSlice(source, 1, 11, "Talvex Lumora", "2.3.0", 0), "");
     EXPECT_EQ(folderContents(folder.getPath()), std::set<std::string> {"survey.talvex"});
+}
+
+// A recording at a path that SQLite still takes (504 bytes at most) plays; its export beside it, whose name is
+// longer, does not fit, and the reason says that the path is too long.
+TEST_F(LogSliceExportTest, AnExportWhosePathIsTooLongSaysSo)
+{
+    const fs::path longPath = CorvaneNerith::Testing::makePathOfLength(folder.getPath() / "long", 500, ".talvex");
+    fs::copy_file(path, longPath);
+    const SqliteLogFile source {longPath};
+    std::string reason;
+    EXPECT_EQ(exportSlice(source, 3, 5, "Talvex Lumora", "2.3.0", 0, nullptr, &reason), "");
+    EXPECT_EQ(reason, "Could not create the log file: Could not open database. The path is too long.");
+    EXPECT_EQ(folderContents(longPath.parent_path()), std::set<std::string> {longPath.filename().string()});
 }
 
 TEST_F(LogSliceExportTest, BusyDialogKeepsTheEventLoopRunningWithoutACancelButton)

@@ -3,6 +3,7 @@
 #include "app/Controller/MainController.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/testing/SonarLogFiles.h"
+#include "core/testing/LongPaths.h"
 #include "core/testing/TemporaryFolder.h"
 #include "core/testing/UnprivilegedFileAccess.h"
 #include "gui/testing/EventLoopWait.h"
@@ -172,6 +173,31 @@ TEST_F(PlaybackFileAccessTest, RecordingsThatCannotBeReadAreToldWithTheirCause)
         EXPECT_EQ(opened.size(), 0);
     }
     UnprivilegedFileAccess::allowReading(locked);
+}
+
+// SQLite takes paths of at most 504 bytes, far below what the system takes: a recording at a longer path is told to
+// lie at a path too long, and one at the longest plays.
+TEST_F(PlaybackFileAccessTest, RecordingsAtPathsTooLongAreToldSo)
+{
+    const std::string recording = writeFoundRecordings().front();
+    const auto copyAt = [&](const std::string& subfolder, std::size_t length) {
+        const fs::path path = CorvaneNerith::Testing::makePathOfLength(media / subfolder, length, ".talvex");
+        fs::copy_file(recording, path);
+        return path.string();
+    };
+    const std::string longest = copyAt("a", 504);
+    const std::string overlong = copyAt("b", 505);
+
+    QSignalSpy counted(&controller, &MainController::logEntriesCounted);
+    controller.openLogFile(longest);
+    ASSERT_EQ(counted.size(), 1);
+    EXPECT_EQ(counted[0][0].toInt(), frameCount);
+
+    QSignalSpy opened(&controller, &MainController::logFileOpened);
+    ModalDialogAnswer answer("Not a log file", "Could not open database. The path is too long.", QMessageBox::Ok);
+    controller.openLogFile(overlong);
+    EXPECT_TRUE(answer.isAnswered());
+    EXPECT_EQ(opened.size(), 0);
 }
 
 } // namespace

@@ -333,6 +333,25 @@ TEST_F(PlaybackTest, AFileWithoutSonarSourcesOpensWithNoFrames)
     EXPECT_EQ(log.getNames(), QStringList());
 }
 
+// A hostile file holds more data sources than SQLite takes parameters in one statement (250 000 in the distribution's
+// build): it opens at once, with the frames of its sonar.
+TEST_F(PlaybackTest, AFileWithAQuarterMillionSourcesOpensWithItsFrames)
+{
+    const std::string path = writeSonarFile("sources.talvex", 5);
+    executeSql(path,
+        "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 250001) INSERT INTO dataSources "
+        "SELECT i, 0, 'Talvex R14e' FROM n;");
+    const Announcement announced = openAndListen(path);
+
+    EXPECT_EQ(announced.path, path);
+    EXPECT_EQ(announced.frames, 5);
+    EXPECT_EQ(announced.playTime, 400);
+    EXPECT_EQ(announced.framesPlayed.size(), 1);
+    EXPECT_EQ(announced.details.value(0).value<uint32_t>(), 1234u);
+    controller.readLogEntry(4);
+    EXPECT_EQ(log.getNames().count("newImage"), 2);
+}
+
 // Each frame is read by its own entry type; a frame that cannot be read shows nothing but still counts, and the
 // first one is reported once.
 TEST_F(PlaybackTest, FramesAreReadByTheirTypeAndDamagedOnesAreSkipped)

@@ -1,5 +1,6 @@
 #include "database/SqliteDatabase.h"
 
+#include "core/testing/LongPaths.h"
 #include "core/testing/TemporaryFolderTest.h"
 #include "core/testing/UnprivilegedFileAccess.h"
 #include "database/SqliteQuery.h"
@@ -263,4 +264,54 @@ TEST_F(SqliteDatabaseTest, AccessErrorsSayWhy)
     }
     EXPECT_FALSE(std::filesystem::exists(pathOf("read-only/new.db")));
     UnprivilegedFileAccess::allowReading(pathOf("read-only"));
+}
+
+// SQLite takes full paths of at most 512 bytes less room for "-journal": 504, far below the system's 4095. A longer
+// path is refused as too long, also where the system itself refuses a name in it, in each mode.
+TEST_F(SqliteDatabaseTest, PathsTooLongForSqliteSayWhy)
+{
+    const std::size_t longest = static_cast<std::size_t>(sqlite3_vfs_find(nullptr)->mxPathname) - 8;
+    ASSERT_EQ(longest, 504u);
+    const std::string original = makeDatabase("original.db");
+    const auto copyTo = [&](const std::filesystem::path& path) {
+        std::filesystem::copy_file(original, path);
+        return path.string();
+    };
+    const std::string longestPath = CorvaneNerith::Testing::makePathOfLength(folder / "a", longest, ".db").string();
+    const std::string overlong = CorvaneNerith::Testing::makePathOfLength(folder / "b", longest + 1, ".db").string();
+    const std::string existingOverlong
+        = copyTo(CorvaneNerith::Testing::makePathOfLength(folder / "c", longest + 1, ".db"));
+    const std::string overlongName = pathOf(std::string(256, 'n') + ".db");
+
+    {
+        SqliteDatabase created(longestPath, OpenMode::ReadWriteCreate);
+        EXPECT_TRUE(created.executeSimpleQuery("CREATE TABLE t(x);"));
+    }
+    EXPECT_NO_THROW(SqliteDatabase::openReadOnly(longestPath));
+    EXPECT_NO_THROW(SqliteDatabase(longestPath, OpenMode::ReadWrite));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"new file", [&] { SqliteDatabase(overlong, OpenMode::ReadWriteCreate); }},
+        {"existing file", [&] { SqliteDatabase(existingOverlong, OpenMode::ReadWrite); }},
+        {"existing file, for reading", [&] { SqliteDatabase::openReadOnly(existingOverlong); }},
+        {"a name longer than the system takes", [&] { SqliteDatabase(overlongName, OpenMode::ReadWriteCreate); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.open();
+            ADD_FAILURE() << "opened";
+        } catch (const DatabaseAccessError& error) {
+            EXPECT_STREQ(error.what(), "Could not open database.");
+            EXPECT_EQ(error.getSystemError(), ENAMETOOLONG);
+            EXPECT_EQ(error.describe(), "Could not open database. The path is too long.");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(overlong));
+    EXPECT_EQ(readFile(existingOverlong), readFile(original));
 }

@@ -362,6 +362,39 @@ TEST_F(LogFileFlatTest, ReadingARecording)
     CN_LogDataSource_Destroy(source);
 }
 
+// A program that selects the entries of every source of a hostile file, as the player once did, names more sources in
+// its filter than SQLite takes parameters in one statement (250 000 in the distribution's build): their ids, read into
+// 8 bits, are 256 values at most.
+TEST_F(LogFileFlatTest, FilterOfEverySourceOfAHostileFile)
+{
+    createLog("hostile.talvex", 0);
+    execute(pathOf("hostile.talvex"),
+        "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250001) INSERT INTO "
+        "dataSources SELECT i, 0, '' FROM n; INSERT INTO data (timestamp, type, dataSourceId, length, payload) "
+        "VALUES (1, 0, 2, 0, x''), (2, 0, 127, 0, x''), (3, 0, 100, 0, x''); COMMIT;");
+    CN_LogFile_p file = CN_LogFile_Open(pathOf("hostile.talvex").c_str(), &error);
+    ASSERT_NE(file, nullptr) << takeMessage(error);
+    CN_LogEntryIndexFilter_p everySource = CN_LogEntryIndexFilter_Create();
+    const auto addSource = [](void* filter, CN_LogDataSource_p source) {
+        std::int8_t id = 0;
+        CN_LogDataSource_GetId(source, &id);
+        CN_LogEntryIndexFilter_AddDataSource(static_cast<CN_LogEntryIndexFilter_p>(filter), id);
+        CN_LogDataSource_Destroy(source);
+    };
+    ASSERT_TRUE(CN_LogFile_GetDataSources(file, addSource, everySource, &error));
+    EXPECT_EQ(everySource->dataSourceIds.size(), 250001u);
+
+    std::vector<std::int32_t> ids;
+    EXPECT_TRUE(CN_LogFile_GetEntryIndex(file, everySource, collectId, &ids, &error)) << takeMessage(error);
+    EXPECT_EQ(ids, (std::vector<std::int32_t> {1, 2, 3}));
+    Collected<CN_LogDataEntry_p> entries;
+    EXPECT_TRUE(CN_LogFile_ReadEntries(file, -1, -1, everySource, -1, &Collected<CN_LogDataEntry_p>::add, &entries));
+    EXPECT_EQ(entries.handles.size(), 3u);
+
+    CN_LogEntryIndexFilter_Destroy(everySource);
+    CN_LogFile_Destroy(file);
+}
+
 TEST_F(LogFileFlatTest, BookmarksAreUpdatedAndRemovedByEntry)
 {
     CN_LogFile_p file = createRecording("run.talvex", 3);

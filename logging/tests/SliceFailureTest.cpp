@@ -72,3 +72,36 @@ TEST_F(SliceFailureTest, SliceOntoAFullDiskSaysSo)
     }
     EXPECT_EQ(result, "No space left on device");
 }
+
+// Every id a data source can have is copied; a file whose source ids go beyond them (a hostile one may declare a
+// million) is refused with that reason, and nothing is written.
+TEST_F(SliceFailureTest, SourcesBeyondTheIdsALogFileHoldsAreRefused)
+{
+    const auto sliceOf = [&](const std::string& name, int firstId, int lastId, std::string& failure) {
+        createLog(name, 0);
+        execute(pathOf(name),
+            "BEGIN; WITH RECURSIVE n(i) AS (SELECT " + std::to_string(firstId)
+                + " UNION ALL SELECT i + 1 FROM n "
+                  "WHERE i < "
+                + std::to_string(lastId)
+                + ") INSERT INTO dataSources SELECT i, 0, 'sonar' FROM n; "
+                  "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (1, 0, 1, 0, x''); "
+                  "COMMIT;");
+        SqliteLogFile source {fs::path(pathOf(name))};
+        return Algorithms::slice(source, 1, 1, pathOf("copy of " + name), "Lumora", "2.3.0", 0, &failure);
+    };
+    std::string failure;
+    const auto everyId = sliceOf("every id.talvex", -128, 127, failure);
+    ASSERT_NE(everyId, nullptr) << failure;
+    EXPECT_EQ(everyId->getDataSources().size(), 256u);
+    EXPECT_EQ(everyId->getEntryCount(), 1);
+
+    const std::vector<std::string> before = filesInFolder();
+    EXPECT_EQ(sliceOf("hostile.talvex", 1, 300, failure), nullptr);
+    EXPECT_EQ(failure,
+        "The log file declares data sources with ids beyond the 256 (-128 to 127) that a log file can "
+        "hold.");
+    std::vector<std::string> after = filesInFolder();
+    after.erase(std::remove(after.begin(), after.end(), "hostile.talvex"), after.end());
+    EXPECT_EQ(after, before);
+}

@@ -128,6 +128,11 @@ TEST_F(EntrySelectionTest, EntryIndexFollowsTheFilter)
         {"unknown sources", {{}, {}, {CN_LogDataSourceType_Unknown}}, {4, 5}},
         {"both source types", {{}, {}, {CN_LogDataSourceType_Unknown, CN_LogDataSourceType_Sonar}}, {1, 2, 3, 4, 5}},
         {"type 1 of sonar sources", {{1}, {}, {CN_LogDataSourceType_Sonar}}, {1, 3}},
+        {"source 1 of sonar sources", {{}, {1}, {CN_LogDataSourceType_Sonar}}, {1, 2, 3}},
+        {"source 2 of sonar sources", {{}, {2}, {CN_LogDataSourceType_Sonar}}, {}},
+        {"type 0 of source 2 of both types",
+            {{0, 0}, {2, 2}, {CN_LogDataSourceType_Sonar, CN_LogDataSourceType_Unknown, CN_LogDataSourceType_Sonar}},
+            {4}},
         {"no such source", {{}, {7}, {}}, {}},
     };
     for (const Case& c : cases) {
@@ -137,6 +142,13 @@ TEST_F(EntrySelectionTest, EntryIndexFollowsTheFilter)
     EXPECT_EQ(log->getFirstEntryId(), 1);
     EXPECT_EQ(log->getLastEntryId(), 5);
     EXPECT_EQ(log->getEntryCount(), 5);
+
+    // An entry of a source the file lacks, as another writer may leave one, is selected by no filter.
+    execute(pathOf("five.talvex"),
+        "INSERT INTO data (timestamp, type, dataSourceId, length, payload) VALUES (1006, 0, 9, 0, x'');");
+    EXPECT_EQ(log->getEntryIndex({}), (std::vector<std::int32_t> {1, 2, 3, 4, 5}));
+    EXPECT_EQ(log->getEntryIndex({{}, {}, {CN_LogDataSourceType_Unknown, CN_LogDataSourceType_Sonar}}),
+        (std::vector<std::int32_t> {1, 2, 3, 4, 5}));
 }
 
 // Whatever the level, a reader gets back the bytes that were logged; the file holds the blob when it compresses.
@@ -270,10 +282,15 @@ TEST_F(SqliteLogFileReadingTest, DamagedPagesAreReportedNotHidden)
             ASSERT_TRUE(log->logData({0, sonar.dataSourceId, 0, patternBytes(60, static_cast<std::uint32_t>(i)), i}));
         }
     }
+    // A page of the entries and one of the index of entries by source, through which the entries of sources of a
+    // type are found.
     const auto leaf = std::get<std::int64_t>(*queryValue(
         path, "SELECT pageno FROM dbstat WHERE name = 'data' AND pagetype = 'leaf' ORDER BY path LIMIT 1 OFFSET 3;"));
+    const auto indexLeaf = std::get<std::int64_t>(
+        *queryValue(path, "SELECT pageno FROM dbstat WHERE name = 'dataDataSourceIndex' AND pagetype = 'leaf';"));
     std::string content = readFile(path);
     content[pageOffset(path, leaf)] = '\x00';
+    content[pageOffset(path, indexLeaf)] = '\x00';
     writeFile("damaged.talvex", content);
 
     SqliteLogFile log {fs::path(path)};

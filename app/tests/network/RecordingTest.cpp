@@ -4,6 +4,7 @@
 #include "app/tests/ExportTestSupport.h"
 #include "app/tests/SonarRecordingChecks.h"
 #include "app/tests/network/LiveSonarFixture.h"
+#include "core/testing/LongPaths.h"
 #include "core/testing/TemporaryFolder.h"
 #include "database/SqliteDatabase.h"
 #include "database/SqliteQuery.h"
@@ -245,6 +246,36 @@ TEST_F(RecordingTest, ASecondStartInTheSameSecondFailsAndLeavesTheFirstFile)
         "The recording was not started: Could not create the log file: something already exists at \"" + path
         + "\".")));
     EXPECT_NO_THROW(Testing::readAllEntries(path));
+}
+
+// SQLite takes paths of at most 504 bytes, far below what the system takes; a recording is made under a longer hidden
+// name beside its own first. In a folder that leaves room for both it starts; in one that does not the operator is
+// told that the path is too long, and nothing is left in the folder.
+TEST_F(RecordingTest, ALogFolderTooLongForTheDatabaseIsNamedAsTheCause)
+{
+    const auto sonar = connectSonar(5681);
+    // A recording's name, "yyyyMMdd_hhmmss.talvex", and the "/" before it take 23 bytes.
+    const auto folderOfLength = [&](const std::string& subfolder, std::size_t length) {
+        const std::filesystem::path path
+            = CorvaneNerith::Testing::makePathOfLength(folder.getPath() / subfolder, length, "");
+        std::filesystem::create_directory(path);
+        return path.string();
+    };
+    const std::string roomy = folderOfLength("a", 504 - 23 - 64);
+    const std::string tooLong = folderOfLength("b", 504 - 23 + 1);
+
+    QSignalSpy started(&controller, &MainController::loggingStarted);
+    controller.setLogLocation(roomy);
+    controller.startLogging();
+    ASSERT_EQ(started.size(), 1);
+    controller.stopLogging();
+    EXPECT_NO_THROW(Testing::readAllEntries(Testing::findOnlyLogFile(roomy)));
+
+    controller.setLogLocation(tooLong);
+    controller.startLogging();
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_TRUE(waitForToast("The recording was not started: Could not open database. The path is too long."));
+    EXPECT_TRUE(std::filesystem::is_empty(tooLong));
 }
 
 struct BadFolderCase
