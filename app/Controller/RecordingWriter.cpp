@@ -85,6 +85,8 @@ struct RecordingWriter::Job
 {
     std::uint64_t sequence = 0;
     Logging::DataEntry entry;
+    // The ping's bytes as queued, before encoding.
+    std::size_t messageBytes = 0;
     // Encoded, or a bookmark (which needs no encoding): the writer may take it.
     bool ready = false;
     // The payload did not encode; the entry cannot be written.
@@ -93,11 +95,12 @@ struct RecordingWriter::Job
 };
 
 RecordingWriter::RecordingWriter(std::unique_ptr<Logging::SqliteLogFile> newFile, std::int8_t dataSourceId,
-    FailureReport onFirstFailure, unsigned workerCount)
+    FailureReport onFirstFailure, unsigned workerCount, std::size_t queueBytes)
     : file(std::move(newFile))
     , fileIdentity(identityAt(file->getFilePath()))
     , compressionLevel(file->getCompressionLevel())
     , dataSourceId(dataSourceId)
+    , queueBytes(queueBytes)
     , onFirstFailure(std::move(onFirstFailure))
 {
     try {
@@ -124,13 +127,18 @@ bool RecordingWriter::append(std::int32_t type, const std::vector<std::byte>& me
     job.entry.timestamp = timestamp;
     // Copied before taking the lock, which the workers and the writer share.
     job.entry.payload = message;
+    job.messageBytes = message.size();
 
     std::unique_lock<std::mutex> lock(mutex);
-    room.wait(lock, [this] { return refusing || queuedEntries < capacity; });
+    room.wait(lock, [&] {
+        return refusing
+            || (queuedEntries < capacity && (queuedEntries == 0 || queuedBytes + job.messageBytes <= queueBytes));
+    });
     if (refusing) {
         return false;
     }
     ++queuedEntries;
+    queuedBytes += job.messageBytes;
     ++unencodedEntries;
     ++acceptedEntries;
     enqueue(std::move(job));
@@ -147,6 +155,12 @@ std::int32_t RecordingWriter::getAcceptedCount() const
 {
     const std::lock_guard<std::mutex> lock(mutex);
     return acceptedEntries;
+}
+
+std::size_t RecordingWriter::getQueuedBytes() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return queuedBytes;
 }
 
 RecordingWriter::BookmarkResult RecordingWriter::addBookmark(
@@ -332,6 +346,7 @@ void RecordingWriter::writeJobs()
         const bool entry = job.bookmark == nullptr;
         if (entry) {
             --queuedEntries;
+            queuedBytes -= job.messageBytes;
         }
         lock.unlock();
         if (entry) {

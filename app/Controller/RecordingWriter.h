@@ -39,6 +39,9 @@ class RecordingWriter
 public:
     // Entries queued at most: one second of pings at the fastest ping rate (40 Hz).
     static constexpr std::size_t capacity = 40;
+    // Bytes of pings queued at most, whatever their number: a sonar's largest pings (tens of megabytes) would otherwise
+    // hold gigabytes here. One ping is always taken, however large.
+    static constexpr std::size_t byteCapacity = std::size_t {128} << 20;
 
     struct BookmarkResult
     {
@@ -65,9 +68,10 @@ public:
 
     // Takes the new file (never null) and writes its entries against dataSourceId, encoded at the file's level (or a
     // faster one while the workers are behind). Workers: as many as compression can use on this machine, or the number
-    // given (a test that needs the workers to fall behind whatever the machine).
+    // given (a test that needs the workers to fall behind whatever the machine). The queue holds at most queueBytes of
+    // pings (a test's smaller bound).
     RecordingWriter(std::unique_ptr<Logging::SqliteLogFile> file, std::int8_t dataSourceId,
-        FailureReport onFirstFailure, unsigned workerCount = 0);
+        FailureReport onFirstFailure, unsigned workerCount = 0, std::size_t queueBytes = byteCapacity);
     // Closes, as close does.
     ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;
@@ -79,6 +83,8 @@ public:
 
     // The number of entries accepted so far: the entry id the last of them gets once written.
     std::int32_t getAcceptedCount() const;
+    // The bytes of the pings accepted and not yet taken by the writer.
+    std::size_t getQueuedBytes() const;
 
     // Marks the entry of the given accepted ping (1 for the first; what getAcceptedCount said when the operator asked
     // for the bookmark), once it is written: refused when no such ping was accepted or it could not be written. Waits
@@ -109,6 +115,7 @@ private:
     std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity;
     const std::int8_t compressionLevel;
     const std::int8_t dataSourceId;
+    const std::size_t queueBytes;
     FailureReport onFirstFailure;
 
     mutable std::mutex mutex;
@@ -120,6 +127,7 @@ private:
     std::condition_variable room;
     std::deque<Job> jobs;
     std::size_t queuedEntries = 0;
+    std::size_t queuedBytes = 0;
     // Queued entries no worker has taken yet.
     std::size_t unencodedEntries = 0;
     // One idle worker looks for entries at intervals; the others wait until it takes one.

@@ -77,4 +77,43 @@ TEST(RecordingWriterTest, FallingBehindCompressesFasterUntilCaughtUp)
     EXPECT_EQ(levels.last(), "DA") << "back at the file's level once caught up";
 }
 
+// Large pings that come faster than they are compressed wait for room by their bytes, not only by their number: the
+// queue never holds more than its byte bound (one ping more than fits is taken only into an empty queue), and every
+// ping is written all the same.
+TEST(RecordingWriterTest, LargePingsWaitForRoomByTheirBytes)
+{
+    const CorvaneNerith::Testing::TemporaryFolder folder;
+    const std::string path = folder.pathOf("large.talvex");
+    auto file = std::make_unique<Logging::SqliteLogFile>(path, "UTC", "Recorder", "2.3.0", 9, 1700000000000);
+    Logging::DataSource source {-1, CN_LogDataSourceType_Sonar, "sonar"};
+    ASSERT_TRUE(file->addDataSource(source));
+    const std::size_t pingBytes = makePing(0).size();
+    // Room for two and a half pings: far fewer than the queue's count allows.
+    const std::size_t bound = pingBytes * 5 / 2;
+    std::vector<Bytes> pings;
+    for (std::uint32_t number = 0; number < 12; ++number) {
+        pings.push_back(makePing(number));
+    }
+
+    // One worker at zlib's slowest level falls behind pings appended back to back, on any machine.
+    RecordingWriter writer(
+        std::move(file), source.dataSourceId,
+        [](const std::string& reason) { ADD_FAILURE() << "not written: " << reason; }, 1, bound);
+    for (std::size_t i = 0; i < pings.size(); ++i) {
+        ASSERT_TRUE(writer.append(1, pings[i], static_cast<std::int64_t>(i)));
+        // Only this thread adds to the queue: right after an append it is as full as it gets.
+        EXPECT_LE(writer.getQueuedBytes(), bound) << "after ping " << i;
+    }
+    const RecordingWriter::CloseResult closed = writer.close();
+    EXPECT_EQ(closed.failures, 0u);
+    EXPECT_TRUE(closed.complete);
+    EXPECT_EQ(writer.getQueuedBytes(), 0u);
+
+    const auto entries = TalvexLumora::Testing::readAllEntries(path);
+    ASSERT_EQ(entries.size(), pings.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].payload, pings[i]) << "entry " << entries[i].entryId;
+    }
+}
+
 } // namespace
