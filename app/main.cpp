@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         std::fputs(getUsageText(), stdout);
         return 0;
     }
-    // Before any thread starts, so that every thread leaves the signals to the GUI thread.
+    // First, so that a close asked for by a signal is never missed.
     CloseOnSignals signalRequests;
     // Reads the screens through a short-lived application object of its own, so it must come before ours.
     CorvaneNerith::GUI::Helpers::Widgets::initialiseDpiScaling();

@@ -7,9 +7,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
 #include <cstdlib>
-#include <pthread.h>
-#include <sys/signalfd.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace CorvaneNerith::TalvexLumora {
@@ -19,37 +19,41 @@ namespace {
 // How often a close waits to see whether the cancelled boxes have gone.
 constexpr int boxRetryMs = 20;
 
-sigset_t requestSignals()
+// The pipe the handler writes each signal's number into, read on the GUI thread. A handler may only make
+// async-signal-safe calls; a full pipe drops the number, as one waiting is enough.
+int pipeWriteEnd = -1;
+
+extern "C" void noteSignal(int number)
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int number : CloseOnSignals::getSignals()) {
-        sigaddset(&set, number);
-    }
-    return set;
+    const int savedErrno = errno;
+    const auto byte = static_cast<unsigned char>(number);
+    [[maybe_unused]] const ssize_t written = ::write(pipeWriteEnd, &byte, 1);
+    errno = savedErrno;
 }
 
-// The number of the first signal waiting in the descriptor, 0 when none; every other one waiting is read too.
+// The number of the first signal waiting in the pipe, 0 when none; every other one waiting is read too.
 int readSignals(int descriptor)
 {
     int first = 0;
-    signalfd_siginfo info {};
-    while (::read(descriptor, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    unsigned char numbers[64];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, numbers, sizeof numbers);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return first;
+        }
         if (first == 0) {
-            first = static_cast<int>(info.ssi_signo);
+            first = numbers[0];
         }
     }
-    return first;
 }
 
-// Ends the program as the signal would have, had it not been blocked.
+// Ends the program as the signal would have, had the program not taken it.
 [[noreturn]] void endByDefaultAction(int number)
 {
     std::signal(number, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, number);
-    ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
     ::raise(number);
     std::_Exit(128 + number);
 }
@@ -126,19 +130,40 @@ const std::vector<int>& CloseOnSignals::getSignals()
 
 CloseOnSignals::CloseOnSignals()
 {
-    const sigset_t set = requestSignals();
-    ::pthread_sigmask(SIG_BLOCK, &set, &previousMask);
-    descriptor = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    int ends[2];
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
+        return;
+    }
+    descriptor = ends[0];
+    pipeWriteEnd = ends[1];
+    // A handler, not a blocked signal: a blocked one stays blocked in every program this one starts, which then
+    // could not be ended by these signals either. A handler goes back to the default in a started program.
+    struct sigaction action
+    {
+    };
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    // System calls of other threads that the signal interrupts go on as if it had not come.
+    action.sa_flags = SA_RESTART;
+    for (const int number : getSignals()) {
+        struct sigaction previous
+        {
+        };
+        ::sigaction(number, &action, &previous);
+        previousActions.emplace_back(number, previous);
+    }
 }
 
 CloseOnSignals::~CloseOnSignals()
 {
+    for (const auto& [number, previous] : previousActions) {
+        ::sigaction(number, &previous, nullptr);
+    }
     if (descriptor >= 0) {
-        // Unblocked, a signal still waiting would end the program by its default action after all.
-        readSignals(descriptor);
+        ::close(pipeWriteEnd);
+        pipeWriteEnd = -1;
         ::close(descriptor);
     }
-    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
 void CloseOnSignals::closeOnSignals(QWidget& window)

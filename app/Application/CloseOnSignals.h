@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -11,11 +12,11 @@ namespace CorvaneNerith::TalvexLumora {
 // terminal closed) ask the program to close, and it closes as when the operator closes its main window: a recording is
 // stopped and closed, a log file played is closed, the settings are saved, and the program ends with status 0.
 //
-// The signals are blocked from the start of main in its thread and so in every thread started afterwards (a thread
-// starts with the mask of the thread that starts it), and the GUI thread reads them from a signal descriptor, so no
-// thread is ever interrupted by them. A signal that comes before the main window exists ends the program by its
-// default action once the window is made, since nothing can be recording before; one that comes while the window is
-// closing (a second Ctrl+C) changes nothing.
+// From the start of main a handler only notes each signal in a pipe, which the GUI thread reads; system calls the
+// handler interrupts in other threads are restarted. Programs started from this one get the default actions back. A
+// signal that comes before the main window exists ends the program by its default action once the window is made,
+// since nothing can be recording before; one that comes while the window is closing (a second Ctrl+C) changes
+// nothing.
 //
 // A box that asks something blocks the window's close: on a signal every open modal box is cancelled (a question is
 // answered as its cancel or No would answer it, a long operation's progress is cancelled) and the window is closed once
@@ -26,7 +27,7 @@ class CloseOnSignals
 {
 public:
     CloseOnSignals();
-    // Unblocks the signals again in the calling thread.
+    // Puts back what the signals did before.
     ~CloseOnSignals();
     CloseOnSignals(const CloseOnSignals&) = delete;
     CloseOnSignals& operator=(const CloseOnSignals&) = delete;
@@ -41,8 +42,9 @@ public:
     static const std::vector<int>& getSignals();
 
 private:
+    // The pipe's read end.
     int descriptor = -1;
-    sigset_t previousMask {};
+    std::vector<std::pair<int, struct sigaction>> previousActions;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

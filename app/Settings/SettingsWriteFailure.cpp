@@ -46,6 +46,9 @@ int trialWriteError(const QString& folder, qint64 size)
     for (qint64 written = 0; written < size && error == 0;) {
         const auto chunk = static_cast<std::size_t>(std::min<qint64>(smallestTrial, size - written));
         const ssize_t count = ::write(descriptor, block.data(), chunk);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
         if (count < 0) {
             error = errno;
         } else {

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/wait.h>
@@ -19,8 +20,7 @@ using CorvaneNerith::GUI::Testing::waitUntil;
 
 namespace {
 
-// To this thread alone: the test program's other threads have not blocked the signals, and would take a signal sent
-// to the process by its default action.
+// To this thread, which takes it before the call returns: the test then knows the signal has been noted.
 void signalThisThread(int number)
 {
     ::pthread_kill(::pthread_self(), number);
@@ -126,6 +126,48 @@ TEST(CloseOnSignalsEarlyTest, ASignalBeforeTheWindowEndsTheProgramByItsDefaultAc
     int status = 0;
     ASSERT_EQ(::waitpid(quiet, &status, 0), quiet);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A program started from this one (the update tool) is ended by these signals as by default: it inherits neither a
+// handler nor a blocked signal.
+TEST(CloseOnSignalsEarlyTest, ProgramsStartedFromTheProgramAreEndedByTheSignals)
+{
+    for (const int number : CloseOnSignals::getSignals()) {
+        SCOPED_TRACE(sigabbrev_np(number));
+        // Closed by the exec: once the parent reads its end, the child runs the started program.
+        int started[2];
+        ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(started[0]);
+            CloseOnSignals requests;
+            ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(started[1]);
+        char byte = 0;
+        while (::read(started[0], &byte, 1) > 0) {
+        }
+        ::close(started[0]);
+        ASSERT_EQ(::kill(child, number), 0);
+        int status = 0;
+        pid_t ended = 0;
+        // A started program that ignored the signal would sleep on: it is ended after a generous wait.
+        for (int look = 0; look < 1000 && ended == 0; ++look) {
+            ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == 0) {
+                ::usleep(10000);
+            }
+        }
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the started program did not end on the signal";
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "status " << status;
+    }
 }
 
 } // namespace
