@@ -150,6 +150,7 @@ void LumoraApplication::setUpApplication(QApplication* application)
 void LumoraApplication::setMainWindow(LumoraWindow* window)
 {
     d->mainWindow = window;
+    d->controller->setMainWindow(window, [window](const std::string& path) { return window->stillCapture(path); });
     window->setAttribute(Qt::WA_OpaquePaintEvent);
     window->showMaximized();
 

@@ -1,9 +1,9 @@
 #include "app/Controller/Exports.h"
 
 #include "app/Application/LumoraApplication.h"
-#include "app/Application/MainWindowAccess.h"
 #include "app/Application/Notices.h"
 #include "app/Controller/PlaybackSession.h"
+#include "app/Controller/WindowServices.h"
 #include "app/Export/LogFileVideoExport.h"
 #include "app/Export/LogSliceExport.h"
 #include "app/Export/VideoExportError.h"
@@ -55,16 +55,12 @@ std::optional<std::int32_t> entryIdOf(LogFilePlayer& player, int frame)
     return entryId;
 }
 
-QWidget* dialogParent()
-{
-    return MainWindowAccess::getWindow();
-}
-
 } // namespace
 
-Exports::Exports(PlaybackSession& playback, Logging::LogConfig& logConfig)
+Exports::Exports(PlaybackSession& playback, Logging::LogConfig& logConfig, const WindowServices& window)
     : playback(playback)
     , logConfig(logConfig)
+    , window(window)
 {
 }
 
@@ -89,7 +85,7 @@ void Exports::exportToLog(int firstFrame, int lastFrame)
         if (firstId && lastId
             && !exportSlice(player->getUnderlyingLogFile(), *firstId, *lastId,
                 QCoreApplication::applicationName().toStdString(), QCoreApplication::applicationVersion().toStdString(),
-                level, dialogParent(), &reason)
+                level, window.dialogParent, &reason)
                     .empty()) {
             announceFinished();
             return;
@@ -109,7 +105,7 @@ void Exports::exportToLegacyLog(int firstFrame, int lastFrame)
         return;
     }
     const PlaybackSession::Pause pause(playback);
-    reportOutcome([&] { return TalvexLumora::exportToLegacyLog(*player, firstFrame, lastFrame, dialogParent()); });
+    reportOutcome([&] { return TalvexLumora::exportToLegacyLog(*player, firstFrame, lastFrame, window.dialogParent); });
 }
 
 void Exports::exportToVideo(
@@ -126,7 +122,7 @@ void Exports::exportToVideo(
         colours = {application->getThemeColour(QStringLiteral("@primaryForeground")),
             application->getThemeColour(QStringLiteral("@accent"))};
     }
-    reportOutcome([&] { return exportLogToVideo(*player, settings, displaySettings, dialogParent(), colours); });
+    reportOutcome([&] { return exportLogToVideo(*player, settings, displaySettings, window.dialogParent, colours); });
 }
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -13,6 +13,7 @@ namespace CorvaneNerith::TalvexLumora {
 
 class LumoraApplication;
 class PlaybackSession;
+struct WindowServices;
 
 // The controller's exports of a frame range of the open log file: as a new log file, as a file of the older format
 // and as a video. Each tells its outcome with a toast on the main window: "Export finished successfully!", "Export
@@ -25,7 +26,8 @@ class PlaybackSession;
 class Exports
 {
 public:
-    Exports(PlaybackSession& playback, Logging::LogConfig& logConfig);
+    // Progress dialogs are parented to window's dialog parent.
+    Exports(PlaybackSession& playback, Logging::LogConfig& logConfig, const WindowServices& window);
     Exports(const Exports&) = delete;
     Exports& operator=(const Exports&) = delete;
 
@@ -42,6 +44,7 @@ public:
 private:
     PlaybackSession& playback;
     Logging::LogConfig& logConfig;
+    const WindowServices& window;
     // Owns the controller, and so outlives it.
     const LumoraApplication* application = nullptr;
 };

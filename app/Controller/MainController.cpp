@@ -6,6 +6,7 @@
 #include "app/Controller/LogConfiguration.h"
 #include "app/Controller/PlaybackSession.h"
 #include "app/Controller/Recording.h"
+#include "app/Controller/WindowServices.h"
 #include "talvex/ConnectionManager.h"
 #include "talvex/TalvexSonar.h"
 
@@ -51,9 +52,9 @@ public:
         : connectionManager(requireManager(std::move(manager)))
         , liveSonar(controller, *connectionManager)
         , logConfig(makeLogConfiguration())
-        , recording(controller, liveSonar, *logConfig)
-        , playback(controller, *logConfig)
-        , exports(playback, *logConfig)
+        , recording(controller, liveSonar, *logConfig, window)
+        , playback(controller, *logConfig, window)
+        , exports(playback, *logConfig, window)
     {
     }
 
@@ -118,6 +119,7 @@ public:
     // request is being carried out.
     bool isOtherwiseOccupied() const { return longOperationRunning || logFilesExpected > 0 || playback.isOpen(); }
 
+    WindowServices window;
     std::unique_ptr<Talvex::Utilities::ConnectionManager> connectionManager;
     LiveSonar liveSonar;
     LogConfigHandle logConfig;
@@ -198,6 +200,12 @@ bool MainController::hasRequestUnderWay() const
 void MainController::setApplication(const LumoraApplication* application)
 {
     d->exports.setApplication(application);
+}
+
+void MainController::setMainWindow(QWidget* window, std::function<bool(const std::string& path)> stillCapture)
+{
+    d->window.dialogParent = window;
+    d->window.stillCapture = std::move(stillCapture);
 }
 
 std::string MainController::getLogLocation() const

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace CorvaneNerith::Talvex::Utilities {
 class ConnectionManager;
 }
@@ -89,6 +91,10 @@ public:
     // The application object that owns the controller; its distance unit and theme colours go into video exports.
     // Called once, by the application object as it takes the controller.
     void setApplication(const LumoraApplication* application);
+    // The main window, parent of the dialogs and boxes of the long operations, and its still image of the fan display
+    // (true once written to the path, UTF-8). Called once, by the application object as it takes the window; without
+    // them dialogs have no parent and no still image is taken.
+    void setMainWindow(QWidget* window, std::function<bool(const std::string& path)> stillCapture);
     // The folder recordings go to, as last set.
     std::string getLogLocation() const;
 

@@ -1,10 +1,10 @@
 #include "app/Controller/PlaybackSession.h"
 
-#include "app/Application/MainWindowAccess.h"
 #include "app/Application/Notices.h"
 #include "app/Application/OffGuiThread.h"
 #include "app/Controller/MainController.h"
 #include "app/Controller/PlaybackFrames.h"
+#include "app/Controller/WindowServices.h"
 #include "app/LegacyLog/LegacyLogFileConversion.h"
 #include "app/SonarLog/PlaybackFileCheck.h"
 #include "app/SonarLog/SonarEntries.h"
@@ -44,9 +44,11 @@ void showNotALogFile(const std::string& reason)
 
 } // namespace
 
-PlaybackSession::PlaybackSession(MainController& controller, Logging::LogConfig& logConfig)
+PlaybackSession::PlaybackSession(
+    MainController& controller, Logging::LogConfig& logConfig, const WindowServices& window)
     : controller(controller)
     , logConfig(logConfig)
+    , window(window)
 {
 }
 
@@ -138,7 +140,7 @@ std::unique_ptr<Logging::LogFileInterface> PlaybackSession::convertLegacyLogFile
 {
     try {
         std::unique_ptr<Logging::LogFileInterface> converted
-            = convertLegacyLog(file, logConfig, MainWindowAccess::getWindow());
+            = convertLegacyLog(file, logConfig, window.dialogParent);
         if (converted == nullptr) {
             Notices::showToast(
                 Notices::Toast::Info, QString::fromUtf8(Text::conversionCancelled), Notices::resultToastMs);

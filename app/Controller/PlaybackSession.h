@@ -12,6 +12,7 @@ namespace CorvaneNerith::TalvexLumora {
 
 class MainController;
 class PlaybackFrames;
+struct WindowServices;
 
 // The controller's open log file: opening it (with the offer to convert a file of the older format, and the warning
 // for files that are not log files), its player and frame handling, the playback controls, its bookmarks, and
@@ -27,7 +28,8 @@ class PlaybackFrames;
 class PlaybackSession
 {
 public:
-    PlaybackSession(MainController& controller, Logging::LogConfig& logConfig);
+    // The older format's conversion shows its progress on window's dialog parent.
+    PlaybackSession(MainController& controller, Logging::LogConfig& logConfig, const WindowServices& window);
     ~PlaybackSession();
     PlaybackSession(const PlaybackSession&) = delete;
     PlaybackSession& operator=(const PlaybackSession&) = delete;
@@ -93,6 +95,7 @@ private:
     MainController& controller;
     // What conversions of the older format are made with (compression level, time zone).
     Logging::LogConfig& logConfig;
+    const WindowServices& window;
     bool loopPlayback = false;
     std::unique_ptr<Logging::Playback::LogFilePlayer> player;
     std::shared_ptr<PlaybackFrames> frames;

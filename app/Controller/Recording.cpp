@@ -1,10 +1,10 @@
 #include "app/Controller/Recording.h"
 
-#include "app/Application/MainWindowAccess.h"
 #include "app/Application/Notices.h"
 #include "app/Controller/LiveSonar.h"
 #include "app/Controller/MainController.h"
 #include "app/Controller/RecordingWriter.h"
+#include "app/Controller/WindowServices.h"
 #include "app/Settings/SettingKeys.h"
 #include "app/SonarLog/SonarEntries.h"
 #include "core/ChronoFunctions.h"
@@ -117,10 +117,12 @@ struct Recording::IncompleteFile
     Notices::RememberedToast toast;
 };
 
-Recording::Recording(MainController& controller, LiveSonar& liveSonar, Logging::LogConfig& logConfig)
+Recording::Recording(
+    MainController& controller, LiveSonar& liveSonar, Logging::LogConfig& logConfig, const WindowServices& window)
     : controller(controller)
     , liveSonar(liveSonar)
     , logConfig(logConfig)
+    , window(window)
 {
 }
 
@@ -366,12 +368,12 @@ void Recording::stillCapture(const std::filesystem::path& openLogFileFolder)
         Notices::showWarningBox(QString::fromUtf8(Text::badSaveLocation), QString::fromUtf8(Text::badCaptureLocation));
         return;
     }
-    if (MainWindowAccess::getWindow() == nullptr) {
+    if (!window.stillCapture || window.dialogParent == nullptr) {
         return;
     }
     const std::filesystem::path path
         = Filesystem::makeUniqueFilePath(folder / ("Talvex_" + getFileStamp() + captureFormat));
-    if (MainWindowAccess::stillCapture(path.string())) {
+    if (window.stillCapture(path.string())) {
         Notices::showToast(Toast::Success, QString::fromUtf8(Text::stillCaptured), Notices::resultToastMs);
     } else {
         Notices::showToast(Toast::Error, QString::fromUtf8(Text::stillNotSaved), Notices::untilClosed);

@@ -21,6 +21,7 @@ namespace CorvaneNerith::TalvexLumora {
 class LiveSonar;
 class MainController;
 class RecordingWriter;
+struct WindowServices;
 
 // The controller's recording of the connected sonar into a new log file, its bookmarks, and still images of the
 // display.
@@ -37,7 +38,9 @@ class RecordingWriter;
 class Recording
 {
 public:
-    Recording(MainController& controller, LiveSonar& liveSonar, Logging::LogConfig& logConfig);
+    // The window's still image is taken through window.
+    Recording(MainController& controller, LiveSonar& liveSonar, Logging::LogConfig& logConfig,
+        const WindowServices& window);
     ~Recording();
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
@@ -98,6 +101,7 @@ private:
     MainController& controller;
     LiveSonar& liveSonar;
     Logging::LogConfig& logConfig;
+    const WindowServices& window;
     std::string logLocation;
     std::string captureFormat;
 

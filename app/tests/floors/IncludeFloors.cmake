@@ -18,6 +18,8 @@
 # floor includes them.
 #
 # The only includes upward are the application object's own: it owns the controller and knows the main window.
+# MainWindowAccess reaches the window from below at run time, so the controller does without it: the application
+# object hands it what it uses of the window, and the floors hold at run time as they do for includes.
 cmake_minimum_required(VERSION 3.25)
 
 set(floors
@@ -32,6 +34,9 @@ set(allowed_upward
   "Application/LumoraApplication.cpp -> app/Controller/MainController.h"
   "Application/LumoraApplication.cpp -> app/Window/LumoraWindow.h"
   "Application/MainWindowAccess.cpp -> app/Window/LumoraWindow.h")
+# Folder -> included file, for includes that the floors allow but the folder must not make.
+set(forbidden
+  "Controller -> app/Application/MainWindowAccess.h")
 
 if(NOT IS_DIRECTORY "${APP_DIR}")
   message(FATAL_ERROR "APP_DIR is no folder: '${APP_DIR}'")
@@ -100,6 +105,11 @@ foreach(file IN LISTS files)
       continue()
     endif()
     if("${file} -> app/${included}" IN_LIST allowed_upward)
+      continue()
+    endif()
+    if("${unit} -> app/${included}" IN_LIST forbidden)
+      string(APPEND faults "  ${file} -> app/${included}\n"
+        "      ${unit} is handed what it uses of the main window and does not reach it through this\n")
       continue()
     endif()
     if(target MATCHES "^beside:(.*)")

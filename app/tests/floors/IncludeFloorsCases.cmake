@@ -30,7 +30,8 @@ set(cases
   "the application object's upward include from another of its files|Application/Notices.cpp|#include \"app/Window/LumoraWindow.h\"|Application (floor 0) includes Window (floor 4)"
   "a folder without a floor|Helpers/Thing.h|#include \"app/Application/Mode.h\"|lies in no floor: give its folder a floor"
   "a loose file at the root|Mode.h|#include <cstdint>|lies loose at the root of app/"
-  "into the test support|Controller/Recording.cpp|#include \"app/testing/AppTestSupport.h\"|testing/ is no part of the program")
+  "into the test support|Controller/Recording.cpp|#include \"app/testing/AppTestSupport.h\"|testing/ is no part of the program"
+  "the controller reaching the window|Controller/Recording.cpp|#include \"app/Application/MainWindowAccess.h\"|Controller is handed what it uses of the main window")
 
 set(index 0)
 foreach(case IN LISTS cases)
