@@ -583,14 +583,19 @@ TEST_F(MainSocketThreadTest, QueueingNeverWaitsForASonarThatStoppedReading)
     sonar.setReading(false);
     const Bytes large = sonar.makeMessage(128, 0, 512 * 1024);
 
-    const auto start = Clock::now();
-    for (std::size_t i = 0; i < Messages; ++i) {
-        channel->appendToWriteBuffer(large); // 24 MB in all, far beyond what the socket buffers hold
-    }
-    channel->requestNetworkConfig();
-    EXPECT_LT(Clock::now() - start, 2s);
-
+    // The sonar reads nothing until queueing has returned: queueing that waited for it would never return. Queued on
+    // a thread of its own, so that the test fails instead of hanging then (a busy machine may take seconds to copy).
+    auto queueing = std::async(std::launch::async, [&] {
+        for (std::size_t i = 0; i < Messages; ++i) {
+            channel->appendToWriteBuffer(large); // 24 MB in all, far beyond what the socket buffers hold
+        }
+        channel->requestNetworkConfig();
+    });
+    const bool returned = queueing.wait_for(60s) == std::future_status::ready;
     sonar.setReading(true);
+    queueing.get();
+    ASSERT_TRUE(returned) << "queueing waited for the sonar to read";
+
     ASSERT_TRUE(sonar.waitForMessages(Messages + 1, std::nullopt, 20s));
     const auto received = sonar.getReceivedMessages();
     EXPECT_EQ(received.back().type, NetworkConfigType);
