@@ -33,6 +33,11 @@ void PlaybackFrames::handleFrame(std::int32_t frame, Logging::DataEntry entry) n
         if (capabilities) {
             SonarEntries::dropUnmeasured(reading, *capabilities);
         }
+        // A ping that carries no attitude (version 1, a file converted from the older format) has none to show: the
+        // attitude of a frame or a sonar before is not this frame's.
+        if (reading.image && !reading.attitude) {
+            reading.attitude = SonarEntries::notMeasuredAttitude();
+        }
         if (reading.image) {
             Q_EMIT controller.newImage(*reading.image);
         }

@@ -12,8 +12,9 @@ namespace CorvaneNerith::TalvexLumora {
 class MainController;
 
 // What the controller does with each frame a player delivers: the stored ping result becomes the same signals a live
-// sonar gives (image, attitude for version-2 pings, environmental conditions), then framePlayed and currentLogTime,
-// always, also for frames that hold no ping or a damaged one.
+// sonar gives (image, attitude, environmental conditions), then framePlayed and currentLogTime, always, also for frames
+// that hold no ping or a damaged one. A ping without an attitude (all but version 2) gives one not measured, as a sonar
+// without an AHRS does, so that no frame shows the attitude of another.
 //
 // Runs on the player's thread while playing and on the GUI thread for a seek; it only emits and touches nothing of
 // the controller's. Nothing escapes it: a frame that cannot be read shows no image, and the first such frame of a
