@@ -1,9 +1,11 @@
 #include "app/Export/ListedTimeZones.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
+#include <optional>
 
 namespace CorvaneNerith::TalvexLumora::ListedTimeZones {
 
@@ -22,6 +24,13 @@ bool looksLikeZoneId(const QByteArray& id)
 {
     static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$"));
     return form.match(QString::fromLatin1(id)).hasMatch();
+}
+
+// The zone data's file of an id with its links followed (where the system keeps an alias as a link to the zone), or
+// empty.
+QString zoneFile(const QByteArray& id)
+{
+    return QFileInfo(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(id)).canonicalFilePath();
 }
 
 bool sameClockAt(const QTimeZone& first, const QTimeZone& second, const QDateTime& instant)
@@ -51,6 +60,33 @@ bool keepTheSameClock(const QTimeZone& first, const QTimeZone& second)
         });
 }
 
+// Reading a zone's changes costs a file each, so the likely ids are compared first: the fixed offsets (no file), then
+// those whose file is the zone's (where the system keeps an alias as a link to it), then the rest.
+std::optional<QByteArray> findAlias(const QByteArray& id, const QTimeZone& zone, const QList<QByteArray>& listed)
+{
+    const auto isFixedOffset = [](const QByteArray& candidate) { return candidate.startsWith(utc); };
+    const auto sameClockAs = [&](const QByteArray& candidate) { return keepTheSameClock(zone, QTimeZone(candidate)); };
+    for (const QByteArray& candidate : listed) {
+        if (isFixedOffset(candidate) && sameClockAs(candidate)) {
+            return candidate;
+        }
+    }
+    const QString file = zoneFile(id);
+    if (!file.isEmpty()) {
+        for (const QByteArray& candidate : listed) {
+            if (!isFixedOffset(candidate) && zoneFile(candidate) == file && sameClockAs(candidate)) {
+                return candidate;
+            }
+        }
+    }
+    for (const QByteArray& candidate : listed) {
+        if (!isFixedOffset(candidate) && sameClockAs(candidate)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QByteArray findListed(const QByteArray& id, const QList<QByteArray>& listed)
@@ -61,9 +97,7 @@ QByteArray findListed(const QByteArray& id, const QList<QByteArray>& listed)
     if (looksLikeZoneId(id)) {
         const QTimeZone zone(id);
         if (zone.isValid()) {
-            const auto alias = std::find_if(listed.begin(), listed.end(),
-                [&](const QByteArray& candidate) { return keepTheSameClock(zone, QTimeZone(candidate)); });
-            if (alias != listed.end()) {
+            if (const auto alias = findAlias(id, zone, listed)) {
                 return *alias;
             }
         }

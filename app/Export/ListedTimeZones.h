@@ -9,10 +9,10 @@
 // data: any thread.
 namespace CorvaneNerith::TalvexLumora::ListedTimeZones {
 
-// The listed id for `id`: the same id when listed; otherwise the first listed id whose clock agrees with that zone's
-// from 1800 to 2100 (the same offset from UTC and the same daylight-saving offset, changing at the same instants: an
-// alias, or a fixed offset of the same size); otherwise "UTC", also for an id the zone data does not know. Empty only
-// when none of these is listed.
+// The listed id for `id`: the same id when listed; otherwise a listed id whose clock agrees with that zone's from 1800
+// to 2100 (the same offset from UTC and the same daylight-saving offset, changing at the same instants: an alias, or a
+// fixed offset of the same size); otherwise "UTC", also for an id the zone data does not know. Empty only when none
+// of these is listed.
 QByteArray findListed(const QByteArray& id, const QList<QByteArray>& listed);
 
 } // namespace CorvaneNerith::TalvexLumora::ListedTimeZones

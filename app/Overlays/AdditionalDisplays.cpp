@@ -318,8 +318,9 @@ void AdditionalDisplays::hideAll()
 void AdditionalDisplays::clearReadings()
 {
     // The frame and data rates are the display's and the connection's own; the mouse position is no reading.
-    for (AdditionalDisplayWidget* display : std::initializer_list<AdditionalDisplayWidget*> {attitudeDisplay,
-             sonarParamsDisplay, sonarDetailsDisplay, statusDiagnosticsDisplay, environmentDisplay, logDateTimeDisplay}) {
+    for (AdditionalDisplayWidget* display :
+        std::initializer_list<AdditionalDisplayWidget*> {attitudeDisplay, sonarParamsDisplay, sonarDetailsDisplay,
+            statusDiagnosticsDisplay, environmentDisplay, logDateTimeDisplay}) {
         if (display != nullptr) {
             display->clearReadings();
         }

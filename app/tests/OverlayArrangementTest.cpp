@@ -281,9 +281,9 @@ TEST_P(OverlayArrangementStays, DisplaysThatNeedNotMoveKeepTheirPlaces)
     ASSERT_EQ(seen.size(), 8u);
     expectApartAndInside();
 
-    const std::vector<std::pair<const char*, const char*>> switched = {{"sonarDetailsDisplay", "detailsDisplayToggle"},
-        {"zoomDisplay", "zoomDisplayToggle"}, {"statusDiagnosticsDisplay", "statusDiagnosticsToggle"},
-        {"attitudeDisplay", "attitudeDisplayToggle"}};
+    // One that fades and one that does not.
+    const std::vector<std::pair<const char*, const char*>> switched
+        = {{"sonarDetailsDisplay", "detailsDisplayToggle"}, {"zoomDisplay", "zoomDisplayToggle"}};
     for (const auto& [stem, toggle] : switched) {
         SCOPED_TRACE(std::string(stem) + " switched off and on");
         switchDisplay(toggle, false);

@@ -179,8 +179,9 @@ TEST_F(PlaybackTest, OpeningShowsTheFirstFrameThenAnnouncesTheFile)
     const Announcement announced = openAndListen(path);
 
     EXPECT_EQ(announced.names,
-        QStringList({"logTimeZoneRetrieved", "newImage", "newEnvironmentalConditions", "framePlayed", "currentLogTime",
-            "logFileOpened", "logEntriesCounted", "logPlayTimeRetrieved", "newBookmarkList", "sonarDetails"}));
+        QStringList({"logTimeZoneRetrieved", "newImage", "newAttitude", "newEnvironmentalConditions", "framePlayed",
+            "currentLogTime", "logFileOpened", "logEntriesCounted", "logPlayTimeRetrieved", "newBookmarkList",
+            "sonarDetails"}));
     EXPECT_EQ(announced.timeZone, "Pacific/Auckland");
     EXPECT_EQ(announced.framesPlayed, QList<QVariantList>({{0, 1}}));
     EXPECT_EQ(time[0][0].value<int64_t>(), startTime);

@@ -309,19 +309,20 @@ TEST(VideoExportOptionsDialogTest, ShowsTheListedZoneThatIsTheSystemsOrTheStored
         qputenv("TZ", c.id);
         Testing::clearSettings();
         Options options;
-        EXPECT_EQ(options.zone().currentText(), c.shown) << "before the first load";
+        const auto shown = [&] { return options.zone().currentText().toStdString(); };
+        EXPECT_EQ(shown(), c.shown) << "before the first load";
         options.dialog.loadSettings();
-        EXPECT_EQ(options.zone().currentText(), c.shown) << "nothing stored";
+        EXPECT_EQ(shown(), c.shown) << "nothing stored";
         options.dialog.saveSettings();
-        EXPECT_EQ(Testing::readSetting("VideoExportSettings/TimeZone").toString(), c.shown);
+        EXPECT_EQ(Testing::readSetting("VideoExportSettings/TimeZone").toString().toStdString(), c.shown);
 
         qputenv("TZ", "Asia/Tokyo");
         Testing::seedSettings({{"VideoExportSettings/TimeZone", c.id}});
         options.dialog.loadSettings();
-        EXPECT_EQ(options.zone().currentText(), c.shown) << "stored";
+        EXPECT_EQ(shown(), c.shown) << "stored";
         Testing::seedSettings({{"VideoExportSettings/TimeZone", "America/Santiago"}});
         options.dialog.loadSettings();
-        EXPECT_EQ(options.zone().currentText(), "America/Santiago") << "a listed zone stored";
+        EXPECT_EQ(shown(), "America/Santiago") << "a listed zone stored";
     }
     qputenv("TZ", testZone);
 }

@@ -203,9 +203,10 @@ TEST(ZoomViewGL, ShowsTheOutlinedAreaAtOnceWithoutANewImage)
     // Pressed on the outline's top edge, halfway along, and dragged 20 pixels to the right, as the operator does.
     const auto dragOutline = [&] {
         const std::array<float, 8> corners = Geometry::getZoomOutline(zoom.getCurrentProjection());
-        const QPointF view = display.getCurrentProjection().map(
-            QPointF((corners[0] + corners[2]) / 2, (corners[1] + corners[3]) / 2));
-        const QPoint onEdge(qRound((view.x() + 1) / 2 * display.width()), qRound((1 - view.y()) / 2 * display.height()));
+        const QPointF view
+            = display.getCurrentProjection().map(QPointF((corners[0] + corners[2]) / 2, (corners[1] + corners[3]) / 2));
+        const QPoint onEdge(
+            qRound((view.x() + 1) / 2 * display.width()), qRound((1 - view.y()) / 2 * display.height()));
         using CorvaneNerith::GUI::Testing::sendPointerAt;
         sendPointerAt(display, QEvent::MouseButtonPress, onEdge);
         sendPointerAt(display, QEvent::MouseMove, onEdge + QPoint(20, 0), Qt::NoButton);
@@ -231,4 +232,3 @@ TEST(ZoomViewGL, ShowsTheOutlinedAreaAtOnceWithoutANewImage)
         EXPECT_EQ(passes.zoomPass, passes.fanPass);
     }
 }
-
