@@ -50,11 +50,11 @@ public:
         view.translate(translation.x, translation.y, translation.z, true);
     }
 
-    // Magnifies to the current level about the view centre, then has the fan display redraw its outline.
+    // Magnifies to the current level about the view centre, then shows it.
     void applyZoom(ZoomDisplay& view)
     {
         applyScale(view);
-        repaintParent();
+        redraw(view);
     }
 
     void repaintParent()
@@ -62,6 +62,15 @@ public:
         if (parentDisplay != nullptr) {
             parentDisplay->update();
         }
+    }
+
+    // The view shows another area: the zoom view draws it and the fan display its outline, both asked for now so
+    // that they come in one pass. The zoom view is not otherwise drawn until an image arrives, which a paused
+    // playback or a silent sonar never sends.
+    void redraw(ZoomDisplay& view)
+    {
+        view.update();
+        repaintParent();
     }
 
     // Null once the fan display has gone.
@@ -110,13 +119,13 @@ void ZoomDisplay::reset()
     const Vec3<float> translation = ZoomDisplayPrivate::getDefaultTranslation(getCurrentRotation(), levelScale);
     translate(translation.x, translation.y, translation.z, true);
     scale(levelScale.x, levelScale.y, levelScale.z, true);
-    d->repaintParent();
+    d->redraw(*this);
 }
 
 void ZoomDisplay::pan(float dx, float dy, bool absolute)
 {
     translate(dx, dy, 0.0f, absolute);
-    d->repaintParent();
+    d->redraw(*this);
 }
 
 void ZoomDisplay::setRotation(float degrees)

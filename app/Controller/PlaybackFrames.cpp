@@ -48,6 +48,11 @@ void PlaybackFrames::handleFrame(std::int32_t frame, Logging::DataEntry entry) n
         if (capabilities) {
             SonarEntries::dropUnmeasured(played.reading, *capabilities);
         }
+        // A ping that carries no attitude (version 1, a file converted from the older format) has none to show: the
+        // attitude of a frame or a sonar before is not this frame's.
+        if (played.reading.image && !played.reading.attitude) {
+            played.reading.attitude = SonarEntries::notMeasuredAttitude();
+        }
         handOver.put(std::move(played));
         // A seek: the operator sees the frame before the seek returns.
         if (QThread::currentThread() == controller.thread()) {

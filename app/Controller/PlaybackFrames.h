@@ -16,8 +16,9 @@ namespace CorvaneNerith::TalvexLumora {
 class MainController;
 
 // What the controller does with each frame a player delivers: the stored ping result becomes the same signals a live
-// sonar gives (image, attitude for version-2 pings, environmental conditions), then framePlayed and currentLogTime,
-// always, also for frames that hold no ping or a damaged one.
+// sonar gives (image, attitude, environmental conditions), then framePlayed and currentLogTime, always, also for frames
+// that hold no ping or a damaged one. A ping without an attitude (all but version 2) gives one not measured, as a sonar
+// without an AHRS does, so that no frame shows the attitude of another.
 //
 // The player's thread reads each frame and hands it to the GUI thread, where the signals are emitted, the latest
 // frame only: a frame still waiting there when the next is read is overtaken, so a file played faster than the

@@ -1,5 +1,6 @@
 #include "app/Export/VideoExportOptionsDialog.h"
 
+#include "app/Export/ListedTimeZones.h"
 #include "app/Settings/SettingsFile.h"
 #include "app/Settings/SettingsGroup.h"
 #include "ui_VideoExportOptionsDialog.h"
@@ -41,8 +42,8 @@ VideoExportOptionsDialog::VideoExportOptionsDialog(QWidget* parent)
     for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) {
         ui->timeZone->addItem(zoneName(id));
     }
-    // Until the first load, and for a first load that names no available zone, the zone shown is the system's.
-    ui->timeZone->setCurrentText(zoneName(QTimeZone::systemTimeZoneId()));
+    // Until the first load the zone shown is the system's.
+    selectZone(QTimeZone::systemTimeZoneId());
     // Wide enough for every zone id in the style the selector is drawn in, whichever the operator picks.
     ui->timeZone->ensurePolished();
     ui->timeZone->setMinimumWidth(std::max(ui->timeZone->minimumWidth(), ui->timeZone->minimumSizeHint().width()));
@@ -60,6 +61,19 @@ VideoExportOptionsDialog::VideoExportOptionsDialog(QWidget* parent)
 }
 
 VideoExportOptionsDialog::~VideoExportOptionsDialog() = default;
+
+void VideoExportOptionsDialog::selectZone(const QByteArray& id)
+{
+    QList<QByteArray> listed;
+    listed.reserve(ui->timeZone->count());
+    for (int i = 0; i < ui->timeZone->count(); ++i) {
+        listed.append(ui->timeZone->itemText(i).toUtf8());
+    }
+    const QByteArray chosen = ListedTimeZones::findListed(id, listed);
+    if (!chosen.isEmpty()) {
+        ui->timeZone->setCurrentText(zoneName(chosen));
+    }
+}
 
 void VideoExportOptionsDialog::updateSelectors()
 {
@@ -89,8 +103,8 @@ void VideoExportOptionsDialog::loadSettings()
     ui->timestampEnable->setState(group.read(Key::timestampEnabled));
     // Anything but a whole number naming one of the selector's items gives Relative.
     ui->timestampType->setCurrentIndex(group.read(Key::timestampType));
-    // A zone that is not among the items leaves the selection as it is.
-    ui->timeZone->setCurrentText(group.read(Key::timeZone));
+    // A zone that is not among the items is shown as the item that is the same zone, else as UTC.
+    selectZone(group.read(Key::timeZone).toUtf8());
     ui->sonarDetailsEnable->setState(group.read(Key::sonarDetailsEnabled));
 }
 

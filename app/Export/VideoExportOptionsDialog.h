@@ -15,8 +15,9 @@ namespace CorvaneNerith::TalvexLumora {
 // its request with the frame range and the display configuration.
 //
 // The choices are kept in the group "VideoExportSettings" of the settings file: read when a log file opens, written
-// when it closes, never on Export. Values edited by hand that it cannot use give its defaults; a stored zone that is
-// not available keeps the zone it shows (the system's on the first load). GUI thread only.
+// when it closes, never on Export. Values edited by hand that it cannot use give its defaults. The zone selector lists
+// the zone data's ids; a zone that is not among them (the system's "Etc/UTC", a stored id) is shown as the listed id
+// of the same zone ("UTC"), or as "UTC" when none is (ListedTimeZones). GUI thread only.
 class VideoExportOptionsDialog : public QDialog
 {
     Q_OBJECT
@@ -40,6 +41,8 @@ signals:
     void exportRequested(CorvaneNerith::TalvexLumora::VideoExportSettings exportSettings);
 
 private:
+    // The listed zone that is this zone, or UTC.
+    void selectZone(const QByteArray& id);
     void updateSelectors();
     void requestExport();
 

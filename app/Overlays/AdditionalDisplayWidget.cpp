@@ -2,6 +2,7 @@
 
 #include "gui/Animations/Fade.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 
 namespace CorvaneNerith::TalvexLumora {
@@ -107,6 +108,23 @@ bool AdditionalDisplayWidget::growToFit()
     }
     resize(size().expandedTo(needed));
     return true;
+}
+
+void AdditionalDisplayWidget::keepFormTexts()
+{
+    formTexts.clear();
+    for (QLabel* label : findChildren<QLabel*>()) {
+        formTexts.emplace_back(label, label->text());
+    }
+}
+
+void AdditionalDisplayWidget::clearReadings()
+{
+    for (const auto& [label, text] : formTexts) {
+        if (label != nullptr) {
+            label->setText(text);
+        }
+    }
 }
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -2,7 +2,13 @@
 
 #include "gui/Widgets/Bases/DraggableWidget.h"
 
+#include <QPointer>
+#include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
+
+class QLabel;
 
 namespace CorvaneNerith::GUI::Animations {
 class Fade;
@@ -15,7 +21,8 @@ namespace CorvaneNerith::TalvexLumora {
 // answers requestHide). It fades in and out in 200 ms.
 //
 // A display never shrinks by itself: when a new value needs more room, it grows to fit (growToFit).
-// GUI thread only.
+// A display that shows a sonar's or a log file's values shows none of them once the next sonar or log file begins
+// (clearReadings): exactly what it showed when it was built. GUI thread only.
 class AdditionalDisplayWidget : public GUI::Widgets::Bases::DraggableWidget
 {
     Q_OBJECT
@@ -41,6 +48,9 @@ signals:
 public slots:
     // true: shown at once and faded in; false: faded out, then hidden.
     void setWidgetVisibility(bool visible);
+    // Another sonar or log file begins: no value of the one before stays. Every label kept by keepFormTexts shows its
+    // text of then again; the size stays.
+    virtual void clearReadings();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -50,6 +60,8 @@ protected:
 
     // Widens (and heightens) the display to its contents when they need more room than it has; true when it grew.
     bool growToFit();
+    // The texts of every label now are those of no value yet: called once the form is built.
+    void keepFormTexts();
 
 private:
     bool isInResizeCorner(const QPoint& position) const;
@@ -60,6 +72,7 @@ private:
     bool fadingOut = false;
     int lastMouseX = 0;
     int lastMouseY = 0;
+    std::vector<std::pair<QPointer<QLabel>, QString>> formTexts;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

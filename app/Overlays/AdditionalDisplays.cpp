@@ -67,6 +67,8 @@ AdditionalDisplays::AdditionalDisplays(GUI::Widgets::Buttons::PopOutWidgetButton
         arrangement->addDisplay(overlay.display, overlay.display != logDateTimeDisplay);
     }
     attitudeDisplay->layout()->addWidget(pitchRollView);
+    // No attitude has come yet: the indicator's level horizon would pass for one.
+    attitudeDisplay->clearReadings();
     adjustSize();
     configureSignals();
 }
@@ -143,9 +145,8 @@ void AdditionalDisplays::configureSignals()
     connect(this, &AdditionalDisplays::newEnvironmentalConditions, environmentDisplay,
         &EnvironmentalConditionsDisplay::updateEnvironmentalConditions);
     connect(this, &AdditionalDisplays::logTimeZoneRetrieved, logDateTimeDisplay, &LogDateTimeDisplay::setLogTimeZone);
-    // The zone comes before a log file's first frame: its depths count from its own first reading.
-    connect(this, &AdditionalDisplays::logTimeZoneRetrieved, environmentDisplay,
-        &EnvironmentalConditionsDisplay::resetDepthReference);
+    // The zone comes before a log file's first frame: the file shows none of the readings before it.
+    connect(this, &AdditionalDisplays::logTimeZoneRetrieved, this, &AdditionalDisplays::clearReadings);
     connect(this, &AdditionalDisplays::currentLogTime, logDateTimeDisplay, &LogDateTimeDisplay::setFrameTimestamp);
 }
 
@@ -254,7 +255,7 @@ bool AdditionalDisplays::isShown(const DraggableWidget* display)
 // window resize that left the fan display's size alone.
 void AdditionalDisplays::handleWindowResize(QSize, QSize)
 {
-    arrangement->arrange();
+    arrangement->arrangeAtOwnPlaces();
 }
 
 void AdditionalDisplays::loadState(Mode mode)
@@ -286,14 +287,8 @@ void AdditionalDisplays::loadState(Mode mode)
     const bool live = mode == Live;
     ui->logDateTimeDisplayLabel->setVisible(!live);
     ui->logDateTimeDisplayToggle->setVisible(!live);
-    if (live) {
-        if (logDateTimeDisplay != nullptr) {
-            logDateTimeDisplay->hide();
-        }
-        // Another sonar: its depths count from its own first reading.
-        if (environmentDisplay != nullptr) {
-            environmentDisplay->resetDepthReference();
-        }
+    if (live && logDateTimeDisplay != nullptr) {
+        logDateTimeDisplay->hide();
     }
     adjustSize();
 }
@@ -318,6 +313,18 @@ void AdditionalDisplays::hideAll()
 {
     for (const Overlay& overlay : getOverlays()) {
         overlay.toggle->setState(false);
+    }
+}
+
+void AdditionalDisplays::clearReadings()
+{
+    // The frame and data rates are the display's and the connection's own; the mouse position is no reading.
+    for (AdditionalDisplayWidget* display :
+        std::initializer_list<AdditionalDisplayWidget*> {attitudeDisplay, sonarParamsDisplay, sonarDetailsDisplay,
+            statusDiagnosticsDisplay, environmentDisplay, logDateTimeDisplay}) {
+        if (display != nullptr) {
+            display->clearReadings();
+        }
     }
 }
 

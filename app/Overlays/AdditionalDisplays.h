@@ -79,8 +79,7 @@ public:
     AdditionalDisplays& operator=(const AdditionalDisplays&) = delete;
 
     // Places, sizes and switches the displays as stored. The data rate of the sonar or log file before is cleared. In
-    // live mode the log-time display and its switch are hidden (its switch keeps its state), and the depth of the
-    // environment display starts again from zero.
+    // live mode the log-time display and its switch are hidden (its switch keeps its state).
     void loadState(Mode mode);
     // Stores what is shown (not what the switches say), where and how large.
     void saveState();
@@ -112,11 +111,15 @@ signals:
     void newTransmitCircuitFailure(bool failure);
     void newSsblPauseReason(bool paused, CorvaneNerith::Talvex::SsblPauseReason reason);
     void newEnvironmentalConditions(CorvaneNerith::Talvex::EnvironmentalConditions conditions);
-    // Comes before a log file's first frame: the log-time display takes the zone, the depth starts again from zero.
+    // Comes before a log file's first frame: the log-time display takes the zone, and the readings are cleared.
     void logTimeZoneRetrieved(const std::string& timeZone);
     void currentLogTime(int64_t timestamp);
 
 public slots:
+    // A sonar or a log file begins (a connection, or a log file's zone): the displays show none of the readings of the
+    // one before (attitude, parameters, details, status, environment with its depth zero, log time), exactly as at
+    // start-up, until its own arrive.
+    void clearReadings();
     void newMousePosition(double x, double y, double r, double theta);
     void sonarDetailsReceived(uint32_t serialNumber, const std::string& modelName, const std::string& ipAddress,
         const std::string& subnetMask);

@@ -1,5 +1,6 @@
 #include "app/Overlays/AttitudeDisplayContainer.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegion>
@@ -25,11 +26,19 @@ AttitudeDisplayContainer::AttitudeDisplayContainer()
     setCursor(Qt::OpenHandCursor);
     setMask(QRegion(QRect(maskInset, maskInset, width() - 2 * maskInset, height() - 2 * maskInset), QRegion::Ellipse));
 
-    notAvailable = new QLabel(QStringLiteral("-"), this);
-    notAvailable->setObjectName(QStringLiteral("attitudeNotAvailable"));
-    notAvailable->setAlignment(Qt::AlignCenter);
+    // Styled as the other overlay displays are: their backing, their text colour.
+    notAvailable = new QFrame(this);
+    notAvailable->setObjectName(QStringLiteral("attitudeNotAvailablePanel"));
+    notAvailable->setProperty("class", QStringLiteral("simpleDisplayWidget"));
+    auto* row = new QHBoxLayout(notAvailable);
+    auto* caption = new QLabel(QStringLiteral("Attitude:"), notAvailable);
+    caption->setObjectName(QStringLiteral("attitudeLabel"));
+    auto* value = new QLabel(QStringLiteral("-"), notAvailable);
+    value->setObjectName(QStringLiteral("attitudeNotAvailable"));
+    row->addWidget(caption);
+    row->addWidget(value);
     notAvailable->hide();
-    layout->addWidget(notAvailable);
+    layout->addWidget(notAvailable, 0, Qt::AlignCenter);
 }
 
 void AttitudeDisplayContainer::setAttitudeAvailable(bool available)
@@ -44,6 +53,11 @@ void AttitudeDisplayContainer::setAttitudeAvailable(bool available)
     if (notAvailable != nullptr) {
         notAvailable->setVisible(!available);
     }
+}
+
+void AttitudeDisplayContainer::clearReadings()
+{
+    setAttitudeAvailable(false);
 }
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -13,6 +13,7 @@ EnvironmentalConditionsDisplay::EnvironmentalConditionsDisplay(QWidget* parent)
     , ui(std::make_unique<Ui_EnvironmentalConditionsDisplay>())
 {
     ui->setupUi(this);
+    keepFormTexts();
 }
 
 EnvironmentalConditionsDisplay::~EnvironmentalConditionsDisplay() = default;
@@ -26,8 +27,9 @@ void EnvironmentalConditionsDisplay::updateEnvironmentalConditions(Talvex::Envir
     ui->temperature->setText(OverlayTexts::temperature(conditions.temperature, *application.getTemperatureUnit()));
 }
 
-void EnvironmentalConditionsDisplay::resetDepthReference()
+void EnvironmentalConditionsDisplay::clearReadings()
 {
+    AdditionalDisplayWidget::clearReadings();
     depthReference.reset();
 }
 

@@ -25,8 +25,8 @@ public:
 
 public slots:
     void updateEnvironmentalConditions(CorvaneNerith::Talvex::EnvironmentalConditions conditions);
-    // Another sonar or log file begins: its first reading is depth 0.
-    void resetDepthReference();
+    // Another sonar or log file begins: no reading shown, and its first reading is depth 0.
+    void clearReadings() override;
 
 private:
     std::unique_ptr<Ui_EnvironmentalConditionsDisplay> ui;

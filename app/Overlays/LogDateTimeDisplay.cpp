@@ -11,6 +11,7 @@ LogDateTimeDisplay::LogDateTimeDisplay(QWidget* parent)
     , logTimeZone(QTimeZone::utc())
 {
     ui->setupUi(this);
+    keepFormTexts();
 }
 
 LogDateTimeDisplay::~LogDateTimeDisplay() = default;

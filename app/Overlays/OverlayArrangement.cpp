@@ -21,7 +21,7 @@ void OverlayArrangement::addDisplay(DraggableWidget* display, bool followsEdges)
         return;
     }
     const std::size_t index = entries.size();
-    entries.push_back({display, followsEdges, std::nullopt, std::nullopt});
+    entries.push_back({display, followsEdges, std::nullopt, QSize(), std::nullopt, false});
     display->installEventFilter(this);
     connect(display, &DraggableWidget::widgetMoveFinished, this, [this, index] { onDropped(index); });
 }
@@ -46,7 +46,7 @@ void OverlayArrangement::setObstacle(QWidget* newObstacle)
     if (obstacle != nullptr) {
         obstacle->installEventFilter(this);
     }
-    arrange();
+    arrangeAtOwnPlaces();
 }
 
 void OverlayArrangement::switchedOn(const DraggableWidget* display)
@@ -54,6 +54,7 @@ void OverlayArrangement::switchedOn(const DraggableWidget* display)
     if (const auto index = indexOf(display)) {
         shown.erase(std::remove(shown.begin(), shown.end(), *index), shown.end());
         shown.push_back(*index);
+        entries[*index].placedShown = false;
     }
 }
 
@@ -61,14 +62,37 @@ void OverlayArrangement::switchedOff(const DraggableWidget* display)
 {
     if (const auto index = indexOf(display)) {
         shown.erase(std::remove(shown.begin(), shown.end(), *index), shown.end());
+        entries[*index].placedShown = false;
     }
 }
 
 void OverlayArrangement::anchorHere(const DraggableWidget* display)
 {
     if (const auto index = indexOf(display)) {
-        entries[*index].anchor = DisplayPlacement::Anchor {display->pos(), getWindowSize()};
-        entries[*index].lastPlaced = display->pos();
+        anchorAt(entries[*index], display->pos());
+    }
+}
+
+void OverlayArrangement::anchorAt(Entry& entry, const QPoint& place)
+{
+    entry.anchor = DisplayPlacement::Anchor {place, getWindowSize()};
+    // A fan display that is not shown may not have its size yet: the size it has when it is shown counts.
+    entry.anchorArea = area != nullptr && area->isVisible() ? getAreaSize() : QSize();
+    entry.lastPlaced = place;
+}
+
+void OverlayArrangement::keepWhereItHadToGo(Entry& entry, const QPoint& ownPlace)
+{
+    if (entry.display == nullptr || entry.display->pos() == ownPlace || !entry.anchor || !getObstacles().empty()) {
+        return;
+    }
+    const QSize window = getWindowSize();
+    const QSize areaSize = getAreaSize();
+    const bool roomAsBefore = window.width() >= entry.anchor->window.width()
+        && window.height() >= entry.anchor->window.height() && areaSize.width() >= entry.anchorArea.width()
+        && areaSize.height() >= entry.anchorArea.height();
+    if (roomAsBefore) {
+        anchorAt(entry, entry.display->pos());
     }
 }
 
@@ -102,6 +126,16 @@ QPoint OverlayArrangement::getOwnPlaceIn(const DraggableWidget* display, const Q
 
 void OverlayArrangement::arrange()
 {
+    arrangeFrom(Start::ShownPlaces);
+}
+
+void OverlayArrangement::arrangeAtOwnPlaces()
+{
+    arrangeFrom(Start::OwnPlaces);
+}
+
+void OverlayArrangement::arrangeFrom(Start start)
+{
     // A fan display that is not shown may not have its size: nothing is anchored or placed against it.
     if (arranging || area == nullptr || !area->isVisible()) {
         return;
@@ -109,14 +143,23 @@ void OverlayArrangement::arrange()
     const QScopedValueRollback<bool> guard(arranging, true);
     takeOverMovesByOthers();
     const QSize areaSize = getAreaSize();
+    for (Entry& entry : entries) {
+        if (!entry.anchorArea.isValid()) {
+            entry.anchorArea = areaSize;
+        }
+    }
 
     std::vector<std::size_t> placed;
     std::vector<QRect> wanted;
+    std::vector<QPoint> ownPlaces;
     for (const std::size_t index : shown) {
-        const DraggableWidget* display = entries[index].display;
+        const Entry& entry = entries[index];
+        const DraggableWidget* display = entry.display;
         if (display != nullptr && !display->isHidden()) {
             placed.push_back(index);
-            wanted.emplace_back(getOwnPlace(display), display->size());
+            ownPlaces.push_back(getOwnPlace(display));
+            const bool standsPlaced = start == Start::ShownPlaces && entry.placedShown;
+            wanted.emplace_back(standsPlaced ? display->pos() : ownPlaces.back(), display->size());
         }
     }
     if (!placed.empty()) {
@@ -126,6 +169,8 @@ void OverlayArrangement::arrange()
             Entry& entry = entries[placed[k]];
             entry.display->move(corners[k]);
             entry.lastPlaced = corners[k];
+            entry.placedShown = true;
+            keepWhereItHadToGo(entry, ownPlaces[k]);
         }
     }
     // The hidden ones wait at their own places, carried along as the shown ones are.
@@ -135,6 +180,7 @@ void OverlayArrangement::arrange()
             const QPoint own = getOwnPlace(entry.display);
             entry.display->move(own);
             entry.lastPlaced = own;
+            entry.placedShown = false;
         }
     }
 }
@@ -144,13 +190,13 @@ bool OverlayArrangement::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (watched == area) {
         if (type == QEvent::Resize || type == QEvent::Show) {
-            arrange();
+            arrangeAtOwnPlaces();
         }
         return false;
     }
     if (watched == obstacle) {
         if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize) {
-            arrange();
+            arrangeAtOwnPlaces();
         }
         return false;
     }
@@ -202,8 +248,7 @@ void OverlayArrangement::takeOverMovesByOthers()
 {
     for (Entry& entry : entries) {
         if (entry.display != nullptr && (!entry.anchor || entry.lastPlaced != entry.display->pos())) {
-            entry.anchor = DisplayPlacement::Anchor {entry.display->pos(), getWindowSize()};
-            entry.lastPlaced = entry.display->pos();
+            anchorAt(entry, entry.display->pos());
         }
     }
 }

@@ -19,19 +19,26 @@ namespace CorvaneNerith::TalvexLumora {
 // changes: a display switched on or off, the fan display resized (the window, or a sidebar shown or hidden), a display
 // growing to fit its values or resized by the operator, a display dropped by the operator.
 //
-// Each display has its own place: where it was loaded or dropped, carried along with the window's resizes by the
-// window-resize rule (except for those that keep their place). Only the window's size moves own places: the fan
-// display also changes size as the sidebars beside it change, and a place measured against that would creep with
-// every change that comes and goes. The displays are set at their own places when
-// these keep clear of one another, and moved as little as needed when they do not (DisplayPlacement::arrange); as the
-// fan display grows again they go back. Precedence: the display last dropped, resized or grown first, then the
-// others in the order they were switched on, so that a display switched on moves off those already shown.
+// A display moves only when it must: when it would overlap another or reach past the fan display. Where it stands
+// then is its own place from now on, unless the window or the fan display is smaller than when its place was given, or
+// the recording time is shown: a place it is pushed to for want of room is only lent, and it goes back to its own
+// place as soon as there is room again (the window made large again, the recording stopped).
+//
+// Each display's own place is where it was loaded, dropped or last had to go, carried along with the window's resizes
+// by the window-resize rule (except for those that keep their place). Only the window's size moves own places: the
+// fan display also changes size as the sidebars beside it change, and a place measured against that would creep with
+// every change that comes and goes. A change of the displays (one switched on or off, grown, dropped) leaves those
+// shown where they stand and moves only those that must move (arrange); a change of the room (the window or the fan
+// display resized, the recording time shown, moved or hidden) sets the displays at their own places when these keep
+// clear of one another, and moves as little as needed when they do not (arrangeAtOwnPlaces). Precedence: the display
+// last dropped, resized or grown first, then the others in the order they were switched on, so that a display switched
+// on moves off those already shown.
 //
 // A display moved by anyone but this arrangement (a load, a drag) takes its new position as its own place.
 //
 // An obstacle is a widget over the fan display that others place (the recording-time overlay): while it is shown the
-// displays stay off it, before any precedence, and they are arranged again whenever it is shown, hidden, moved or
-// resized. GUI thread only; displays and the obstacle may be destroyed before the arrangement.
+// displays stay off it, before any precedence. GUI thread only; displays and the obstacle may be destroyed before the
+// arrangement.
 class OverlayArrangement : public QObject
 {
 public:
@@ -46,7 +53,8 @@ public:
     // display, in the same window.
     void setObstacle(QWidget* obstacle);
 
-    // The display counts as shown from now on (once it is not hidden), after those already shown.
+    // The display counts as shown from now on (once it is not hidden), after those already shown; it is placed from
+    // its own place.
     void switchedOn(const GUI::Widgets::Bases::DraggableWidget* display);
     void switchedOff(const GUI::Widgets::Bases::DraggableWidget* display);
     // The display's position becomes its own place.
@@ -57,8 +65,11 @@ public:
     // now than when the place was given, at that size; so a window made small for a while never pushes the stored
     // places.
     QPoint getPlaceToStore(const GUI::Widgets::Bases::DraggableWidget* display) const;
-    // Puts every display where it belongs now; hidden ones to their own places.
+    // After a change of the displays: those shown stay where they stand unless they must move; one switched on comes
+    // to its own place, or as near as it can. Hidden ones wait at their own places.
     void arrange();
+    // After a change of the room: every display from its own place. Hidden ones wait at their own places.
+    void arrangeAtOwnPlaces();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,9 +80,26 @@ private:
         QPointer<GUI::Widgets::Bases::DraggableWidget> display;
         bool followsEdges;
         std::optional<DisplayPlacement::Anchor> anchor;
+        // The fan display's size when the anchor was given.
+        QSize anchorArea;
         std::optional<QPoint> lastPlaced;
+        // It stands where an arrangement put it while shown.
+        bool placedShown = false;
     };
 
+    // Where the shown displays start from: where they stand, or their own places.
+    enum class Start
+    {
+        ShownPlaces,
+        OwnPlaces,
+    };
+
+    void arrangeFrom(Start start);
+    // The display's own place becomes where it stands now.
+    void anchorAt(Entry& entry, const QPoint& place);
+    // A display that had to leave its own place keeps the new place as its own, unless it was pushed for want of room
+    // that may come back: a window or fan display smaller than when its place was given, or the recording time.
+    void keepWhereItHadToGo(Entry& entry, const QPoint& ownPlace);
     std::optional<std::size_t> indexOf(const QObject* display) const;
     // The own place while the window has that size.
     QPoint getOwnPlaceIn(const GUI::Widgets::Bases::DraggableWidget* display, const QSize& windowSize) const;

@@ -10,6 +10,7 @@ SonarDetailsDisplay::SonarDetailsDisplay()
     , ui(std::make_unique<Ui_SonarDetailsDisplay>())
 {
     ui->setupUi(this);
+    keepFormTexts();
 }
 
 SonarDetailsDisplay::~SonarDetailsDisplay() = default;

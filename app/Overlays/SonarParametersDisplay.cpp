@@ -11,6 +11,7 @@ SonarParametersDisplay::SonarParametersDisplay()
     , ui(std::make_unique<Ui_SonarParametersDisplay>())
 {
     ui->setupUi(this);
+    keepFormTexts();
 }
 
 SonarParametersDisplay::~SonarParametersDisplay() = default;

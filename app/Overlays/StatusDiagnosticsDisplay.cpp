@@ -11,6 +11,7 @@ StatusDiagnosticsDisplay::StatusDiagnosticsDisplay(QWidget* parent)
     , ui(std::make_unique<Ui_StatusDiagnosticsDisplay>())
 {
     ui->setupUi(this);
+    keepFormTexts();
     setTransmitCircuitFailureVisible(false);
     setPausedInSsblVisible(false);
 }
@@ -53,6 +54,13 @@ void StatusDiagnosticsDisplay::setSsblPauseReason(bool pausedInSsbl, Talvex::Ssb
         ui->pauseReason->setText(OverlayTexts::pauseReason(reason));
     }
     setPausedInSsblVisible(pausedInSsbl);
+}
+
+void StatusDiagnosticsDisplay::clearReadings()
+{
+    AdditionalDisplayWidget::clearReadings();
+    setTransmitCircuitFailureVisible(false);
+    setPausedInSsblVisible(false);
 }
 
 void StatusDiagnosticsDisplay::setTransmitCircuitFailureVisible(bool visible)

@@ -14,7 +14,7 @@ namespace CorvaneNerith::TalvexLumora {
 // The status and diagnostics overlay: what the connected sonar reports about itself (firmware, temperature status
 // and internal temperature, fitted sensors), with two rows that appear only while they apply: a transmit-circuit
 // failure, and a pause in the boot loader with its reason. The display grows and shrinks with those rows. Each value
-// stays until the next of its kind. GUI thread only.
+// stays until the next of its kind, or until another sonar or log file begins. GUI thread only.
 class StatusDiagnosticsDisplay : public AdditionalDisplayWidget
 {
     Q_OBJECT
@@ -34,6 +34,8 @@ public slots:
     void setTransmitCircuitFailure(bool failure);
     // While not paused the reason row is hidden and keeps its text.
     void setSsblPauseReason(bool pausedInSsbl, CorvaneNerith::Talvex::SsblPauseReason reason);
+    // "N/A" everywhere, the rows of a failure and a pause hidden.
+    void clearReadings() override;
 
 private:
     void setTransmitCircuitFailureVisible(bool visible);

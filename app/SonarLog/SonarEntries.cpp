@@ -103,17 +103,22 @@ SonarReading readEntry(const Logging::DataEntry& entry)
     return reading;
 }
 
+DataProcessing::Orientation::Attitude notMeasuredAttitude()
+{
+    const float notMeasured = std::numeric_limits<float>::quiet_NaN();
+    return {notMeasured, notMeasured, 0.0f};
+}
+
 void dropUnmeasured(SonarReading& reading, const Talvex::SonarCapabilities& capabilities)
 {
     if (!reading.conditions) {
         return;
     }
-    const float notMeasured = std::numeric_limits<float>::quiet_NaN();
     if (!capabilities.pressureSensorEquipped) {
         reading.conditions->pressure = std::numeric_limits<double>::quiet_NaN();
     }
     if (!capabilities.ahrsEquipped) {
-        reading.attitude = DataProcessing::Orientation::Attitude {notMeasured, notMeasured, 0.0f};
+        reading.attitude = notMeasuredAttitude();
     }
 }
 

@@ -81,6 +81,9 @@ struct SonarReading
 // not a whole message of that kind (no header, a wrong magic, fields that do not fit); nothing is read then.
 SonarReading readEntry(const Logging::DataEntry& entry);
 
+// An attitude that was not measured: pitch and roll not a number, which displays show as not available.
+DataProcessing::Orientation::Attitude notMeasuredAttitude();
+
 // What the sonar says it cannot measure is not a reading: without a pressure sensor the pressure becomes not a
 // number, and without an AHRS so do pitch and roll, also for a ping that carries no attitude at all. Displays show
 // such values as not available. A reading without conditions (no ping read) stays as it is.

@@ -11,7 +11,8 @@
 //   - inside each pass the components follow the order listed at the top of that pass;
 //   - a component that is added later puts its connections into the pass and at the place that its description
 //     names, never at the end of a pass for convenience. The multi-receiver table then holds:
-//       controller connectedToSonar       main toolbar sonarConnected; window onConnectedToSonar
+//       controller connectedToSonar       main toolbar sonarConnected; display-control toolbar sonarConnected;
+//                                         window onConnectedToSonar
 //       controller disconnectedFromSonar  main toolbar resetToolbar; window resetGui
 //       controller logFileOpened          main toolbar logfileOpened; window onOpenedLogFile
 //       controller logFileClosed          main toolbar resetToolbar; window resetGui
@@ -193,6 +194,9 @@ void LumoraWindow::connectSignalsToGui()
     QObject::connect(fan, &FanDisplay::frameRateChanged, displayControls, &DisplayControlToolbar::newFrameRateReceived);
     QObject::connect(fan, &FanDisplay::newMousePosition, displayControls, &DisplayControlToolbar::newMousePosition);
     QObject::connect(controller, &MainController::newImage, displayControls, &DisplayControlToolbar::newParams);
+    // Before the sonar's details and readings: those of the sonar or log file before go first.
+    QObject::connect(
+        controller, &MainController::connectedToSonar, displayControls, &DisplayControlToolbar::sonarConnected);
     QObject::connect(
         controller, &MainController::sonarDetails, displayControls, &DisplayControlToolbar::sonarDetailsReceived);
     QObject::connect(controller, &MainController::newAttitude, displayControls, &DisplayControlToolbar::newAttitude);

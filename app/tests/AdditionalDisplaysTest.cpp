@@ -296,7 +296,7 @@ TEST(AdditionalDisplaysTest, UnusableStoredValuesGiveDefaultsOrArePulledInside)
 
 // Values reach their displays; the attitude is drawn with its signs inverted, and one that is not a number (no AHRS)
 // puts "-" in the indicator's place until the next one that is. A log file's zone starts its depths again from zero,
-// as entering live mode does.
+// as a new sonar does.
 TEST(AdditionalDisplaysTest, ValuesReachTheirDisplaysAndEachLogStartsAtDepthZero)
 {
     ManagerOnWindow manager;
@@ -331,7 +331,7 @@ TEST(AdditionalDisplaysTest, ValuesReachTheirDisplaysAndEachLogStartsAtDepthZero
     Q_EMIT displays.logTimeZoneRetrieved("UTC");
     EXPECT_EQ(environment.getDepthReference().getState(), DepthReference::NoReading);
     Q_EMIT displays.newEnvironmentalConditions({101325.0, 290.0, 0.0});
-    displays.loadState(Live);
+    displays.clearReadings();
     EXPECT_EQ(environment.getDepthReference().getState(), DepthReference::NoReading);
 }
 

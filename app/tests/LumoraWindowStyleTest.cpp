@@ -98,6 +98,12 @@ const Rule rules[] = {
             return display.palette().color(display.backgroundRole()) == theme("@secondaryBackground")
                 && textColour(part(display, "modelLabel")) == theme("@primaryForeground");
         }},
+    {"an attitude not available: its \"-\" on the backing of an overlay display, in the primary foreground",
+        [](LumoraWindow& w, const auto& theme) {
+            QWidget& panel = part(w, "attitudeNotAvailablePanel");
+            return isColour(paintedAt(panel, QPoint(panel.width() / 2, 2)), theme("@secondaryBackground"))
+                && textColour(part(panel, "attitudeNotAvailable")) == theme("@primaryForeground");
+        }},
     {"a hovered item of the sonar list in the accent, another in none",
         [](LumoraWindow& w, const auto& theme) {
             auto& list = part<QListWidget>(w, "sonarListWidget");

@@ -99,7 +99,8 @@ std::vector<Announcement> announcements()
     using C = MainController;
     return {
         {"connectedToSonar()", [](C& c) { Q_EMIT c.connectedToSonar(); },
-            {"main toolbar: sonar list button hidden", "window: sonar page"}},
+            {"main toolbar: sonar list button hidden", "display-control toolbar: readings cleared",
+                "window: sonar page"}},
         {"sonarDetails(uint32_t,std::string,std::string,std::string)",
             [](C& c) { Q_EMIT c.sonarDetails(5, "R38w", "10.0.0.5", "255.0.0.0"); },
             {"display-control toolbar: details", "window: title Talvex R38w [5]"}},
@@ -146,6 +147,8 @@ protected:
             [this] { sequence << "display-control toolbar: image"; });
         QObject::connect(&displayControls, &DisplayControlToolbar::sonarDetailsReceived,
             [this] { sequence << "display-control toolbar: details"; });
+        QObject::connect(&displayControls, &DisplayControlToolbar::sonarConnected,
+            [this] { sequence << "display-control toolbar: readings cleared"; });
         listButtonMarker = std::make_unique<VisibilityMarker>(
             part(*window, "sonarListButton"), "main toolbar: sonar list button", sequence);
         stopButtonMarker = std::make_unique<VisibilityMarker>(

@@ -10,10 +10,12 @@
 #include "app/Toolbars/ToolbarBase/ToolbarBase.h"
 #include "app/testing/AppTestSupport.h"
 #include "app/tests/WindowTestSupport.h"
+#include "gui/Widgets/Controls/ToggleSwitch.h"
 #include "gui/testing/EventLoopWait.h"
 #include "talvex-visualisation/tests/TestImages.h"
 
 #include <QSize>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
@@ -36,7 +38,7 @@ namespace {
 
 const QString group = QStringLiteral("AdditionalDisplays/");
 
-// The settings stem of each display and its object name on the fan display.
+// The settings stem of each display and its object name on the fan display, in the order of their switches' names.
 const std::vector<std::pair<const char*, const char*>> displays
     = {{"zoomDisplay", "zoomDisplay"}, {"attitudeDisplay", "attitudeDisplay"}, {"fpsDisplay", "FpsDisplay"},
         {"mousePositionDisplay", "CoordinateDisplay"}, {"sonarParamsDisplay", "SonarParametersDisplay"},
@@ -239,6 +241,81 @@ TEST_P(OverlayArrangementModes, ALayoutComesBackWhenTheWindowIsLargeAgain)
 
 INSTANTIATE_TEST_SUITE_P(Modes, OverlayArrangementModes, ::testing::Values(Live, Playback),
     [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param == Live ? "Live" : "Playback"); });
+
+struct StayCase
+{
+    std::string name;
+    QSize window;
+    // Smaller, for a while.
+    QSize smaller;
+};
+
+class OverlayArrangementStays : public OverlayArrangementTest, public ::testing::WithParamInterface<StayCase>
+{
+protected:
+    void switchDisplay(const char* toggle, bool on)
+    {
+        part<GUI::Widgets::Controls::ToggleSwitch>(window, toggle).setState(on);
+        // Switched off, a display fades out before it is hidden.
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(displays.begin(), displays.end(), [&](const auto& display) {
+                const QWidget& widget = this->display(display.second);
+                return isShown(display.second) != widget.isHidden();
+            });
+        }));
+        settleLayouts();
+    }
+};
+
+// A display moves only when it must: with nine displays switched on at one place, spread apart on the first showing
+// and grown with their values, switching one off and on again, a disconnection and a new connection, and a smaller
+// window for a while leave every other display where the operator sees it.
+TEST_P(OverlayArrangementStays, DisplaysThatNeedNotMoveKeepTheirPlaces)
+{
+    const StayCase& c = GetParam();
+    storeAllSwitchedOn({});
+    ASSERT_TRUE(resizeWindow(window, c.window.width(), c.window.height()));
+    enter(Live);
+    feedValues();
+    const std::map<std::string, QPoint> seen = places();
+    ASSERT_EQ(seen.size(), 8u);
+    expectApartAndInside();
+
+    // One that fades and one that does not.
+    const std::vector<std::pair<const char*, const char*>> switched
+        = {{"sonarDetailsDisplay", "detailsDisplayToggle"}, {"zoomDisplay", "zoomDisplayToggle"}};
+    for (const auto& [stem, toggle] : switched) {
+        SCOPED_TRACE(std::string(stem) + " switched off and on");
+        switchDisplay(toggle, false);
+        std::map<std::string, QPoint> others = seen;
+        others.erase(stem);
+        EXPECT_EQ(places(), others);
+        switchDisplay(toggle, true);
+        EXPECT_EQ(places(), seen);
+    }
+
+    {
+        SCOPED_TRACE("disconnected and connected again");
+        leave(Live);
+        enter(Live);
+        feedValues();
+        EXPECT_EQ(places(), seen);
+    }
+
+    SCOPED_TRACE("a smaller window for a while");
+    ASSERT_TRUE(resizeWindow(window, c.smaller.width(), c.smaller.height()));
+    settleLayouts();
+    expectApartAndInside();
+    ASSERT_TRUE(resizeWindow(window, c.window.width(), c.window.height()));
+    settleLayouts();
+    EXPECT_EQ(places(), seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OverlayArrangementStays,
+    ::testing::Values(StayCase {"1280 x 720", QSize(1280, 720), QSize(960, 540)},
+        StayCase {"full HD", QSize(1920, 1080), QSize(1280, 720)},
+        StayCase {"3840 x 2160", QSize(3840, 2160), QSize(1920, 1080)}),
+    Testing::CaseName());
 
 enum class Under
 {

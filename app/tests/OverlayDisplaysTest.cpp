@@ -303,7 +303,9 @@ TEST(EnvironmentalConditionsDisplayTest, ShowsReadingsAndStartsEachSonarAtDepthZ
     display.updateEnvironmentalConditions({101325.0 + 2 * 9810.0, 293.15, 0.0});
     EXPECT_EQ(textOf(display, "depth"), "2.0m");
 
-    display.resetDepthReference();
+    display.clearReadings();
+    EXPECT_EQ(textOf(display, "pressure"), "-");
+    EXPECT_EQ(textOf(display, "temperature"), "-");
     display.updateEnvironmentalConditions({5000.0, 293.15, 0.0});
     EXPECT_EQ(textOf(display, "depth"), "0.0m");
     EXPECT_EQ(display.getDepthReference().getState(), DepthReference::FollowsLowestPressure);

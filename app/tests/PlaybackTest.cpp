@@ -13,6 +13,7 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -178,8 +179,9 @@ TEST_F(PlaybackTest, OpeningShowsTheFirstFrameThenAnnouncesTheFile)
     const Announcement announced = openAndListen(path);
 
     EXPECT_EQ(announced.names,
-        QStringList({"logTimeZoneRetrieved", "newImage", "newEnvironmentalConditions", "framePlayed", "currentLogTime",
-            "logFileOpened", "logEntriesCounted", "logPlayTimeRetrieved", "newBookmarkList", "sonarDetails"}));
+        QStringList({"logTimeZoneRetrieved", "newImage", "newAttitude", "newEnvironmentalConditions", "framePlayed",
+            "currentLogTime", "logFileOpened", "logEntriesCounted", "logPlayTimeRetrieved", "newBookmarkList",
+            "sonarDetails"}));
     EXPECT_EQ(announced.timeZone, "Pacific/Auckland");
     EXPECT_EQ(announced.framesPlayed, QList<QVariantList>({{0, 1}}));
     EXPECT_EQ(time[0][0].value<int64_t>(), startTime);
@@ -353,7 +355,8 @@ TEST_F(PlaybackTest, AFileWithAQuarterMillionSourcesOpensWithItsFrames)
 }
 
 // Each frame is read by its own entry type; a frame that cannot be read shows nothing but still counts, and the
-// first one is reported once.
+// first one is reported once. A ping that carries no attitude (version 1, a full-fire result converted from the older
+// format) gives one not measured, so that the attitude of the frame shown before does not stand for it.
 TEST_F(PlaybackTest, FramesAreReadByTheirTypeAndDamagedOnesAreSkipped)
 {
     const std::string path = folder.pathOf("mixed.talvex");
@@ -367,25 +370,43 @@ TEST_F(PlaybackTest, FramesAreReadByTheirTypeAndDamagedOnesAreSkipped)
         builder.addEntry(source, 0, damaged, startTime + 20);
         builder.addEntry(source, 9, Bytes(5), startTime + 30);
         builder.addEntry(source, 0, Bytes(), startTime + 40);
+        builder.addEntry(source, 2, makePingMessage(PingLayout::FullFire, 5), startTime + 50);
     }
     open(path);
     const QString damageToast = "This log file has damaged frames, which are skipped. "
                                 "The supplied bytes are not a well formed Talvex message.";
     const QStringList frameOnly {"framePlayed", "currentLogTime"};
-    const std::vector<std::pair<int, QStringList>> expected {
-        {1, QStringList({"newImage", "newAttitude", "newEnvironmentalConditions"}) + frameOnly},
-        {0, QStringList({"newImage", "newEnvironmentalConditions"}) + frameOnly},
+    const QStringList ping {"newImage", "newAttitude", "newEnvironmentalConditions"};
+    struct Case
+    {
+        int frame;
+        QStringList names;
+        // For a ping: whether its attitude is one that was measured.
+        bool attitudeMeasured = false;
+    };
+    const std::vector<Case> expected {
+        {1, ping + frameOnly, true},
+        {0, ping + frameOnly, false},
+        {1, ping + frameOnly, true},
+        {5, ping + frameOnly, false},
         {2, frameOnly},
         {3, frameOnly},
         {4, frameOnly},
         {2, frameOnly},
     };
     QSignalSpy played(&controller, &MainController::framePlayed);
-    for (const auto& [frame, names] : expected) {
+    QSignalSpy attitudes(&controller, &MainController::newAttitude);
+    for (const Case& c : expected) {
         log.clear();
-        controller.readLogEntry(frame);
-        EXPECT_EQ(log.getNames(), names) << "frame " << frame;
-        EXPECT_EQ(played.takeLast()[1].toInt(), frame + 1);
+        attitudes.clear();
+        controller.readLogEntry(c.frame);
+        EXPECT_EQ(log.getNames(), c.names) << "frame " << c.frame;
+        EXPECT_EQ(played.takeLast()[1].toInt(), c.frame + 1);
+        if (c.names.contains("newAttitude") && attitudes.size() == 1) {
+            const auto attitude = attitudes[0][0].value<CorvaneNerith::DataProcessing::Orientation::Attitude>();
+            EXPECT_EQ(std::isfinite(attitude.pitch) && std::isfinite(attitude.roll), c.attitudeMeasured)
+                << "frame " << c.frame;
+        }
     }
     ASSERT_TRUE(waitUntil([&] { return isToastShown(window, damageToast); }));
     EXPECT_EQ(getShownToastTexts(window).count(damageToast), 1);
@@ -393,7 +414,7 @@ TEST_F(PlaybackTest, FramesAreReadByTheirTypeAndDamagedOnesAreSkipped)
     // Frames that the file does not have are not asked for.
     log.clear();
     controller.readLogEntry(-1);
-    controller.readLogEntry(5);
+    controller.readLogEntry(6);
     EXPECT_EQ(log.getNames(), QStringList());
 }
 

@@ -280,15 +280,51 @@ TEST(VideoExportOptionsDialogTest, StoredChoicesThatCannotBeUsedGiveTheDefaults)
     }
 }
 
-TEST(VideoExportOptionsDialogTest, AnUnknownStoredZoneKeepsTheZoneShown)
+// The system's zone (TZ, as a machine set to it gives it) is shown as the listed zone that is that zone: the same id,
+// or the listed id of the same zone when the system names it otherwise ("Etc/UTC" on a Debian machine set to UTC), or
+// UTC when none is. A stored zone that is not listed is shown the same way; one that is listed is kept.
+TEST(VideoExportOptionsDialogTest, ShowsTheListedZoneThatIsTheSystemsOrTheStoredOne)
 {
-    Options options;
-    Testing::seedSettings({{"VideoExportSettings/TimeZone", "America/Santiago"}});
-    options.dialog.loadSettings();
-    ASSERT_EQ(options.zone().currentText(), "America/Santiago");
-    Testing::seedSettings({{"VideoExportSettings/TimeZone", "Atlantis/Poseidonia"}});
-    options.dialog.loadSettings();
-    EXPECT_EQ(options.zone().currentText(), "America/Santiago");
+    struct Case
+    {
+        const char* id;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Etc/UTC", "UTC"},
+        {"UTC", "UTC"},
+        {":Etc/UTC", "UTC"},
+        {"Zulu", "UTC"},
+        {"Europe/Oslo", "Europe/Oslo"},
+        {"Asia/Calcutta", "Asia/Kolkata"},
+        {"Europe/Kiev", "Europe/Kyiv"},
+        {"US/Pacific", "America/Los_Angeles"},
+        {"Etc/GMT+5", "UTC-05:00"},
+        {"Atlantis/Poseidonia", "UTC"},
+        {"../../../etc/passwd", "UTC"},
+    };
+    const QByteArray testZone = qgetenv("TZ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        qputenv("TZ", c.id);
+        Testing::clearSettings();
+        Options options;
+        const auto shown = [&] { return options.zone().currentText().toStdString(); };
+        EXPECT_EQ(shown(), c.shown) << "before the first load";
+        options.dialog.loadSettings();
+        EXPECT_EQ(shown(), c.shown) << "nothing stored";
+        options.dialog.saveSettings();
+        EXPECT_EQ(Testing::readSetting("VideoExportSettings/TimeZone").toString().toStdString(), c.shown);
+
+        qputenv("TZ", "Asia/Tokyo");
+        Testing::seedSettings({{"VideoExportSettings/TimeZone", c.id}});
+        options.dialog.loadSettings();
+        EXPECT_EQ(shown(), c.shown) << "stored";
+        Testing::seedSettings({{"VideoExportSettings/TimeZone", "America/Santiago"}});
+        options.dialog.loadSettings();
+        EXPECT_EQ(shown(), "America/Santiago") << "a listed zone stored";
+    }
+    qputenv("TZ", testZone);
 }
 
 TEST(VideoExportOptionsDialogTest, SavedChoicesComeBackInTheNextDialog)

@@ -150,6 +150,7 @@ void DisplayControlToolbar::configureSignalsToUi()
     relay(&DisplayControlToolbar::newEnvironmentalConditions, &AdditionalDisplays::newEnvironmentalConditions);
     relay(&DisplayControlToolbar::logTimeZoneRetrieved, &AdditionalDisplays::logTimeZoneRetrieved);
     relay(&DisplayControlToolbar::currentLogTime, &AdditionalDisplays::currentLogTime);
+    relay(&DisplayControlToolbar::sonarConnected, &AdditionalDisplays::clearReadings);
 }
 
 void DisplayControlToolbar::finishSetUp()

@@ -93,6 +93,9 @@ signals:
     void setSectorLines(bool enabled);
     void logTimeZoneRetrieved(const std::string& timeZone);
     void currentLogTime(int64_t timestamp);
+    // A sonar was connected: the overlay displays clear the readings of the sonar or log file before, as a log file's
+    // zone has them do.
+    void sonarConnected();
 
 public slots:
     // Reads the three keys; a missing or empty one leaves its action without a key.

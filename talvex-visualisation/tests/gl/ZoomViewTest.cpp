@@ -1,7 +1,9 @@
 // The zoom view against the fan display it magnifies, both drawn: a feature's size read back from the pixels of each.
 #include "gui/testing/EventLoopWait.h"
 #include "gui/testing/ImageProbe.h"
+#include "gui/testing/PointerEvents.h"
 #include "talvex-visualisation/FanDisplay.h"
+#include "talvex-visualisation/Geometry/ZoomMaths.h"
 #include "talvex-visualisation/ZoomDisplay.h"
 #include "talvex-visualisation/tests/gl/GLTestSupport.h"
 
@@ -177,4 +179,56 @@ TEST(ZoomViewGL, IsRepaintedInTheSamePassAsTheFanDisplayItLiesOn)
     passes.forget();
     display.setRotation(90);
     EXPECT_TRUE(CorvaneNerith::GUI::Testing::waitUntil([&] { return passes.zoomPass >= 0; }));
+}
+
+// The zoom view shows the outlined area at once when the level, the outline's place or the reset changes it while no
+// image comes (playback paused, a sonar that stopped answering): it is drawn in the same pass as the fan display with
+// its outline, not left as it was until the next image.
+TEST(ZoomViewGL, ShowsTheOutlinedAreaAtOnceWithoutANewImage)
+{
+    FanDisplay display;
+    for (const auto feature : {Options::RangeLabels, Options::RangeArcs, Options::SectorLines}) {
+        display.setOverlayFeature(feature, false);
+    }
+    ZoomDisplay& zoom = *display.getZoomDisplay();
+    zoom.setParent(&display);
+    zoom.setGeometry(470, 350, 320, 240);
+    zoom.show();
+    ASSERT_TRUE(showAndWait(display, 800, 600));
+    display.newImageReceived(makeBandImage());
+    PaintPasses passes(display, display, zoom);
+    const auto bothPainted = [&] { return passes.fanPass >= 0 && passes.zoomPass >= 0; };
+    ASSERT_TRUE(CorvaneNerith::GUI::Testing::waitUntil(bothPainted));
+
+    // Pressed on the outline's top edge, halfway along, and dragged 20 pixels to the right, as the operator does.
+    const auto dragOutline = [&] {
+        const std::array<float, 8> corners = Geometry::getZoomOutline(zoom.getCurrentProjection());
+        const QPointF view
+            = display.getCurrentProjection().map(QPointF((corners[0] + corners[2]) / 2, (corners[1] + corners[3]) / 2));
+        const QPoint onEdge(
+            qRound((view.x() + 1) / 2 * display.width()), qRound((1 - view.y()) / 2 * display.height()));
+        using CorvaneNerith::GUI::Testing::sendPointerAt;
+        sendPointerAt(display, QEvent::MouseButtonPress, onEdge);
+        sendPointerAt(display, QEvent::MouseMove, onEdge + QPoint(20, 0), Qt::NoButton);
+        sendPointerAt(display, QEvent::MouseButtonRelease, onEdge + QPoint(20, 0), Qt::LeftButton, Qt::NoButton);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"zoomed in", [&] { zoom.zoomIn(); }},
+        {"zoomed in again", [&] { zoom.zoomIn(); }},
+        {"zoomed out", [&] { zoom.zoomOut(); }},
+        {"outline dragged", dragOutline},
+        {"panned", [&] { zoom.pan(-0.05f, 0.02f, false); }},
+        {"reset", [&] { zoom.reset(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        QCoreApplication::processEvents();
+        const QMatrix4x4 before = zoom.getCurrentProjection();
+        passes.forget();
+        change();
+        ASSERT_NE(zoom.getCurrentProjection(), before) << "the change shows no other area";
+        ASSERT_TRUE(CorvaneNerith::GUI::Testing::waitUntil(bothPainted))
+            << "fan display painted: " << (passes.fanPass >= 0) << ", zoom view painted: " << (passes.zoomPass >= 0);
+        EXPECT_EQ(passes.zoomPass, passes.fanPass);
+    }
 }
