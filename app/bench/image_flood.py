@@ -51,55 +51,23 @@ def run(trip, options, name, sonar_arguments):
     program, window = trip.start_program()
     trip.wait_title(window, road.SONAR_TITLE, road.START_LIMIT)
     window, probe = flood.find_window_and_probe(trip.screen, program.pid)
-    start = time.monotonic()
-    first_kb = flood.resident_kb(program.pid)
-    peak_kb = first_kb
-    cpu_before = flood.cpu_seconds(program.pid)
-    repaints = []
-    stopped = False
-    next_probe = start
-    while time.monotonic() - start < options.seconds:
-        peak_kb = max(peak_kb, flood.resident_kb(program.pid))
-        if peak_kb > options.rss_limit_mb * 1024:
-            stopped = True
-            break
-        if time.monotonic() >= next_probe:
-            repaints.append(probe.measure(options.probe_limit))
-            next_probe = time.monotonic() + options.probe_interval
-        time.sleep(min(1.0, max(0.0, next_probe - time.monotonic())))
-    end_kb = flood.resident_kb(program.pid)
-    peak_kb = max(peak_kb, end_kb)
-    cpu_share = (flood.cpu_seconds(program.pid) - cpu_before) / (time.monotonic() - start)
-    probe.close()
-
-    status = None
-    exit_seconds = None
-    if not stopped:
-        trip.screen.close_window(window)
-        closed = time.monotonic()
-        try:
-            status = program.wait_exit(options.exit_limit)
-            exit_seconds = time.monotonic() - closed
-        except road.RoadFailure:
-            pass
+    watched = flood.watch(program, probe, options, options.seconds, options.rss_limit_mb * 1024)
+    stopped = watched.stopped_at_rss_limit
+    status, exit_seconds = (None, None) if stopped else flood.close_and_time_exit(
+        trip, program, window, options.exit_limit)
     trip.children.remove(program)
     program.close()
 
-    if not repaints:
-        repaints.append(options.probe_limit)
-    repaints.sort()
+    repaints = watched.repaints or [options.probe_limit]
     result = {
         "name": name,
         "seconds": options.seconds,
         "stopped_at_rss_limit": stopped,
-        "repaints": len(repaints),
-        "repaint_median_s": repaints[len(repaints) // 2],
-        "repaint_p99_s": repaints[min(len(repaints) - 1, int(len(repaints) * 0.99))],
-        "repaint_max_s": repaints[-1],
-        "rss_connected_mb": first_kb / 1024.0,
-        "rss_peak_mb": peak_kb / 1024.0,
-        "rss_end_mb": end_kb / 1024.0,
-        "cpu_share": cpu_share,
+        **flood.repaint_figures(repaints),
+        "rss_connected_mb": watched.first_kb / 1024.0,
+        "rss_peak_mb": watched.peak_kb / 1024.0,
+        "rss_end_mb": watched.end_kb / 1024.0,
+        "cpu_share": watched.cpu_share,
         "exit_s": exit_seconds,
         "exit_status": status,
     }
@@ -109,7 +77,7 @@ def run(trip, options, name, sonar_arguments):
           "peak %.0f MB, end %.0f MB; %.0f %% of a core; exit %s"
           % (name, options.seconds, result["repaint_median_s"], result["repaint_p99_s"], result["repaint_max_s"],
              len(repaints), result["rss_connected_mb"], result["rss_peak_mb"], result["rss_end_mb"],
-             100.0 * cpu_share, exit_text), flush=True)
+             100.0 * watched.cpu_share, exit_text), flush=True)
     return result
 
 

@@ -204,6 +204,66 @@ def click_list_button(screen, window):
     screen.xdotool("mousemove", "--window", str(window.id), str(LIST_BUTTON[0]), str(LIST_BUTTON[1]), "click", "1")
 
 
+class Watched:
+    """What watch() saw of the program."""
+
+    def __init__(self):
+        self.repaints = []
+        self.first_kb = 0
+        self.peak_kb = 0
+        self.end_kb = 0
+        self.cpu_share = 0.0
+        self.stopped_at_rss_limit = False
+
+
+def watch(program, probe, options, seconds, rss_limit_kb=None):
+    """For the given seconds: the program's resident memory every second or so, and a repaint probed every
+    --probe-interval; stopped early once the memory passes rss_limit_kb. Closes the probe."""
+    watched = Watched()
+    start = time.monotonic()
+    watched.first_kb = resident_kb(program.pid)
+    watched.peak_kb = watched.first_kb
+    cpu_before = cpu_seconds(program.pid)
+    next_probe = start
+    while time.monotonic() - start < seconds:
+        watched.peak_kb = max(watched.peak_kb, resident_kb(program.pid))
+        if rss_limit_kb is not None and watched.peak_kb > rss_limit_kb:
+            watched.stopped_at_rss_limit = True
+            break
+        if time.monotonic() >= next_probe:
+            watched.repaints.append(probe.measure(options.probe_limit))
+            next_probe = time.monotonic() + options.probe_interval
+        time.sleep(min(1.0, max(0.0, next_probe - time.monotonic())))
+    watched.end_kb = resident_kb(program.pid)
+    watched.peak_kb = max(watched.peak_kb, watched.end_kb)
+    watched.cpu_share = (cpu_seconds(program.pid) - cpu_before) / (time.monotonic() - start)
+    probe.close()
+    return watched
+
+
+def close_and_time_exit(trip, program, window, limit):
+    """Closes the main window as a window manager does: the program's exit status and the seconds it took to end,
+    or (None, None) when it did not end within limit."""
+    trip.screen.close_window(window)
+    closed = time.monotonic()
+    try:
+        status = program.wait_exit(limit)
+        return status, time.monotonic() - closed
+    except road.RoadFailure:
+        return None, None
+
+
+def repaint_figures(repaints):
+    """Median, 99th percentile and longest of the repaint times, with their number."""
+    ordered = sorted(repaints)
+    return {
+        "repaints": len(ordered),
+        "repaint_median_s": ordered[len(ordered) // 2],
+        "repaint_p99_s": ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))],
+        "repaint_max_s": ordered[-1],
+    }
+
+
 def run(trip, options, flood_rates, minutes, name):
     """One run of the program: its repaint times, its resident memory and its end, with or without the flood."""
     program, _ = trip.start_program()
@@ -218,45 +278,24 @@ def run(trip, options, flood_rates, minutes, name):
     click_list_button(trip.screen, window)
     time.sleep(0.5)
     click_list_button(trip.screen, window)
-    repaints = []
-    peak_kb = before_kb
-    start = time.monotonic()
-    cpu_before = cpu_seconds(program.pid)
-    next_probe = start
-    while time.monotonic() - start < minutes * 60.0:
-        peak_kb = max(peak_kb, resident_kb(program.pid))
-        if time.monotonic() >= next_probe:
-            repaints.append(probe.measure(options.probe_limit))
-            next_probe = time.monotonic() + options.probe_interval
-        time.sleep(min(1.0, max(0.0, next_probe - time.monotonic())))
-    end_kb = resident_kb(program.pid)
-    peak_kb = max(peak_kb, end_kb)
-    cpu_share = (cpu_seconds(program.pid) - cpu_before) / (time.monotonic() - start)
-    probe.close()
+    watched = watch(program, probe, options, minutes * 60.0)
+    peak_kb = max(before_kb, watched.peak_kb)
+    end_kb = watched.end_kb
+    cpu_share = watched.cpu_share
+    repaints = watched.repaints
 
-    trip.screen.close_window(window)
-    closed = time.monotonic()
-    try:
-        status = program.wait_exit(options.exit_limit)
-        exit_seconds = time.monotonic() - closed
-    except road.RoadFailure:
-        status = None
-        exit_seconds = None
+    status, exit_seconds = close_and_time_exit(trip, program, window, options.exit_limit)
     sent = flood.sent if flood else 0
     if flood:
         flood.stop()
     trip.children.remove(program)
     program.close()
 
-    repaints.sort()
     result = {
         "name": name,
         "minutes": minutes,
         "datagrams_sent": sent,
-        "repaints": len(repaints),
-        "repaint_median_s": repaints[len(repaints) // 2],
-        "repaint_p99_s": repaints[min(len(repaints) - 1, int(len(repaints) * 0.99))],
-        "repaint_max_s": repaints[-1],
+        **repaint_figures(repaints),
         "rss_before_mb": before_kb / 1024.0,
         "rss_peak_mb": peak_kb / 1024.0,
         "rss_end_mb": end_kb / 1024.0,

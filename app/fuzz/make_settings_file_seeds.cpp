@@ -2,6 +2,8 @@
 // of value the program could store (each in Qt's binary forms too), a file with every group the program keeps, and
 // hand edits of the kinds the cleaner's tests use (a list claiming 2^31 - 1 items, written in each of the disguises an
 // INI value allows, a byte-order mark, line ends of two bytes).
+#include "app/testing/QtValueStreams.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDate>
@@ -18,19 +20,12 @@
 
 namespace {
 
+using CorvaneNerith::TalvexLumora::Testing::streamOf;
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray streamOf(const QVariant& value, QDataStream::Version version)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(version);
-    stream << value;
-    return bytes;
 }
 
 // The value in the "@DateTime(" form, which Qt writes only for date-times: every other kind is tried in it too.

@@ -1,6 +1,7 @@
 #include "app/Settings/StoredValueCheck.h"
 
 #include "app/testing/AppTestSupport.h"
+#include "app/testing/QtValueStreams.h"
 
 #include <QBitArray>
 #include <QDataStream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 using CorvaneNerith::TalvexLumora::Settings::isReadableStoredValue;
+using CorvaneNerith::TalvexLumora::Testing::streamOf;
 
 namespace {
 
@@ -22,16 +24,6 @@ namespace {
 QString binaryForm(const char* form, const QByteArray& stream)
 {
     return QLatin1String(form) + QString::fromLatin1(stream.constData(), stream.size()) + QLatin1Char(')');
-}
-
-// The bytes Qt's settings writer makes of a value: the stream of Qt 4.0 for "@Variant(", of Qt 5.6 for "@DateTime(".
-QByteArray streamOf(const QVariant& value, QDataStream::Version version)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(version);
-    stream << value;
-    return bytes;
 }
 
 QByteArray bigEndian(quint32 value)

@@ -192,8 +192,10 @@ TEST(ImageHandOverTest, FramesPlayedWhileTheGuiThreadIsBusyShowTheLatestAndAnnou
             expected.push_back(frame);
         }
         EXPECT_EQ(told.framesPlayed, expected);
-        EXPECT_EQ(told.order.back(), "time");
-        EXPECT_EQ(told.order[told.order.size() - 4], "image");
+        // The last frame's readings go with its image; a version-1 ping's attitude is told as not measured.
+        ASSERT_GE(told.order.size(), 5u);
+        EXPECT_EQ(std::vector<std::string>(told.order.end() - 5, told.order.end()),
+            std::vector<std::string>({"image", "attitude", "conditions", "frame", "time"}));
 
         // A seek runs on the GUI thread: its frame is shown before it returns.
         frames.handleFrame(5, playedEntry(5));
