@@ -117,7 +117,12 @@ std::string countLogTablesQuery()
 
 Result foldIn(const fs::path& path)
 {
-    if (!isPresent(DatabaseFiles::withSuffix(path, "-wal"))) {
+    const fs::path writeAheadJournal = DatabaseFiles::withSuffix(path, "-wal");
+    const fs::path rollbackJournal = DatabaseFiles::withSuffix(path, "-journal");
+    // A writer killed while it switched the file into or out of write-ahead mode leaves a rollback journal instead,
+    // which a reader that may not write cannot open the file beside.
+    const bool writeAhead = isPresent(writeAheadJournal);
+    if (!writeAhead && !isPresent(rollbackJournal)) {
         return Result::None;
     }
     if (!isPlainFile(path)) {
@@ -157,6 +162,13 @@ Result foldIn(const fs::path& path)
     }
     if (!beginsLikeADatabase(connection.handle)) {
         return Result::NotALogFile;
+    }
+    // The read above undid what a rollback journal held and removed it; one still there is a writer's at work.
+    if (isPresent(rollbackJournal)) {
+        return Result::InUse;
+    }
+    if (!writeAhead) {
+        return Result::Folded;
     }
     // Writes every committed page of the journal into the file, syncs it and removes the journal.
     {

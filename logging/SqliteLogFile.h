@@ -61,7 +61,8 @@ public:
     {
         // No journal lies beside the file.
         None,
-        // The journal's entries are in the file, which is complete by itself now; the journal is gone.
+        // The file is complete by itself now and the journal is gone: a write-ahead journal's entries are in it, or
+        // the change a rollback journal was kept for (a switch of journal) was undone.
         Folded,
         // Another connection, of this process or another, has the file open: a recording may still be under way.
         InUse,
@@ -75,9 +76,11 @@ public:
 
     // Makes the log file at path whole by itself when a writer that ended without closing it (killed, a power cut)
     // left its write-ahead journal ("-wal") beside it: the journal's entries are written into the file and the journal
-    // is removed, as closing the file would have done, so that the file alone holds every entry. Only where the
-    // file and its folder may be written and no connection has the file open; otherwise nothing is changed. A file
-    // without a journal beside it is never touched. The opening constructor does this first.
+    // is removed, as closing the file would have done, so that the file alone holds every entry. A rollback journal
+    // ("-journal") left by a writer killed in the middle of a change is played back, as SQLite's next writer would
+    // have done, so that a reader that may not write can open the file again. Only where the file and its folder may
+    // be written and no connection has the file open; otherwise nothing is changed. A file without a journal beside it
+    // is never touched. The opening constructor does this first.
     static LeftoverJournal foldInLeftoverJournal(const std::filesystem::path& path);
 
     // The level this file compresses payloads at: 0 none, -1 zlib's default, 1 to 9.

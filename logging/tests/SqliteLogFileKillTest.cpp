@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <stdexcept>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
 #include <signal.h>
+#include <stdexcept>
 
 using namespace LogFileTesting;
 using Logging::Bookmark;
@@ -437,7 +437,8 @@ TEST_P(KilledRecordingTest, OpeningWhereNothingMayBeWrittenChangesNothing)
             return cannotMount;
         }
         const int entries = GetParam().readEntries(path);
-        return std::to_string(entries) + (readFile(path) == file && readFile(path + "-wal") == journal ? "" : " changed");
+        return std::to_string(entries)
+            + (readFile(path) == file && readFile(path + "-wal") == journal ? "" : " changed");
     });
     if (mounted != cannotMount) {
         EXPECT_EQ(mounted, std::to_string(recordedEntries)) << "on read-only media";
@@ -459,6 +460,48 @@ TEST_P(KilledRecordingTest, RecordingStillBeingMadeIsLeftToItsWriter)
     EXPECT_TRUE(fs::exists(path + "-wal"));
     ASSERT_TRUE(recorder.finish());
     EXPECT_FALSE(fs::exists(path + "-wal"));
+    EXPECT_EQ(entriesInCopyOfFileAlone(), recordedEntries + 1);
+}
+
+// A writer killed in the middle of a change made with a rollback journal (as when a file is switched into or out of
+// write-ahead mode) leaves part of the change in the file and the journal beside it. Opening plays the journal back:
+// the file holds what it held before, and a copy of it alone opens.
+TEST_P(KilledRecordingTest, OpeningUndoesAChangeCutShort)
+{
+    {
+        JournalledRecorder recorder(path);
+        ASSERT_EQ(recorder.waitForEntries(), recordedEntries);
+        ASSERT_TRUE(recorder.finish());
+    }
+    const std::string complete = readFile(path);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A cache of one page writes the changed pages into the file long before the change would be committed.
+        Database::SqliteDatabase writer(path, Database::SqliteDatabase::OpenMode::ReadWrite);
+        const bool done = writer.executeSimpleQuery("PRAGMA cache_size = 1;") && writer.executeSimpleQuery("BEGIN;")
+            && writer.executeSimpleQuery("UPDATE data SET payload = zeroblob(200000), length = 200000;");
+        const char told = done ? 1 : 0;
+        if (::write(ready[1], &told, 1) == 1) {
+            ::pause();
+        }
+        ::_exit(1);
+    }
+    ::close(ready[1]);
+    char told = 0;
+    const bool changed = ::read(ready[0], &told, 1) == 1 && told == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(changed);
+    ASSERT_TRUE(fs::exists(path + "-journal"));
+    ASSERT_FALSE(readFile(path) == complete) << "the change never reached the file";
+
+    EXPECT_EQ(GetParam().readEntries(path), recordedEntries + 1);
+
+    EXPECT_FALSE(fs::exists(path + "-journal"));
     EXPECT_EQ(entriesInCopyOfFileAlone(), recordedEntries + 1);
 }
 
