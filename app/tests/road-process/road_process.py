@@ -707,17 +707,8 @@ def main():
         for name in options.only or CASES:
             home = Home(options.keep)
             road = Road(options, screen, home)
-            started = time.monotonic()
             try:
-                CASES[name](road)
-                print("ok   %s (%.1f s)" % (name, time.monotonic() - started), flush=True)
-            except Exception as failure:  # noqa: BLE001 - every failure is reported with its case
-                failures += 1
-                print("FAIL %s: %s" % (name, failure), flush=True)
-                if not isinstance(failure, RoadFailure):
-                    traceback.print_exc()
-                for child in road.children:
-                    print("---- %s\n%s" % (child.log_path, child.output()[-3000:]), flush=True)
+                failures += 0 if run_case(name, CASES[name], road) else 1
             finally:
                 road.close()
                 home.close()
@@ -726,8 +717,30 @@ def main():
     return 1 if failures else 0
 
 
-if __name__ == "__main__":
+def run_case(name, case, road):
+    """Runs one case on its road and prints how it went, with the output of the road's programs when it failed;
+    true when it passed."""
+    started = time.monotonic()
     try:
-        sys.exit(main())
+        case(road)
+        print("ok   %s (%.1f s)" % (name, time.monotonic() - started), flush=True)
+        return True
+    except Exception as failure:  # noqa: BLE001 - every failure is reported with its case
+        print("FAIL %s: %s" % (name, failure), flush=True)
+        if not isinstance(failure, RoadFailure):
+            traceback.print_exc()
+        for child in road.children:
+            print("---- %s\n%s" % (child.log_path, child.output()[-3000:]), flush=True)
+        return False
+
+
+def exit_with(main_function):
+    """Ends the script with main_function's status; Ctrl+C ends it with 130."""
+    try:
+        sys.exit(main_function())
     except KeyboardInterrupt:
         sys.exit(130)
+
+
+if __name__ == "__main__":
+    exit_with(main)

@@ -18,8 +18,6 @@ import shutil
 import signal
 import sys
 import tempfile
-import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import road_process as road  # noqa: E402 - found beside this script
@@ -109,17 +107,8 @@ def main():
             screen = road.PrivateDisplay()
             home = road.Home(options.keep)
             route = road.Road(options, screen, home)
-            started = time.monotonic()
             try:
-                CASES[name](route)
-                print("ok   %s (%.1f s)" % (name, time.monotonic() - started), flush=True)
-            except Exception as failure:  # noqa: BLE001 - every failure is reported with its case
-                failures += 1
-                print("FAIL %s: %s" % (name, failure), flush=True)
-                if not isinstance(failure, road.RoadFailure):
-                    traceback.print_exc()
-                for child in route.children:
-                    print("---- %s\n%s" % (child.log_path, child.output()[-3000:]), flush=True)
+                failures += 0 if road.run_case(name, CASES[name], route) else 1
             finally:
                 route.close()
                 home.close()
@@ -134,7 +123,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except KeyboardInterrupt:
-        sys.exit(130)
+    road.exit_with(main)
