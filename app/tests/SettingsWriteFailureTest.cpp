@@ -4,6 +4,7 @@
 #include "app/Settings/SettingsFile.h"
 #include "app/testing/AppTestSupport.h"
 #include "core/testing/TemporaryFolder.h"
+#include "core/testing/UnprivilegedFileAccess.h"
 #include "gui/testing/EventLoopWait.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 using namespace CorvaneNerith::TalvexLumora;
 using CorvaneNerith::GUI::Testing::waitUntil;
 namespace WriteFailure = Settings::WriteFailure;
+using CorvaneNerith::Testing::UnprivilegedFileAccess;
 
 namespace {
 
@@ -76,9 +78,6 @@ class SettingsWriteFailureCause : public ::testing::TestWithParam<CauseCase>
 TEST_P(SettingsWriteFailureCause, NamesThePathAndTheCause)
 {
     const CauseCase& c = GetParam();
-    if (c.needsPermissions && ::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not hold back root";
-    }
     CorvaneNerith::Testing::TemporaryFolder temporary;
     const QString folder = QString::fromStdString(temporary.getPath().string());
     const QString path = c.make(folder);
@@ -86,6 +85,11 @@ TEST_P(SettingsWriteFailureCause, NamesThePathAndTheCause)
     WriteFailure::Cause cause;
     if (c.withoutRoom) {
         const NoRoom noRoom;
+        cause = WriteFailure::findCause(path);
+    } else if (c.needsPermissions) {
+        // Root passes every permission check: the cause is looked for as the operator.
+        UnprivilegedFileAccess::allowReading(temporary.getPath());
+        const UnprivilegedFileAccess operatorAccess;
         cause = WriteFailure::findCause(path);
     } else {
         cause = WriteFailure::findCause(path);
@@ -101,13 +105,12 @@ TEST_P(SettingsWriteFailureCause, NamesThePathAndTheCause)
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, SettingsWriteFailureCause,
-    ::testing::Values(
-        CauseCase {"a folder on the way is a file",
-            [](const QString& folder) {
-                touch(folder + "/config");
-                return folder + "/config/Corvane Nerith/Talvex Lumora.ini";
-            },
-            "Not a directory (<folder>/config is a file)"},
+    ::testing::Values(CauseCase {"a folder on the way is a file",
+                          [](const QString& folder) {
+                              touch(folder + "/config");
+                              return folder + "/config/Corvane Nerith/Talvex Lumora.ini";
+                          },
+                          "Not a directory (<folder>/config is a file)"},
         CauseCase {"the file is a folder",
             [](const QString& folder) {
                 QDir(folder).mkpath("Talvex Lumora.ini");
@@ -128,10 +131,10 @@ INSTANTIATE_TEST_SUITE_P(Causes, SettingsWriteFailureCause,
                 return folder + "/Talvex Lumora.ini";
             },
             "Permission denied", true},
-        CauseCase {"no room for the file",
-            [](const QString& folder) { return folder + "/Talvex Lumora.ini"; }, "File too large", false, true},
-        CauseCase {"no cause to be found",
-            [](const QString& folder) { return folder + "/Talvex Lumora.ini"; }, "The file could not be written"}),
+        CauseCase {"no room for the file", [](const QString& folder) { return folder + "/Talvex Lumora.ini"; },
+            "File too large", false, true},
+        CauseCase {"no cause to be found", [](const QString& folder) { return folder + "/Talvex Lumora.ini"; },
+            "The file could not be written"}),
     Testing::CaseName());
 
 // The configuration folder is a file while this lives (the folder itself is kept aside), as when ~/.config is one.
@@ -201,7 +204,8 @@ TEST(SettingsWriteFailureTest, AFileThatCannotBeMendedIsToldAtTheFirstChange)
     settings->setValue("GeneralSettings/themeIndex", 3);
     Settings::writeUnlessHeld(*settings);
 
-    EXPECT_TRUE(Testing::isToastShown(window, "Settings cannot be saved to " + path + ": File too large." + consequence))
+    EXPECT_TRUE(
+        Testing::isToastShown(window, "Settings cannot be saved to " + path + ": File too large." + consequence))
         << Testing::getShownToastTexts(window).join('\n').toStdString();
 }
 

@@ -689,15 +689,8 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--sonar", required=True)
-    parser.add_argument("--only", action="append", choices=sorted(CASES))
-    parser.add_argument("--cycles", type=int, default=20, help="start-quit cycles (default 20)")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary homes")
-    options = parser.parse_args()
-    options.program = os.path.abspath(options.program)
-    options.sonar = os.path.abspath(options.sonar)
+    options = parse_options(__doc__, CASES, lambda parser: parser.add_argument(
+        "--cycles", type=int, default=20, help="start-quit cycles (default 20)"))
 
     # A plain kill ends the run as Ctrl+C does: through the clean-ups below.
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
@@ -715,6 +708,22 @@ def main():
     finally:
         screen.close()
     return 1 if failures else 0
+
+
+def parse_options(doc, cases, add_arguments=None):
+    """The command line of a road script: the program, the simulated sonar, the cases to run (--only) and whether to
+    keep the temporary homes, with what add_arguments adds to the parser."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--sonar", required=True)
+    parser.add_argument("--only", action="append", choices=sorted(cases))
+    parser.add_argument("--keep", action="store_true", help="keep the temporary homes")
+    if add_arguments:
+        add_arguments(parser)
+    options = parser.parse_args()
+    options.program = os.path.abspath(options.program)
+    options.sonar = os.path.abspath(options.sonar)
+    return options
 
 
 def run_case(name, case, road):

@@ -12,7 +12,6 @@ The processes, the private X servers and the temporary homes are those of road_p
 Usage: road_process_signals.py --program PATH --sonar PATH [--keep]
 """
 
-import argparse
 import os
 import shutil
 import signal
@@ -87,14 +86,7 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--sonar", required=True)
-    parser.add_argument("--only", action="append", choices=sorted(CASES))
-    parser.add_argument("--keep", action="store_true", help="keep the temporary homes")
-    options = parser.parse_args()
-    options.program = os.path.abspath(options.program)
-    options.sonar = os.path.abspath(options.sonar)
+    options = road.parse_options(__doc__, CASES)
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
 
     failures = 0
