@@ -772,8 +772,9 @@ TEST_F(TalvexSonarTest, HealthySonarStaysConnectedAndListedWhileAnotherRefusesAn
     faulty.setListening(SimulatedSonar::Listening::DropConnectionAttempts);
     faulty.resetConnection();
     ASSERT_TRUE(faultyEvents.waitFor(Kind::ConnectionLost));
-    // Two attempts of 2.1 s each, with a tick or two between them; generously bounded for a loaded machine.
-    ASSERT_TRUE(faultyEvents.waitFor(Kind::ReconnectFailed, 2, 20s));
+    // Two attempts of 2.1 s each, with a tick or two between them. What is checked is that they happen and hold up
+    // nobody else, not how fast a busy machine makes them: the bound only ends a test whose attempts stopped.
+    ASSERT_TRUE(faultyEvents.waitFor(Kind::ReconnectFailed, 2, 120s));
 
     const std::size_t images = events->count(Kind::NewImage);
     EXPECT_TRUE(events->waitFor(Kind::NewImage, images + 5)) << "imaging goes on";
