@@ -29,7 +29,7 @@ esac
 export CN_QUICK_TESTS="${CN_QUICK_TESTS:-ON}"
 # What builds clean today stays clean: a new warning fails the build.
 export CN_WERROR="${CN_WERROR:-ON}"
-cn_say "$(nproc) cores, $(cn_jobs) jobs; usually 13-28 min on a fresh machine with 2 cores, 8-15 min with 8"
+cn_say "$(nproc) cores, $(cn_jobs) jobs; usually 13-55 min on a fresh machine with 2 cores, 8-15 min with 8"
 cn_phase "1/3 install" "step 1 of 3: the packages"
 scripts/install-deps.sh
 cn_phase "2/3 build and test" "step 2 of 3: build everything and run every test"
