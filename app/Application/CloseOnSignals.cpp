@@ -146,11 +146,17 @@ CloseOnSignals::CloseOnSignals()
     // System calls of other threads that the signal interrupts go on as if it had not come.
     action.sa_flags = SA_RESTART;
     for (const int number : getSignals()) {
-        struct sigaction previous
+        struct sigaction inherited
         {
         };
-        ::sigaction(number, &action, &previous);
-        previousActions.emplace_back(number, previous);
+        ::sigaction(number, nullptr, &inherited);
+        // Whoever started the program ignoring it (SIGHUP under nohup, SIGINT for a background job of a
+        // non-interactive shell) asked for the program to live on through it.
+        if (!(inherited.sa_flags & SA_SIGINFO) && inherited.sa_handler == SIG_IGN) {
+            continue;
+        }
+        ::sigaction(number, &action, nullptr);
+        previousActions.emplace_back(number, inherited);
     }
 }
 

@@ -18,6 +18,9 @@ namespace CorvaneNerith::TalvexLumora {
 // since nothing can be recording before; one that comes while the window is closing (a second Ctrl+C) changes
 // nothing.
 //
+// A signal ignored when the program started (SIGHUP under nohup, SIGINT for a background job of a non-interactive
+// shell) stays ignored, here and in the programs started from this one.
+//
 // A box that asks something blocks the window's close: on a signal every open modal box is cancelled (a question is
 // answered as its cancel or No would answer it, a long operation's progress is cancelled) and the window is closed once
 // none is left.
@@ -38,7 +41,7 @@ public:
     // Ends the program by the default action of the first signal that has come so far, if any.
     void endOnEarlySignal();
 
-    // SIGTERM, SIGINT and SIGHUP.
+    // SIGTERM, SIGINT and SIGHUP, those of them ignored at start included.
     static const std::vector<int>& getSignals();
 
 private:

@@ -1,8 +1,8 @@
 // The program's way of taking SIGTERM, SIGINT and SIGHUP: as a close of its main window, also while a box asks
 // something or a long operation runs; before the window exists, as the signal's default action.
 #include "app/Application/CloseOnSignals.h"
-#include "app/Application/OperationProgress.h"
 
+#include "app/Application/OperationProgress.h"
 #include "gui/testing/EventLoopWait.h"
 
 #include <QCloseEvent>
@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/wait.h>
@@ -24,6 +25,56 @@ namespace {
 void signalThisThread(int number)
 {
     ::pthread_kill(::pthread_self(), number);
+}
+
+// The signals as a program inherits them: ignored the one given (0: none), the others with their default action,
+// whatever this test inherited (a background job of a non-interactive shell ignores SIGINT).
+struct Inherited
+{
+    explicit Inherited(int ignored = 0)
+    {
+        for (const int number : CloseOnSignals::getSignals()) {
+            std::signal(number, number == ignored ? SIG_IGN : SIG_DFL);
+        }
+    }
+};
+
+// Whether the process ignores the signal, as the kernel sees it.
+bool ignores(pid_t pid, int number)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigIgn:", 0) == 0) {
+            return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1U;
+        }
+    }
+    ADD_FAILURE() << "no SigIgn in the status of " << pid;
+    return false;
+}
+
+// A child that takes the signals as the program does, having inherited `ignoredAtStart` ignored (0: none), and then
+// runs a program as it would start one (a long sleep); -1 when it could not be started. Returns once the started
+// program runs.
+pid_t startFromTheProgram(int ignoredAtStart)
+{
+    // Closed by the exec: once the parent reads its end, the child runs the started program.
+    int started[2];
+    if (::pipe2(started, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(started[0]);
+        const Inherited inherited(ignoredAtStart);
+        CloseOnSignals requests;
+        ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(started[1]);
+    char byte = 0;
+    while (child > 0 && ::read(started[0], &byte, 1) > 0) { }
+    ::close(started[0]);
+    return child;
 }
 
 // A main window that counts its closes.
@@ -49,6 +100,7 @@ protected:
         requests.closeOnSignals(window);
     }
 
+    Inherited inherited;
     // As in the program: taken before the window exists, kept until it has gone.
     CloseOnSignals requests;
     Window window;
@@ -106,6 +158,7 @@ TEST(CloseOnSignalsEarlyTest, ASignalBeforeTheWindowEndsTheProgramByItsDefaultAc
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            const Inherited inherited;
             CloseOnSignals requests;
             signalThisThread(number);
             requests.endOnEarlySignal();
@@ -119,6 +172,7 @@ TEST(CloseOnSignalsEarlyTest, ASignalBeforeTheWindowEndsTheProgramByItsDefaultAc
     const pid_t quiet = ::fork();
     ASSERT_GE(quiet, 0);
     if (quiet == 0) {
+        const Inherited inherited;
         CloseOnSignals requests;
         requests.endOnEarlySignal();
         ::_exit(0);
@@ -128,28 +182,59 @@ TEST(CloseOnSignalsEarlyTest, ASignalBeforeTheWindowEndsTheProgramByItsDefaultAc
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// A signal ignored when the program started (SIGHUP under nohup, SIGINT for a background job of a non-interactive
+// shell) stays ignored; the others are still taken.
+TEST(CloseOnSignalsEarlyTest, ASignalIgnoredAtStartStaysIgnored)
+{
+    enum Failure
+    {
+        NotIgnored = 1,
+        OtherNotTaken,
+        OtherNotEnding
+    };
+    for (const int number : CloseOnSignals::getSignals()) {
+        SCOPED_TRACE(sigabbrev_np(number));
+        const int other = number == SIGTERM ? SIGINT : SIGTERM;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const Inherited inherited(number);
+            CloseOnSignals requests;
+            for (const int each : CloseOnSignals::getSignals()) {
+                struct sigaction now
+                {
+                };
+                ::sigaction(each, nullptr, &now);
+                if (each == number && now.sa_handler != SIG_IGN) {
+                    ::_exit(NotIgnored);
+                }
+                if (each != number && (now.sa_handler == SIG_IGN || now.sa_handler == SIG_DFL)) {
+                    ::_exit(OtherNotTaken);
+                }
+            }
+            // The ignored one changes nothing; the other, which came after it, is the one that ends the program.
+            signalThisThread(number);
+            requests.endOnEarlySignal();
+            signalThisThread(other);
+            requests.endOnEarlySignal();
+            ::_exit(OtherNotEnding);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == other)
+            << (WIFEXITED(status) && WEXITSTATUS(status) == NotIgnored ? "taken although ignored at start; " : "")
+            << "status " << status;
+    }
+}
+
 // A program started from this one (the update tool) is ended by these signals as by default: it inherits neither a
 // handler nor a blocked signal.
 TEST(CloseOnSignalsEarlyTest, ProgramsStartedFromTheProgramAreEndedByTheSignals)
 {
     for (const int number : CloseOnSignals::getSignals()) {
         SCOPED_TRACE(sigabbrev_np(number));
-        // Closed by the exec: once the parent reads its end, the child runs the started program.
-        int started[2];
-        ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(started[0]);
-            CloseOnSignals requests;
-            ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(started[1]);
-        char byte = 0;
-        while (::read(started[0], &byte, 1) > 0) {
-        }
-        ::close(started[0]);
+        const pid_t child = startFromTheProgram(0);
+        ASSERT_GT(child, 0);
         ASSERT_EQ(::kill(child, number), 0);
         int status = 0;
         pid_t ended = 0;
@@ -167,6 +252,20 @@ TEST(CloseOnSignalsEarlyTest, ProgramsStartedFromTheProgramAreEndedByTheSignals)
             continue;
         }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "status " << status;
+    }
+}
+
+// A signal ignored at start is ignored by the programs this one starts too, as they would inherit it from a program
+// that does not take it.
+TEST(CloseOnSignalsEarlyTest, ProgramsStartedFromTheProgramKeepASignalIgnoredAtStart)
+{
+    for (const int number : CloseOnSignals::getSignals()) {
+        SCOPED_TRACE(sigabbrev_np(number));
+        const pid_t child = startFromTheProgram(number);
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(ignores(child, number));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     }
 }
 

@@ -62,8 +62,19 @@ def die_with_parent():
         os._exit(1)
 
 
-def start(arguments, **options):
-    return subprocess.Popen(arguments, preexec_fn=die_with_parent, **options)
+# The signals the program closes on. A child gets them with their default action whatever this test inherited (a
+# background job of a non-interactive shell ignores SIGINT), or ignored where a case asks so, since the program leaves
+# a signal ignored at its start ignored.
+CLOSING_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+
+
+def start(arguments, ignored=(), **options):
+    def prepare():
+        die_with_parent()
+        for number in CLOSING_SIGNALS:
+            signal.signal(number, signal.SIG_IGN if number in ignored else signal.SIG_DFL)
+
+    return subprocess.Popen(arguments, preexec_fn=prepare, **options)
 
 
 def wait_for(condition, what, limit=STEP_LIMIT):
@@ -164,6 +175,31 @@ class PrivateDisplay:
             data=(32, [self.wm_delete_window, X.CurrentTime, 0, 0, 0]))
         window.send_event(message, event_mask=X.NoEventMask)
         self.x.flush()
+
+    def ping(self, window):
+        """A window manager's ping of the window, which the program answers on its GUI thread as it takes its events:
+        once the answer is back, the program has taken what came before the ping."""
+        watcher = display.Display(self.name)
+        try:
+            watcher.screen().root.change_attributes(event_mask=X.StructureNotifyMask)
+            watcher.sync()
+            net_wm_ping = watcher.intern_atom("_NET_WM_PING")
+            stamp = int(time.monotonic() * 1000) & 0x7FFFFFFF
+            window.send_event(protocol.event.ClientMessage(
+                window=window, client_type=self.wm_protocols, data=(32, [net_wm_ping, stamp, window.id, 0, 0])),
+                event_mask=X.NoEventMask)
+            self.x.flush()
+
+            def answered():
+                while watcher.pending_events():
+                    event = watcher.next_event()
+                    if event.type == X.ClientMessage and list(event.data[1][:2]) == [net_wm_ping, stamp]:
+                        return True
+                return False
+
+            wait_for(answered, "the answer to a ping")
+        finally:
+            watcher.close()
 
     def xdotool(self, *arguments):
         xdotool = start(["xdotool"] + list(arguments), env=dict(os.environ, DISPLAY=self.name),
@@ -269,10 +305,10 @@ class Home:
 class Process:
     """A child process whose output is kept in a file, stopped if still running when closed."""
 
-    def __init__(self, arguments, env, cwd, log_path):
+    def __init__(self, arguments, env, cwd, log_path, ignored=()):
         self.log_path = log_path
         self.log = open(log_path, "w")
-        self.process = start(arguments, env=env, cwd=cwd, stdout=self.log, stderr=subprocess.STDOUT)
+        self.process = start(arguments, ignored, env=env, cwd=cwd, stdout=self.log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid
 
     def output(self):
@@ -327,9 +363,10 @@ class Road:
         check(sonar.process.poll() is None, "the simulated sonar ended: " + sonar.output())
         return sonar
 
-    def start_program(self, *arguments):
+    def start_program(self, *arguments, ignored=()):
+        """The program with its main window shown; it inherits the signals in `ignored` ignored."""
         program = Process([self.options.program] + list(arguments), self.home.environment(self.screen.name),
-                          self.home.work, os.path.join(self.home.path, "program-%d.log" % len(self.children)))
+                          self.home.work, os.path.join(self.home.path, "program-%d.log" % len(self.children)), ignored)
         self.children.append(program)
         window = wait_for(lambda: self.screen.main_window(program.pid), "the main window", START_LIMIT)
         return program, window

@@ -1,12 +1,17 @@
 #!/usr/bin/python3
 """The built program ended from outside while it records: by SIGTERM (a logout, a service manager), SIGINT (Ctrl+C in
-its terminal), SIGHUP (its terminal closed) and by its X server going away.
+its terminal), SIGHUP (its terminal closed) and by its X server going away; and each signal sent to the program
+started with it ignored.
 
-Each case starts the program with a simulated sonar, auto-connects, starts a recording by its key, waits for pings
-in the file, then ends it so. A signal must end it as a close of its window does: status 0, the settings saved, the
-recording closed. A lost display ends it with status 1, as Qt's X11 platform ends a program whose display broke, but
-only once the recording is closed. Either way no write-ahead journal is left beside the recording, and the file alone
-holds every ping it held before the end.
+Each ending case starts the program with a simulated sonar, auto-connects, starts a recording by its key, waits for
+pings in the file, then ends it so. A signal must end it as a close of its window does: status 0, the settings saved,
+the recording closed. A lost display ends it with status 1, as Qt's X11 platform ends a program whose display broke,
+but only once the recording is closed. Either way no write-ahead journal is left beside the recording, and the file
+alone holds every ping it held before the end.
+
+A signal ignored when the program started (SIGHUP under nohup, SIGINT for a background job of a non-interactive shell)
+stays ignored: the program still runs once it has taken its events after it, and the signals it did not ignore still
+close it with status 0.
 
 The processes, the private X servers and the temporary homes are those of road_process.py.
 Usage: road_process_signals.py --program PATH --sonar PATH [--keep]
@@ -77,11 +82,48 @@ def display_lost(route):
     check_recording(recording, before)
 
 
+def signal_masks(pid):
+    """The signals the process ignores and those it takes by a handler, from the kernel's view of it."""
+    masks = {}
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            field, _, value = line.partition(":")
+            if field in ("SigIgn", "SigCgt"):
+                bits = int(value, 16)
+                masks[field] = {number for number in road.CLOSING_SIGNALS if bits & (1 << (number - 1))}
+    return masks["SigIgn"], masks["SigCgt"]
+
+
+def stays_ignored(number):
+    def case(route):
+        route.home.seed_settings(auto_connect=False)
+        program, window = route.start_program(ignored=(number,))
+        others = [other for other in road.CLOSING_SIGNALS if other != number]
+        ignored, taken = signal_masks(program.pid)
+        road.check(ignored == {number} and taken == set(others),
+                   "started with %s ignored, the program ignores %s and takes %s"
+                   % (number.name, sorted(s.name for s in ignored), sorted(s.name for s in taken)))
+        os.kill(program.pid, number)
+        # Twice: the first answer may come in the same round of events as a signal taken, whose close the second
+        # would follow.
+        route.screen.ping(window)
+        route.screen.ping(window)
+        road.check(not program.has_ended() and window in route.screen.windows_of(program.pid),
+                   "the ignored %s closed the program:\n%s" % (number.name, program.output()))
+        os.kill(program.pid, others[0])
+        status = program.wait_exit(road.EXIT_LIMIT)
+        road.check(status == 0, "the program ended with status %d:\n%s" % (status, program.output()))
+    return case
+
+
 CASES = {
     "SIGTERM": ended_by(signal.SIGTERM),
     "SIGINT": ended_by(signal.SIGINT),
     "SIGHUP": ended_by(signal.SIGHUP),
     "display-lost": display_lost,
+    "SIGTERM-ignored": stays_ignored(signal.SIGTERM),
+    "SIGINT-ignored": stays_ignored(signal.SIGINT),
+    "SIGHUP-ignored": stays_ignored(signal.SIGHUP),
 }
 
 
