@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QOpenGLContext>
 #include <QtDebug>
+#include <algorithm>
 
 namespace CorvaneNerith::Talvex::Visualisation {
 
@@ -65,9 +66,34 @@ bool FanGeometryEngine::initFanImageShaders()
 {
     initializeOpenGLFunctions();
     getMaxTextureSize();
+    const ContextPrograms* programs = getContextPrograms(true);
+    return programs != nullptr && programs->linked;
+}
+
+FanGeometryEngine::ContextPrograms* FanGeometryEngine::getContextPrograms(bool rebuild)
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (context == nullptr) {
+        return nullptr;
+    }
+    // The programs of a context that has gone: its share group frees them, or they went with it.
+    contextPrograms.erase(std::remove_if(contextPrograms.begin(), contextPrograms.end(),
+                              [](const ContextPrograms& programs) { return programs.context.isNull(); }),
+        contextPrograms.end());
+    auto found = std::find_if(contextPrograms.begin(), contextPrograms.end(),
+        [context](const ContextPrograms& programs) { return programs.context == context; });
+    if (found != contextPrograms.end() && !rebuild) {
+        return &*found;
+    }
+    if (found == contextPrograms.end()) {
+        found = contextPrograms.insert(contextPrograms.end(), ContextPrograms());
+        found->context = context;
+    }
     // Filtering the samples once per image spares every fragment the filter's taps; the other program draws the
-    // filter per fragment, as the shader states it.
-    return buildProgram(prefilteredProgram, true) && buildProgram(perFragmentProgram, false);
+    // filter per fragment, as the shader states it. A failed build stays noted, so that it is not tried at every
+    // drawing.
+    found->linked = buildProgram(found->prefiltered, true) && buildProgram(found->perFragment, false);
+    return &*found;
 }
 
 bool FanGeometryEngine::buildProgram(FanProgram& target, bool forPrefilteredSamples)
@@ -362,10 +388,11 @@ void FanGeometryEngine::drawFanImage(const QMatrix4x4& projection)
         uploadIntensities();
         newImage = false;
     }
-    FanProgram& fan = prefiltered ? prefilteredProgram : perFragmentProgram;
-    if (!fan.program || !fan.program->isLinked() || !intensityTexture.isCreated()) {
+    ContextPrograms* programs = getContextPrograms(false);
+    if (programs == nullptr || !programs->linked || !intensityTexture.isCreated()) {
         return;
     }
+    FanProgram& fan = prefiltered ? programs->prefiltered : programs->perFragment;
     QOpenGLShaderProgram* program = fan.program.get();
     const UniformLocations& uniforms = fan.uniforms;
     if (meshUploadPending) {
@@ -427,11 +454,15 @@ void FanGeometryEngine::destroy()
     }
     intensityTexture.destroy(*this);
     vertexBuffer.destroy();
-    for (FanProgram* fan : {&prefilteredProgram, &perFragmentProgram}) {
-        fan->program.reset();
-        fan->vertexShader.reset();
-        fan->fragmentShader.reset();
+    // Every context's programs go; a context that draws the engine again builds its own anew.
+    for (ContextPrograms& programs : contextPrograms) {
+        for (FanProgram* fan : {&programs.prefiltered, &programs.perFragment}) {
+            fan->program.reset();
+            fan->vertexShader.reset();
+            fan->fragmentShader.reset();
+        }
     }
+    contextPrograms.clear();
     // Initialised again in another context, the engine uploads its image and mesh anew.
     newImage = samples != nullptr;
     meshUploadPending = true;

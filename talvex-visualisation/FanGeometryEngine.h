@@ -9,10 +9,12 @@
 
 #include <QMatrix4x4>
 #include <QOpenGLBuffer>
+#include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLShader>
 #include <QOpenGLShaderProgram>
 #include <QPointF>
+#include <QPointer>
 #include <QPolygonF>
 #include <QRectF>
 #include <array>
@@ -42,7 +44,9 @@ class AquaPalette;
 // uploaded once, at the next drawing. Images come from outside and are checked before anything of them is kept.
 //
 // GUI thread only. initFanImageShaders, initPalettes, initIntensities, drawFanImage and destroy need a current
-// context that shares with the one the engine was initialised in; nothing else touches OpenGL.
+// context that shares with the one the engine was initialised in; nothing else touches OpenGL. Several widgets may
+// draw one engine (a fan display and its zoom view): textures and buffers are shared, the shader programs are not
+// (see ContextPrograms).
 class FanGeometryEngine : protected QOpenGLFunctions
 {
 public:
@@ -52,9 +56,10 @@ public:
     FanGeometryEngine(const FanGeometryEngine&) = delete;
     FanGeometryEngine& operator=(const FanGeometryEngine&) = delete;
 
-    // Compiles and links the fan-image shaders (replacing earlier ones), once for samples filtered per image and
-    // once filtering per fragment. False, with the GL log on the debug output, as soon as a shader does not compile
-    // or a program does not link.
+    // Compiles and links the fan-image shaders for the current context (replacing its earlier ones), once for
+    // samples filtered per image and once filtering per fragment. False, with the GL log on the debug output, as soon
+    // as a shader does not compile or a program does not link. Another context that draws the engine builds its own
+    // at its first drawing.
     bool initFanImageShaders();
     // The palette image, then the fire and aqua ramps.
     void initPalettes();
@@ -96,10 +101,12 @@ public:
     // The point in view coordinates against the fan mapped by the projection.
     bool pointIsWithinFan(const QPointF& point, const QMatrix4x4& projection);
 
-    // Draws the fan image; nothing before the shaders link and the first samples are uploaded.
+    // Draws the fan image with the current settings in the current context; nothing before the shaders link and the
+    // first samples are uploaded.
     void drawFanImage(const QMatrix4x4& projection);
-    // Releases every OpenGL object (the palettes' textures, the intensity texture, the vertex buffer) with a context
-    // current. The engine keeps its image and settings: initialised again in a new context, it draws as before.
+    // Releases every OpenGL object (the palettes' textures, the intensity texture, the vertex buffer, every context's
+    // programs) with a context current. The engine keeps its image and settings: initialised again in a new context,
+    // it draws as before.
     void destroy();
 
     // Inspection, for the display's read-outs and for tests.
@@ -149,10 +156,21 @@ private:
         UniformLocations uniforms;
     };
     bool buildProgram(FanProgram& target, bool forPrefilteredSamples);
+    // The programs one context draws with: the one for samples filtered once per image and the one that filters per
+    // fragment. Every context has programs of its own, though it could use another's, because uniform values belong
+    // to the program: a context that sets the value another context has just set may go on drawing with the value it
+    // had (Mesa takes a value equal to the stored one for no change, so the zoom view kept the old palette row).
+    struct ContextPrograms
+    {
+        QPointer<QOpenGLContext> context; // null once that context has gone
+        FanProgram prefiltered;
+        FanProgram perFragment;
+        bool linked = false;
+    };
+    // The current context's programs, built now when it has none or when `rebuild`; null without a current context.
+    ContextPrograms* getContextPrograms(bool rebuild);
 
-    // The program that draws samples filtered once per image, and the one that filters per fragment.
-    FanProgram prefilteredProgram;
-    FanProgram perFragmentProgram;
+    std::vector<ContextPrograms> contextPrograms;
     int despeckleLevel = 0;
     float clampLevel = 0.0f;
     Geometry::IntensityThresholds thresholds;

@@ -1,7 +1,8 @@
 // The display-control toolbar in the running program's window: what a first load shows, the mirror that follows the
 // flip button, pop-outs restored where they were, the three keys that act only while the toolbar is shown, the
-// requests that reach the fan display, the relays that reach the overlay displays from any thread, and each panel
-// destroyed once whichever of the toolbar and the fan display goes first.
+// requests that reach the fan display, the palette they choose shown in the zoom overlay too, the relays that reach
+// the overlay displays from any thread, and each panel destroyed once whichever of the toolbar and the fan display
+// goes first.
 #include "app/Toolbars/DisplayControl/DisplayControlToolbar.h"
 
 #include "app/Application/LumoraApplication.h"
@@ -13,13 +14,21 @@
 #include "gui/Widgets/Containers/BasicPopOutWidget.h"
 #include "gui/Widgets/GraphicsViews/PitchRollGraphicsView.h"
 #include "gui/testing/EventLoopWait.h"
+#include "gui/testing/ImageProbe.h"
+#include "gui/testing/LastPainted.h"
+#include "talvex-visualisation/ZoomDisplay.h"
 #include "talvex-visualisation/tests/TestImages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
+#include <QSlider>
 #include <QTest>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -30,6 +39,7 @@
 using namespace CorvaneNerith;
 using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::WindowTesting;
+using GUI::Testing::isColour;
 using GUI::Testing::waitUntil;
 using GUI::Widgets::Buttons::PopOutWidgetButton;
 using GUI::Widgets::Containers::BasicPopOutWidget;
@@ -312,6 +322,89 @@ TEST_F(DisplayControlToolbarTest, EveryRelayedValueReachesItsDisplayFromAnotherT
     EXPECT_EQ(text(fan, "FpsDisplay", "frameRateLabel"), "25");
     Q_EMIT fan.newMousePosition(1.0, 2.0, 3.0, -12.5);
     EXPECT_NE(text(fan, "CoordinateDisplay", "thetaValue"), "-");
+}
+
+// The zoom overlay switched on before the program starts.
+struct ZoomOverlayStored
+{
+    ZoomOverlayStored() { Testing::seedSettings({{"AdditionalDisplays/zoomDisplayVisible", true}}); }
+};
+
+class DisplayControlZoomTest : private ZoomOverlayStored, public DisplayControlToolbarTest
+{
+protected:
+    Talvex::Visualisation::ZoomDisplay& zoom() const { return *fan.getZoomDisplay(); }
+    QPoint zoomCentre() const { return zoom().mapTo(&window, zoom().rect().center()); }
+
+    // The fan display's colour between the range arcs and the sector lines, as its last paint left it: one colour all
+    // over the fan for an image of one value.
+    QColor fanColour()
+    {
+        const double angle = (90.0 - 11.0) * M_PI / 180.0;
+        const QPointF view = fan.getCurrentProjection().map(QPointF(0.3 * std::cos(angle), 0.3 * std::sin(angle)));
+        const QPointF pixel((view.x() + 1.0) / 2.0 * fan.width(), (1.0 - view.y()) / 2.0 * fan.height());
+        return GUI::Testing::lastPainted(fan).pixelColor((pixel * fan.devicePixelRatioF()).toPoint());
+    }
+    // The middle of the zoom view as the screen shows it. Read from the screen, not from the zoom view's frame buffer:
+    // a read in its context would itself bring it up to date.
+    QColor zoomColour() const
+    {
+        const QPoint centre = zoomCentre();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(window.winId(), centre.x(), centre.y(), 1, 1)
+            .toImage()
+            .pixelColor(0, 0);
+    }
+};
+
+// The palette that the keys and the palette pop-out choose shows in the zoom overlay as on the fan display, live and
+// in playback, without a new image.
+TEST_F(DisplayControlZoomTest, TheZoomViewShowsThePaletteTheKeysAndThePopOutChoose)
+{
+    const auto choose = [this](const char* radio) {
+        if (!popOut("paletteSelectButton").isVisible()) {
+            button("paletteSelectButton").click();
+        }
+        ASSERT_TRUE(waitUntil([this] { return popOut("paletteSelectButton").isVisible(); }));
+        part<QAbstractButton>(popOut("paletteSelectButton"), radio).click();
+    };
+    // From any palette: the fire ramp bent elsewhere, then the keys through the aqua ramp to the palette image's
+    // bands and back, and a band of the pop-out.
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"pop-out: fire and its modifier",
+            [&] {
+                choose("dynamicOneRadio");
+                part<QSlider>(popOut("paletteSelectButton"), "dynamicOneSlider").setValue(40);
+            }},
+        {"E: aqua", [&] { press(Qt::Key_E); }},
+        {"E: grey", [&] { press(Qt::Key_E); }},
+        {"E: amber", [&] { press(Qt::Key_E); }},
+        {"Q: grey", [&] { press(Qt::Key_Q); }},
+        {"pop-out: blue", [&] { choose("paletteThreeRadio"); }},
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> modes = {
+        {"live", [this] { Q_EMIT controller.connectedToSonar(); }},
+        {"playback", [this] { Q_EMIT controller.logFileOpened("survey.talvex"); }},
+    };
+    for (const auto& [modeName, open] : modes) {
+        SCOPED_TRACE(modeName);
+        open();
+        Q_EMIT controller.newImage(Talvex::Visualisation::Testing::makeUniformImage(64, 50, 150));
+        ASSERT_TRUE(waitUntil([this] { return zoom().isVisible() && isColour(zoomColour(), fanColour(), 3); }));
+        for (const auto& [stepName, step] : steps) {
+            SCOPED_TRACE(stepName);
+            const QColor before = fanColour();
+            step();
+            ASSERT_EQ(window.childAt(zoomCentre()), &zoom()) << "the zoom view is covered";
+            EXPECT_TRUE(waitUntil([&] {
+                return !isColour(fanColour(), before, 3) && isColour(zoomColour(), fanColour(), 3);
+            })) << "fan display "
+                << fanColour().name().toStdString() << " (before " << before.name().toStdString() << "), zoom view "
+                << zoomColour().name().toStdString();
+        }
+        Q_EMIT controller.disconnectedFromSonar();
+        Q_EMIT controller.logFileClosed();
+    }
 }
 
 // The pop-outs and the overlay displays live on the fan display while the toolbar owns them. The window is destroyed

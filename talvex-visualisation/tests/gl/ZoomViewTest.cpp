@@ -1,15 +1,21 @@
-// The zoom view against the fan display it magnifies, both drawn: a feature's size read back from the pixels of each.
+// The zoom view against the fan display it magnifies, both drawn: a feature's size and every display setting read back
+// from the pixels of each.
 #include "gui/testing/EventLoopWait.h"
 #include "gui/testing/ImageProbe.h"
+#include "gui/testing/LastPainted.h"
 #include "gui/testing/PointerEvents.h"
 #include "talvex-visualisation/FanDisplay.h"
+#include "talvex-visualisation/Geometry/ViewTransform.h"
 #include "talvex-visualisation/Geometry/ZoomMaths.h"
 #include "talvex-visualisation/ZoomDisplay.h"
 #include "talvex-visualisation/tests/gl/GLTestSupport.h"
 
 #include <QEvent>
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +23,7 @@ using namespace CorvaneNerith::Talvex;
 using namespace CorvaneNerith::Talvex::Visualisation;
 using namespace CorvaneNerith::Talvex::Visualisation::Testing;
 using CorvaneNerith::GUI::Testing::boundsOf;
+using CorvaneNerith::GUI::Testing::lastPainted;
 namespace Options = FanDisplayOptions;
 
 namespace {
@@ -39,6 +46,75 @@ int brightPixelsInColumn(const QImage& image, int x)
         count += image.pixelColor(x, y).red() > 128 ? 1 : 0;
     }
     return count;
+}
+
+// A sawtooth across the beams, 0 to 255 over every 16 beams, the same on every range line: each palette and knee
+// shows in it, the mirror turns its teeth round, the de-speckle softens their edges and the clamp flattens their ends.
+TalvexImage makeToothImage()
+{
+    return makeImage(
+        64, 50, [](int beam, int) { return static_cast<std::uint8_t>(beam % 16 * 17); }, 90.0);
+}
+
+int countDifferentPixels(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            count += near(a.pixelColor(x, y), b.pixelColor(x, y), 8) ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+// The zoom view's pixels, on a grid over its middle (where the fan display draws no outline), that differ from the
+// fan display's picture at the same fan point. The zoom view is taken at the fan display's rotation, as it must
+// always be. A zoom pixel's centre lies within half a fan display pixel of the nearest one, so its colour lies
+// between those of the 3 × 3 fan display pixels around that one: a channel outside their range, widened by a small
+// tolerance, is a mismatch.
+std::vector<std::string> findMismatches(
+    FanDisplay& display, const QImage& fanPicture, ZoomDisplay& zoom, const QImage& zoomPicture)
+{
+    constexpr int Tolerance = 6;
+    const QMatrix4x4 zoomProjection
+        = Geometry::makeProjection(display.getCurrentRotation(), zoom.getCurrentScale(), zoom.getCurrentTranslation());
+    const QMatrix4x4 zoomToFan = display.getCurrentProjection() * zoomProjection.inverted();
+    const double ratio = zoom.devicePixelRatioF();
+    std::vector<std::string> mismatches;
+    for (int i = 1; i < 10; ++i) {
+        for (int j = 1; j < 10; ++j) {
+            const QPoint zoomPixel(zoomPicture.width() * (15 + 7 * i) / 100, zoomPicture.height() * (15 + 7 * j) / 100);
+            const QPointF view
+                = Geometry::pixelsToView((QPointF(zoomPixel) + QPointF(0.5, 0.5)) / ratio, zoom.width(), zoom.height());
+            const QPointF onFan = zoomToFan.map(view);
+            const QPoint fanPixel(qRound((onFan.x() + 1.0) / 2.0 * fanPicture.width() - 0.5),
+                qRound((1.0 - onFan.y()) / 2.0 * fanPicture.height() - 0.5));
+            std::array<int, 3> low {255, 255, 255};
+            std::array<int, 3> high {0, 0, 0};
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QColor c = fanPicture.pixelColor(fanPixel + QPoint(dx, dy));
+                    const std::array<int, 3> channels {c.red(), c.green(), c.blue()};
+                    for (std::size_t k = 0; k < 3; ++k) {
+                        low[k] = std::min(low[k], channels[k]);
+                        high[k] = std::max(high[k], channels[k]);
+                    }
+                }
+            }
+            const QColor z = zoomPicture.pixelColor(zoomPixel);
+            const std::array<int, 3> channels {z.red(), z.green(), z.blue()};
+            bool inRange = true;
+            for (std::size_t k = 0; k < 3; ++k) {
+                inRange = inRange && channels[k] >= low[k] - Tolerance && channels[k] <= high[k] + Tolerance;
+            }
+            if (!inRange) {
+                mismatches.push_back("zoom (" + std::to_string(zoomPixel.x()) + ", " + std::to_string(zoomPixel.y())
+                    + ") " + z.name().toStdString() + " against fan display (" + std::to_string(fanPixel.x()) + ", "
+                    + std::to_string(fanPixel.y()) + ") " + fanPicture.pixelColor(fanPixel).name().toStdString());
+            }
+        }
+    }
+    return mismatches;
 }
 
 QImage grab(FanDisplay& display)
@@ -230,5 +306,87 @@ TEST(ZoomViewGL, ShowsTheOutlinedAreaAtOnceWithoutANewImage)
         ASSERT_TRUE(CorvaneNerith::GUI::Testing::waitUntil(bothPainted))
             << "fan display painted: " << (passes.fanPass >= 0) << ", zoom view painted: " << (passes.zoomPass >= 0);
         EXPECT_EQ(passes.zoomPass, passes.fanPass);
+    }
+}
+
+// The zoom view draws the fan display's picture, magnified: every display setting the operator changes on the fan
+// display shows in the zoom view in the same repaint, without a new image, whether the zoom view lies on the fan
+// display (as the application places it) or in a window of its own. The clamp alone acts on the images that follow.
+// Each case has displays of their own, whose zoom view is read back only once, after the change: on Mesa a read in the
+// zoom view's context brings what it draws up to date, and so would hide a stale setting from the cases after it.
+TEST(ZoomViewGL, ShowsEveryDisplaySettingOfTheFanDisplayAtOnce)
+{
+    using Change = std::function<void(FanDisplay&)>;
+    const auto images = [](FanDisplay& display, int count) {
+        for (int i = 0; i < count; ++i) {
+            display.newImageReceived(makeToothImage());
+        }
+    };
+    const auto palette
+        = [](Options::Palette chosen) { return [chosen](FanDisplay& display) { display.setPalette(chosen); }; };
+    const Change nothing = [](FanDisplay&) {};
+    struct Case
+    {
+        const char* name;
+        Change before;
+        Change change;
+    };
+    const std::vector<Case> cases = {
+        {"palette", nothing, palette(Options::Grey)},
+        {"another palette", palette(Options::Grey), palette(Options::Amber)},
+        {"palette image to ramp", palette(Options::Blue), palette(Options::Fire)},
+        {"ramp to palette image", palette(Options::Aqua), palette(Options::RedYellow)},
+        {"fire modifier", palette(Options::Fire), [](FanDisplay& display) { display.setPaletteModifier(30); }},
+        {"aqua modifier", palette(Options::Aqua), [](FanDisplay& display) { display.setPaletteModifier(220); }},
+        {"de-speckle", nothing, [](FanDisplay& display) { display.setDespeckleLevel(15); }},
+        {"de-speckle off", [](FanDisplay& display) { display.setDespeckleLevel(9); },
+            [](FanDisplay& display) { display.setDespeckleLevel(0); }},
+        {"clamp, then images", nothing,
+            [&](FanDisplay& display) {
+                display.setClampLevel(0.075f);
+                images(display, 15);
+            }},
+        {"mirror", nothing, [](FanDisplay& display) { display.horizontalFlip(); }},
+        {"rotation", nothing, [](FanDisplay& display) { display.setRotation(90); }},
+        {"vertical flip", nothing, [](FanDisplay& display) { display.verticalFlip(); }},
+    };
+    for (const bool onTheFanDisplay : {true, false}) {
+        SCOPED_TRACE(onTheFanDisplay ? "zoom view on the fan display" : "zoom view in a window of its own");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            FanDisplay display;
+            for (const auto feature : {Options::RangeLabels, Options::RangeArcs, Options::SectorLines}) {
+                display.setOverlayFeature(feature, false);
+            }
+            c.before(display);
+            ZoomDisplay& zoom = *display.getZoomDisplay();
+            if (onTheFanDisplay) {
+                zoom.setParent(&display);
+                zoom.setGeometry(470, 350, 320, 240);
+                zoom.show();
+                ASSERT_TRUE(showAndWait(display, 800, 600));
+            } else {
+                ASSERT_TRUE(showAndWait(display, 800, 600));
+                ASSERT_TRUE(showAndWait(zoom, 320, 240));
+            }
+            PaintPasses passes(display, display, zoom);
+            const auto bothPainted = [&] { return passes.fanPass >= 0 && passes.zoomPass >= 0; };
+            images(display, 2);
+            ASSERT_TRUE(CorvaneNerith::GUI::Testing::waitUntil(bothPainted));
+            QCoreApplication::processEvents();
+            const QImage fanBefore = lastPainted(display);
+
+            passes.forget();
+            c.change(display);
+            ASSERT_TRUE(CorvaneNerith::GUI::Testing::waitUntil(bothPainted))
+                << "fan display painted: " << (passes.fanPass >= 0)
+                << ", zoom view painted: " << (passes.zoomPass >= 0);
+            // A repaint that the fan display's paint asked of a zoom view in another window.
+            QCoreApplication::processEvents();
+            const QImage fanPicture = lastPainted(display);
+            ASSERT_GT(countDifferentPixels(fanBefore, fanPicture), 1000) << "the setting does not change the picture";
+            const std::vector<std::string> mismatches = findMismatches(display, fanPicture, zoom, lastPainted(zoom));
+            EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " of 81 points, first: " << mismatches.front();
+        }
     }
 }
