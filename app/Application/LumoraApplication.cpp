@@ -2,6 +2,7 @@
 
 #include "app/Application/ApplicationIdentity.h"
 #include "app/Application/LeftoverRecordings.h"
+#include "app/Application/Notices.h"
 #include "app/Application/UnitChoices.h"
 #include "app/Controller/MainController.h"
 #include "app/Window/LumoraWindow.h"
@@ -177,8 +178,8 @@ void LumoraApplication::offerUpdate()
     if (d->mainWindow == nullptr) {
         return;
     }
-    Toast* toast = d->mainWindow->newToast(Toast::Info, QStringLiteral("An update is available."),
-        updateOfferDurationMs, Toast::UpdateButton, QString(), true);
+    Toast* toast = Notices::showToast(*d->mainWindow, Toast::Info, QStringLiteral("An update is available."),
+        updateOfferDurationMs, Toast::UpdateButton);
     if (toast != nullptr) {
         QObject::connect(toast, &Toast::affirmative, this, &LumoraApplication::startUpdate);
     }

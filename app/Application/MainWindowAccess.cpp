@@ -22,6 +22,12 @@ QWidget* MainWindowAccess::getHomeWidget()
     return window != nullptr ? window->getHomeWidget() : nullptr;
 }
 
+QRect MainWindowAccess::getDisplayAreaOf(const QWidget& window)
+{
+    const auto* lumora = qobject_cast<const LumoraWindow*>(&window);
+    return lumora != nullptr ? lumora->getDisplayArea() : window.rect();
+}
+
 bool MainWindowAccess::stillCapture(const std::string& path)
 {
     const LumoraWindow* window = LumoraApplication::findMainWindow();

@@ -3,6 +3,7 @@
 #include "gui/Widgets/MainWindow.h"
 
 #include <QObject>
+#include <QRect>
 #include <QSize>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
     // The fan display: the parent of the toolbars' pop-outs and the overlay displays.
     static QWidget* getMainAreaWidget();
     static QWidget* getHomeWidget();
+    // The part of the window between its sidebars, in the window's coordinates; the whole of it when it is no main
+    // window of the program.
+    static QRect getDisplayAreaOf(const QWidget& window);
     // The window's still image of the fan display at path (UTF-8); false, leaving nothing there, when it cannot be
     // written or there is no main window.
     static bool stillCapture(const std::string& path);

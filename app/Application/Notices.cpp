@@ -5,8 +5,17 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace CorvaneNerith::TalvexLumora::Notices {
+
+namespace {
+
+// The toolkit's own width for a toast, and its distance from the window's edge.
+constexpr int usualToastWidth = 400;
+constexpr int edgeMargin = 8;
+
+} // namespace
 
 Toast* showToast(Toast::Type type, const QString& text, int durationMs)
 {
@@ -17,9 +26,22 @@ Toast* showToast(Toast::Type type, const QString& text, int durationMs)
     return showToast(*window, type, text, durationMs);
 }
 
-Toast* showToast(GUI::Widgets::MainWindow& window, Toast::Type type, const QString& text, int durationMs)
+Toast* showToast(GUI::Widgets::MainWindow& window, Toast::Type type, const QString& text, int durationMs,
+    Toast::AffirmativeButton button)
 {
-    return window.newToast(type, text, durationMs, Toast::NoButton, QString(), true);
+    const int maximumWidth = getToastMaximumWidth(window);
+    return window.newToast(
+        type, text, durationMs, button, QString(), true, std::min(usualToastWidth, maximumWidth), maximumWidth);
+}
+
+int getToastMaximumWidth(const QWidget& window)
+{
+    // A toast is centred on the window: clear of the wider sidebar on one side, it is clear of both.
+    const QRect area = MainWindowAccess::getDisplayAreaOf(window);
+    const int sidebar = std::max(area.left(), window.width() - 1 - area.right());
+    const int inside = window.width() - 2 * edgeMargin;
+    const int clearOfSidebars = inside - 2 * sidebar;
+    return std::max(1, std::min(inside, std::max(clearOfSidebars, usualToastWidth)));
 }
 
 void showCriticalBox(const QString& title, const QString& text)

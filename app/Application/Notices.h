@@ -20,10 +20,16 @@ using GUI::Widgets::Notifications::Toast;
 constexpr int resultToastMs = 2500;
 constexpr int untilClosed = 0;
 
-// A toast without an affirmative button and with a close button; null when none was shown.
+// A toast with a close button, by default without an affirmative button; null when none was shown. Every toast of the
+// program is made here, so that each fits its window (getToastMaximumWidth): a longer text wraps.
 Toast* showToast(Toast::Type type, const QString& text, int durationMs);
 // The same on the given window, which the window itself uses for its own toasts.
-Toast* showToast(GUI::Widgets::MainWindow& window, Toast::Type type, const QString& text, int durationMs);
+Toast* showToast(GUI::Widgets::MainWindow& window, Toast::Type type, const QString& text, int durationMs,
+    Toast::AffirmativeButton button = Toast::NoButton);
+
+// The widest a toast may be on the window as it is now: inside the window, and clear of the sidebars at its left and
+// right where that leaves a toast its usual width.
+int getToastMaximumWidth(const QWidget& window);
 
 // A modal box parented to the main window, with one Ok button.
 void showCriticalBox(const QString& title, const QString& text);

@@ -1,6 +1,7 @@
 #include "app/Window/LumoraWindow.h"
 
 #include "app/Application/LumoraApplication.h"
+#include "app/Application/Notices.h"
 #include "app/Controller/MainController.h"
 #include "app/Overlays/RecordingTimeDisplay.h"
 #include "app/Settings/KeyboardShortcutConfigDialog.h"
@@ -127,6 +128,12 @@ QWidget* LumoraWindow::getMainAreaWidget() const
 QWidget* LumoraWindow::getHomeWidget() const
 {
     return ui->homeDisplay;
+}
+
+QRect LumoraWindow::getDisplayArea() const
+{
+    const QWidget* area = ui->mainDisplayArea;
+    return QRect(area->mapTo(this, QPoint(0, 0)), area->size());
 }
 
 void LumoraWindow::completeInterface()
@@ -276,6 +283,9 @@ void LumoraWindow::resizeEvent(QResizeEvent* event)
     arrangeToolbars();
 
     ui->settingsButton->setFixedHeight(ui->settingsButton->width());
+
+    // A smaller window must not cut off the toasts shown, nor the close buttons of those that stay until closed.
+    fitToasts(Notices::getToastMaximumWidth(*this));
 
     if (recordingTimeDisplay != nullptr && recordingTimeDisplay->isVisible()) {
         const QWidget* page = recordingTimeDisplay->parentWidget();

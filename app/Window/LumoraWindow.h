@@ -56,6 +56,8 @@ public:
     QWidget* getMainAreaWidget() const;
     // The home page; the sonar list lives on it.
     QWidget* getHomeWidget() const;
+    // The display area between the sidebars, in the window's coordinates.
+    QRect getDisplayArea() const;
     // Writes an image of the fan display as the operator sees it (every overlay with its values) with the maker's and
     // the product family's logos, placed where they hide none of it, to path (UTF-8); the format follows the file
     // name's extension. False, leaving nothing at path, when it cannot be written.

@@ -79,4 +79,9 @@ void MainWindow::dismissAllToasts()
     d->toasts.dismissAllToasts();
 }
 
+void MainWindow::fitToasts(int maximumWidth)
+{
+    d->toasts.fitToasts(maximumWidth);
+}
+
 } // namespace CorvaneNerith::GUI::Widgets

@@ -38,6 +38,9 @@ public:
     void setToastLocation(Notifications::Toast::Location location, int offset);
     Notifications::Toast::Location getToastLocation() const;
     void dismissAllToasts();
+    // Keeps the toasts shown inside a window that has become smaller, at most maximumWidth wide; those that still
+    // fit stay where they are.
+    void fitToasts(int maximumWidth);
 
 private:
     class MainWindowPrivate;

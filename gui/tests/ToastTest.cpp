@@ -5,6 +5,7 @@
 #include "gui/Widgets/MainWindow.h"
 #include "gui/testing/EventLoopWait.h"
 #include "gui/testing/ImageProbe.h"
+#include "gui/testing/ToastProbe.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,10 +36,10 @@ protected:
         window.show();
     }
 
-    Toast* display(Toast::Location location, int durationMs = 0, const QString& text = "Note")
+    Toast* display(Toast::Location location, int durationMs = 0, const QString& text = "Note", int height = 40)
     {
         auto toast = std::make_unique<Toast>(&window, Toast::Info, location, text, Toast::NoButton, "", false);
-        toast->setFixedHeight(40);
+        toast->setFixedHeight(height);
         Toast* shown = toast.get();
         EXPECT_TRUE(manager.displayToast(std::move(toast), durationMs));
         return shown;
@@ -107,6 +108,61 @@ TEST_F(ToastWindow, StacksEightPixelsApartAndClosesTheGapOfAVanishedToast)
     Toast* fourth = display(Toast::TopCentre);
     EXPECT_EQ(manager.getToastCount(), 3);
     EXPECT_TRUE(waitUntil([&] { return settled(fourth, {300, 104}); }));
+}
+
+// A toast whose text wraps is higher than the others: the toasts after it start below it, and move up by its height
+// when it has gone.
+TEST_F(ToastWindow, StacksToastsOfDifferentHeightsEightPixelsApart)
+{
+    Toast* low = display(Toast::TopCentre, 0, "Note", 40);
+    Toast* high = display(Toast::TopCentre, 0, "Note", 100);
+    Toast* last = display(Toast::TopCentre, 0, "Note", 40);
+    EXPECT_TRUE(waitUntil([&] {
+        return settled(low, {300, 8}) && settled(high, {300, 56}) && settled(last, {300, 164});
+    }));
+    low->dismiss();
+    EXPECT_TRUE(waitUntil([&] { return settled(high, {300, 8}) && settled(last, {300, 116}); }));
+}
+
+// Shown in a large window, which then becomes small: each toast lies inside it again, the one too wide for it
+// narrowed with its text wrapped, and none covers another.
+TEST_F(ToastWindow, ToastsShownStayInsideAWindowThatBecomesSmaller)
+{
+    const QString longText = QString("A rather long message that does not fit on one line ").repeated(3);
+    std::vector<Toast*> toasts;
+    for (const Toast::Location location : {Toast::TopCentre, Toast::TopRight, Toast::BottomLeft}) {
+        auto toast
+            = std::make_unique<Toast>(&window, Toast::Warning, location, longText, Toast::NoButton, "", true, 400, 900);
+        toasts.push_back(toast.get());
+        ASSERT_TRUE(manager.displayToast(std::move(toast), 0));
+    }
+    ASSERT_TRUE(waitUntil([&] { return settled(toasts[0], {50, 8}); }));
+
+    window.resize(600, 500);
+    manager.fitToasts(584);
+    const auto fits = [&] {
+        for (std::size_t i = 0; i < toasts.size(); ++i) {
+            if (!window.rect().contains(toasts[i]->geometry())) {
+                return false;
+            }
+            for (std::size_t j = i + 1; j < toasts.size(); ++j) {
+                if (toasts[i]->geometry().intersects(toasts[j]->geometry())) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(waitUntil(fits));
+    for (const Toast* toast : toasts) {
+        EXPECT_EQ(toast->width(), 584);
+        EXPECT_EQ(toast->x(), 8);
+        toast->layout()->activate();
+        const auto& label = *toast->findChild<QLabel*>();
+        EXPECT_TRUE(toast->rect().contains(label.geometry()));
+        EXPECT_GE(Testing::layOutText(label).count, 2);
+        EXPECT_TRUE(Testing::hasRoomForWholeText(label));
+    }
 }
 
 TEST_F(ToastWindow, ToastsVanishingTogetherLeaveTheRestStackedFromTheEdge)
@@ -329,6 +385,37 @@ TEST(Toast, LongTextWrapsWhenTheToastIsTooNarrow)
     EXPECT_FALSE(label->wordWrap());
     EXPECT_EQ(toast.layout()->contentsMargins(), QMargins(9, 9, 9, 9));
     EXPECT_EQ(toast.height(), oneLine);
+}
+
+// Texts name files and folders, whose paths have no blanks and may hold names wider than a toast: every line stays
+// inside the toast, broken inside a word where it must be. The text itself is kept as it is.
+TEST(Toast, WrapsLongTextsWithinItsWidthEvenInsideAWord)
+{
+    const struct
+    {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"words", QString("A rather long message that does not fit on one line ").repeated(4)},
+        {"a path of short names",
+            "The log file \"" + QString("/media/operator/survey/north").repeated(8) + "\" is gone."},
+        {"a name wider than the toast", "Saved to /media/" + QString("north_harbour_survey_").repeated(10) + "/x.ini"},
+        {"a path without separators", QString("x").repeated(200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        parent.resize(1000, 700);
+        Toast toast(&parent, Toast::Warning, Toast::TopCentre, c.text, Toast::NoButton, "", true, 200, 300);
+        EXPECT_EQ(toast.getText(), c.text);
+        EXPECT_EQ(toast.width(), 300);
+        toast.layout()->activate();
+        const auto& label = *toast.findChild<QLabel*>();
+        EXPECT_TRUE(label.wordWrap());
+        EXPECT_GE(Testing::layOutText(label).count, 2);
+        EXPECT_TRUE(Testing::hasRoomForWholeText(label));
+        EXPECT_TRUE(toast.rect().contains(label.geometry()));
+    }
 }
 
 TEST(Toast, MarginsPlaceTheToastAgainstItsOwnEdges)

@@ -36,19 +36,30 @@ public:
         }
     }
 
+    // Each toast shown goes past the ones before it: toasts whose texts wrap are higher than the others.
     void restack()
     {
-        int shown = 0;
+        int margin = initialOffset;
         for (const QPointer<Toast>& toast : toasts) {
             if (toast == nullptr || toast->isHidden()) {
                 continue;
             }
-            toast->setYMargin(marginFor(shown, toast->height()), true);
-            ++shown;
+            toast->setYMargin(margin, true);
+            margin += toast->height() + gapBetweenToasts;
         }
     }
 
-    int marginFor(int index, int height) const { return index * height + initialOffset + index * gapBetweenToasts; }
+    // Past every toast held, the ones still fading out included.
+    int marginAfterAll() const
+    {
+        int margin = initialOffset;
+        for (const QPointer<Toast>& toast : toasts) {
+            if (toast != nullptr) {
+                margin += toast->height() + gapBetweenToasts;
+            }
+        }
+        return margin;
+    }
 
     void removeHiddenToasts()
     {
@@ -91,10 +102,9 @@ bool ToastDisplayManager::displayToast(std::unique_ptr<Toast>&& toast, int durat
     if (toast == nullptr || toast->parentWidget() != d->widget) {
         return false;
     }
-    const int index = static_cast<int>(d->toasts.size());
     // The restacking lives in the private part, which stays put when the manager is moved.
     QObject::connect(toast.get(), &Toast::hidden, &d->restackTimer, qOverload<>(&QTimer::start));
-    toast->setYMargin(d->marginFor(index, toast->height()), false);
+    toast->setYMargin(d->marginAfterAll(), false);
     toast->show(durationMs);
     d->toasts.emplace_back(toast.release());
     return true;
@@ -109,6 +119,16 @@ void ToastDisplayManager::dismissAllToasts()
             toast->dismiss();
         }
     }
+}
+
+void ToastDisplayManager::fitToasts(int maximumWidth)
+{
+    for (const QPointer<Toast>& toast : d->toasts) {
+        if (toast != nullptr && !toast->isHidden()) {
+            toast->fitWithin(maximumWidth);
+        }
+    }
+    d->restack();
 }
 
 void ToastDisplayManager::setInitialOffset(int offset)

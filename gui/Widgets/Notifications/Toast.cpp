@@ -3,10 +3,10 @@
 #include "gui/Animations/Fade.h"
 #include "gui/Animations/Slide.h"
 #include "gui/Widgets/Buttons/SvgButton.h"
+#include "gui/Widgets/Notifications/ToastLabel.h"
 
 #include <QFile>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPushButton>
@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 namespace CorvaneNerith::GUI::Widgets::Notifications {
@@ -100,7 +101,7 @@ public:
     Slide slide;
     QTimer timer;
     Location location;
-    QLabel* label = nullptr;
+    ToastLabel* label = nullptr;
     QHBoxLayout* layout = nullptr;
 };
 
@@ -117,7 +118,7 @@ Toast::Toast(QWidget* parent, Type type, Location location, const QString& text,
 
     d->layout = new QHBoxLayout();
     d->layout->setSpacing(4);
-    d->label = new QLabel(text, this);
+    d->label = new ToastLabel(text, this);
     // Toast texts carry names from files and devices (bookmark titles, sonar names): markup in them is shown, not
     // obeyed.
     d->label->setTextFormat(Qt::PlainText);
@@ -152,14 +153,7 @@ Toast::Toast(QWidget* parent, Type type, Location location, const QString& text,
     adjustSize();
     applyWrapping(width());
 
-    if (QWidget* owner = parentWidget()) {
-        if (location == TopCentre || location == BottomCentre) {
-            move((owner->width() - width()) / 2, y());
-        } else if (isRight(location)) {
-            move(owner->width() - width(), y());
-        }
-    }
-    setXMargin(defaultEdgeMargin);
+    placeAcross();
     setYMargin(defaultEdgeMargin, false);
 
     connect(&d->timer, &QTimer::timeout, this, &Toast::dismiss);
@@ -225,6 +219,23 @@ void Toast::setTextAlignment(Qt::Alignment alignment)
     d->label->setAlignment(alignment);
 }
 
+void Toast::fitWithin(int maximumWidth)
+{
+    const QWidget* owner = parentWidget();
+    if (owner == nullptr || maximumWidth <= 0) {
+        return;
+    }
+    const bool narrowed = width() > maximumWidth;
+    if (narrowed) {
+        setMinimumWidth(std::min(minimumWidth(), maximumWidth));
+        // Narrows the toast at once; its resize wraps the text and makes the toast as high as the lines need.
+        setMaximumWidth(maximumWidth);
+    }
+    if (narrowed || x() < 0 || x() + width() > owner->width()) {
+        placeAcross();
+    }
+}
+
 void Toast::setXMargin(int margin)
 {
     QWidget* owner = parentWidget();
@@ -252,6 +263,18 @@ void Toast::setYMargin(int margin, bool animate)
     d->slide.setDirection(target < y() ? Slide::OutMovingUp : Slide::OutMovingDown);
     d->slide.setDistance(std::abs(target - y()));
     d->slide.slide();
+}
+
+void Toast::placeAcross()
+{
+    if (QWidget* owner = parentWidget()) {
+        if (d->location == TopCentre || d->location == BottomCentre) {
+            move((owner->width() - width()) / 2, y());
+        } else if (isRight(d->location)) {
+            move(owner->width() - width(), y());
+        }
+    }
+    setXMargin(defaultEdgeMargin);
 }
 
 void Toast::paintEvent(QPaintEvent* event)

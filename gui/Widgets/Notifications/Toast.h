@@ -65,6 +65,11 @@ public:
     QString getText() const;
     void setText(const QString& text);
     void setTextAlignment(Qt::Alignment alignment);
+    // Keeps a shown toast inside its parent, which may have become smaller: a toast wider than maximumWidth is
+    // narrowed to it (its text wraps and it grows higher), and one that was narrowed or reaches beyond the parent's
+    // left or right edge goes back to its place across the parent, 8 pixels from its side or centred. A toast that
+    // still fits keeps its place. The caller restacks the toasts, whose heights may have changed.
+    void fitWithin(int maximumWidth);
     // Distance from the left or right edge of the parent; centred toasts ignore it.
     void setXMargin(int margin);
     // Distance from the top or bottom edge of the parent, reached at once or by sliding there.
@@ -84,6 +89,8 @@ protected:
 
 private:
     void applyWrapping(int width);
+    // Centred, or 8 pixels from the left or right edge of the parent; the height stays.
+    void placeAcross();
 
     class ToastPrivate;
     std::unique_ptr<ToastPrivate> d;
