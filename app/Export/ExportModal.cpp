@@ -8,8 +8,10 @@
 #include "ui_ExportModal.h"
 
 #include <QAction>
+#include <QColor>
 #include <QHideEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -24,6 +26,27 @@ namespace {
 
 // Kept free around the dialog on each side of the main area widget, in pixels.
 constexpr int parentMargin = 30;
+
+// Covers the main area widget beneath the open dialog: the dialog is modal over it, so nothing drawn on the main
+// display (an overlay display above all, which stands where the operator put it) shows over the dialog or in the free
+// band around it, or takes the pointer.
+class Backdrop : public QWidget
+{
+public:
+    explicit Backdrop(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("export-backdrop"));
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, shade)); }
+
+private:
+    // Half dark: the main display stays in sight, plainly beneath the dialog.
+    static constexpr int shade = 128;
+};
 
 } // namespace
 
@@ -107,6 +130,7 @@ void ExportModal::configure(QWidget* parent)
     setParent(parent);
     setWindowModality(Qt::ApplicationModal);
 
+    backdrop.reset(new Backdrop(parent));
     // The old one goes before the new one is made.
     videoOptionsDialog.reset();
     videoOptionsDialog.reset(new VideoExportOptionsDialog(parent));
@@ -148,6 +172,9 @@ void ExportModal::updateSize(const QSize&, const QSize&)
     const QRect own = rect();
     move((outer.left() + outer.right()) / 2 - (own.right() - own.left()) / 2,
         (outer.top() + outer.bottom()) / 2 - (own.bottom() - own.top()) / 2);
+    if (backdrop != nullptr) {
+        backdrop->setGeometry(outer);
+    }
 }
 
 void ExportModal::updateFromToTimes()
@@ -233,6 +260,13 @@ void ExportModal::showEvent(QShowEvent* event)
     if (event->spontaneous()) {
         return;
     }
+    // Over everything on the main area widget, also what was put there or raised since it last opened.
+    if (backdrop != nullptr && parentWidget() != nullptr) {
+        backdrop->setGeometry(parentWidget()->rect());
+        backdrop->show();
+        raise();
+        backdrop->stackUnder(this);
+    }
     updateFromToTimes();
     Q_EMIT exportModalOpened();
 }
@@ -242,6 +276,9 @@ void ExportModal::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
     if (event->spontaneous()) {
         return;
+    }
+    if (backdrop != nullptr) {
+        backdrop->hide();
     }
     Q_EMIT exportModalClosed();
 }

@@ -28,8 +28,10 @@ class VideoExportOptionsDialog;
 // toolbar passes its requests on, and the controller reports the outcome.
 //
 // The playback toolbar builds it hidden and without a parent, and configure makes it a child panel of the main area
-// widget, 60 pixels smaller than that each way and centred on it. The range stays where the operator left it between
-// openings; a new log selects its whole range. A log without frames offers no export and asks for no frame.
+// widget, 60 pixels smaller than that each way and centred on it. While it is open a shade covers the rest of the main
+// area widget beneath it, so that nothing there (the overlay displays) shows over it or around it. The range stays
+// where the operator left it between openings; a new log selects its whole range. A log without frames offers no export
+// and asks for no frame.
 //
 // Times: frame f is shown at f × msPerFrame whole milliseconds (msPerFrame = play time / last frame number,
 // truncated), in whole seconds, and the fields stop at 23:59:59; a time typed into a field selects the frame at or
@@ -48,12 +50,13 @@ public:
     ExportModal& operator=(const ExportModal&) = delete;
 
     // Called once the interface is built, with the main area widget: becomes its child (an application-modal panel
-    // drawn inside it), creates the video options over it, and follows the main window's resizes.
+    // drawn inside it), creates the video options and the shade over it, and follows the main window's resizes.
     void configure(QWidget* parent);
     // The video options' stored choices: read when a log file opens, written when it closes.
     void loadSettings();
     void saveSettings();
-    // Fixes the size to the parent's less 60 pixels each way and centres it on the parent; the sizes are not used.
+    // Fixes the size to the parent's less 60 pixels each way and centres it on the parent, and spreads the shade over
+    // the parent; the sizes are not used.
     void updateSize(const QSize& oldSize, const QSize& newSize);
     // Writes the times of the two handles into the fields.
     void updateFromToTimes();
@@ -105,6 +108,8 @@ private:
     QMenu exportMenu;
     // A child of the main area widget, which may delete it first.
     LentWidget<VideoExportOptionsDialog> videoOptionsDialog;
+    // The shade beneath the open dialog, a child of the main area widget like the dialog; none before configure.
+    LentWidget<QWidget> backdrop;
     int msPerFrame = 0;
     int frameCount = 0;
     // The menu's actions, owned by the menu.

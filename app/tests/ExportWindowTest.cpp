@@ -5,6 +5,7 @@
 #include "app/tests/ExportDialogTestSupport.h"
 #include "app/tests/WindowTestSupport.h"
 #include "gui/Widgets/Controls/RangeSlider.h"
+#include "gui/Widgets/Controls/ToggleSwitch.h"
 #include "gui/testing/EventLoopWait.h"
 #include "logging/SqliteLogFile.h"
 
@@ -12,6 +13,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QMetaMethod>
+#include <QPoint>
+#include <QRect>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -25,6 +28,7 @@ using namespace CorvaneNerith::TalvexLumora;
 using namespace CorvaneNerith::TalvexLumora::ExportDialogTesting;
 using GUI::Testing::waitUntil;
 using GUI::Widgets::Controls::RangeSlider;
+using GUI::Widgets::Controls::ToggleSwitch;
 using Talvex::Visualisation::FanDisplay;
 
 namespace {
@@ -171,6 +175,61 @@ TEST(ExportWindowTest, ResizingTheWindowKeepsTheDialogInsideTheDisplayWithItsMar
         EXPECT_NEAR(margin.x(), 30, 1);
         EXPECT_NEAR(margin.y(), 30, 1);
     }
+}
+
+// What is topmost at each corner and at the centre of the shown overlay displays of those names belongs to the open
+// dialog or is the shade beneath it: no display shows over the dialog or in the free band around it.
+void expectNoOverlayDisplayShows(const QWidget& window, const ExportModal& modal, const std::vector<const char*>& names)
+{
+    const QWidget* shade = window.findChild<QWidget*>(QStringLiteral("export-backdrop"));
+    for (const char* name : names) {
+        const QWidget& display = WindowTesting::part(window, name);
+        ASSERT_TRUE(display.isVisible()) << name;
+        const QRect inside = display.rect().adjusted(2, 2, -2, -2);
+        for (const QPoint& at :
+            {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight(), inside.center()}) {
+            const QWidget* top = QApplication::widgetAt(display.mapToGlobal(at));
+            EXPECT_TRUE(top != nullptr && (top == shade || top == &modal || modal.isAncestorOf(top)))
+                << name << " shows at " << at.x() << ", " << at.y() << ": "
+                << (top != nullptr ? top->metaObject()->className() : "nothing");
+        }
+    }
+}
+
+// The dialog is modal over the main display: while it is open the overlay displays lie beneath it and beneath the
+// shade around it, those shown before it opened (the sonar details where they stand by default, across the free band
+// above the dialog), one switched on while it is open (the frame rate, stored across the dialog's left edge), and all
+// of them once the window has been resized. The shade goes with the dialog.
+TEST(ExportWindowTest, NoOverlayDisplayShowsOverTheOpenDialogOrAroundIt)
+{
+    TalvexLumora::Testing::seedSettings({{QStringLiteral("AdditionalDisplays/fpsDisplayPosition"), QPoint(10, 200)}});
+    ProgramWithLog p;
+    QWidget& frameRate = WindowTesting::part(p.window, "FpsDisplay");
+    runExportDialog(p.exportButton(), *p.modal, [&](ExportModal& modal) {
+        {
+            SCOPED_TRACE("shown before the dialog opened");
+            expectNoOverlayDisplayShows(p.window, modal, {"SonarDetailsDisplay"});
+        }
+        WindowTesting::part<ToggleSwitch>(p.window, "fpsDisplayToggle").setState(true);
+        ASSERT_TRUE(waitUntil([&] { return frameRate.isVisible(); }));
+        WindowTesting::settleLayouts();
+        ASSERT_EQ(frameRate.pos(), QPoint(10, 200));
+        {
+            SCOPED_TRACE("switched on while the dialog is open");
+            expectNoOverlayDisplayShows(p.window, modal, {"SonarDetailsDisplay", "FpsDisplay"});
+        }
+        ASSERT_TRUE(WindowTesting::resizeWindow(p.window, 1400, 900));
+        WindowTesting::settleLayouts();
+        {
+            SCOPED_TRACE("the window resized while the dialog is open");
+            expectNoOverlayDisplayShows(p.window, modal, {"SonarDetailsDisplay", "FpsDisplay"});
+        }
+        modal.hide();
+    });
+    const QWidget* shade = p.window.findChild<QWidget*>(QStringLiteral("export-backdrop"));
+    EXPECT_TRUE(shade == nullptr || !shade->isVisible()) << "the shade stayed when the dialog closed";
+    const QWidget* top = QApplication::widgetAt(frameRate.mapToGlobal(QPoint(2, 2)));
+    EXPECT_TRUE(top == &frameRate || frameRate.isAncestorOf(top)) << "the frame rate is hidden once the dialog closed";
 }
 
 // Each log-file export chosen in the dialog runs on the open log and ends with the controller's toast; playback that

@@ -317,6 +317,66 @@ INSTANTIATE_TEST_SUITE_P(Windows, OverlayArrangementStays,
         StayCase {"3840 x 2160", QSize(3840, 2160), QSize(1920, 1080)}),
     Testing::CaseName());
 
+struct TripCase
+{
+    std::string name;
+    QSize window;
+    // The displays switched on, at the default place, besides the sonar details (on by default).
+    std::vector<const char*> switchedOn;
+};
+
+class OverlayArrangementTrips : public OverlayArrangementTest, public ::testing::WithParamInterface<TripCase>
+{
+};
+
+// A display moves only when it must, also from one mode to another: the places of a log file's displays (spread apart
+// on the first showing and grown with their values) are kept when the file is closed, a sonar is connected (the
+// log-time display is hidden in live mode, and stored as off then), the sonar disconnected and a file opened again.
+TEST_P(OverlayArrangementTrips, DisplaysKeepTheirPlacesFromPlaybackToLiveAndBack)
+{
+    const TripCase& c = GetParam();
+    std::vector<std::pair<QString, QVariant>> values;
+    for (const char* stem : c.switchedOn) {
+        values.emplace_back(group + stem + "Visible", true);
+    }
+    Testing::seedSettings(values);
+    ASSERT_TRUE(resizeWindow(window, c.window.width(), c.window.height()));
+    enter(Playback);
+    feedValues();
+    const std::map<std::string, QPoint> seen = places();
+    ASSERT_EQ(seen.size(), c.switchedOn.size() + 1);
+    ASSERT_EQ(seen.count("logDateTimeDisplay"), 1u);
+    expectApartAndInside();
+    std::map<std::string, QPoint> withoutLogTime = seen;
+    withoutLogTime.erase("logDateTimeDisplay");
+
+    leave(Playback);
+    enter(Live);
+    feedValues();
+    {
+        SCOPED_TRACE("the file closed and a sonar connected");
+        EXPECT_EQ(places(), withoutLogTime);
+        expectApartAndInside();
+    }
+
+    leave(Live);
+    enter(Playback);
+    feedValues();
+    SCOPED_TRACE("the sonar disconnected and a file opened again");
+    EXPECT_EQ(places(), withoutLogTime);
+    expectApartAndInside();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OverlayArrangementTrips,
+    ::testing::Values(
+        TripCase {"zoom and log time 1280 x 720", QSize(1280, 720), {"zoomDisplay", "logDateTimeDisplay"}},
+        TripCase {"zoom and log time full HD", QSize(1920, 1080), {"zoomDisplay", "logDateTimeDisplay"}},
+        TripCase {"zoom and log time 3840 x 2160", QSize(3840, 2160), {"zoomDisplay", "logDateTimeDisplay"}},
+        TripCase {"all full HD", QSize(1920, 1080),
+            {"zoomDisplay", "attitudeDisplay", "fpsDisplay", "mousePositionDisplay", "sonarParamsDisplay",
+                "statusDiagnosticsDisplay", "environmentDisplay", "logDateTimeDisplay"}}),
+    Testing::CaseName());
+
 enum class Under
 {
     BottomRight,
