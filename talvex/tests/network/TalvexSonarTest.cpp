@@ -367,11 +367,19 @@ INSTANTIATE_TEST_SUITE_P(Setters, TalvexSonarFireTest,
             [](TalvexSonar& s) {
                 s.setRange(1e308);
                 s.setGain(-1e308);
-                s.setBandwidth(0);
             },
-            {1, 1, 10, 128, manual, 120.0, 0.0, 4}},
-        FireCase {"a bandwidth beyond its limit", 1032, [](TalvexSonar& s) { s.setBandwidth(255); },
-            {1, 1, 100, 128, manual, 2.5, 50.0, 4}},
+            {1, 1, 255, 128, manual, 120.0, 0.0, 4}},
+        // The bandwidth is a byte the sonar reads, sent as given: no value of it is out of bounds.
+        FireCase {"the lowest bandwidth byte", 1032, [](TalvexSonar& s) { s.setBandwidth(0); },
+            {1, 1, 0, 128, manual, 2.5, 50.0, 4}},
+        FireCase {"the highest bandwidth byte set again", 1032,
+            [](TalvexSonar& s) {
+                s.setBandwidth(40);
+                s.setBandwidth(255);
+            },
+            {1, 1, 255, 128, manual, 2.5, 50.0, 4}},
+        FireCase {"a bandwidth byte beyond the settings panel's shares", 1032,
+            [](TalvexSonar& s) { s.setBandwidth(101); }, {1, 1, 101, 128, manual, 2.5, 50.0, 4}},
         FireCase {"not a number", 1032,
             [](TalvexSonar& s) {
                 s.setRange(notANumber);
