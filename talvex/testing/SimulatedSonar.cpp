@@ -36,6 +36,8 @@ constexpr std::uint32_t NetworkConfigPayload = 12;
 // Commands a sonar accepts are small; a larger announced size means the stream is garbage.
 constexpr std::uint32_t LargestCommandPayload = 1u << 20;
 constexpr std::size_t StatusDatagramSize = 142;
+// How long the listener may take to queue the connection that fills its only place: a hang bound, not a speed.
+constexpr int fillPatienceMs = 30000;
 
 std::uint32_t parseDottedQuad(const std::string& text)
 {
@@ -368,6 +370,13 @@ private:
             if (!queueFiller.isOpen()
                 || ::connect(queueFiller.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
                 throw std::runtime_error(describeError("Simulated sonar cannot fill its connection queue", errno));
+            }
+            // The connect returns once this end has answered; the listener queues the connection only when the
+            // kernel has handled that answer, which a busy machine may put off. Until then another attempt still
+            // finds the place free and would be taken instead.
+            pollfd queued {listener.get(), POLLIN, 0};
+            if (::poll(&queued, 1, fillPatienceMs) != 1) {
+                throw std::runtime_error("Simulated sonar cannot fill its connection queue: nothing was queued");
             }
         }
     }
