@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <linux/filter.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -36,8 +37,6 @@ constexpr std::uint32_t NetworkConfigPayload = 12;
 // Commands a sonar accepts are small; a larger announced size means the stream is garbage.
 constexpr std::uint32_t LargestCommandPayload = 1u << 20;
 constexpr std::size_t StatusDatagramSize = 142;
-// How long the listener may take to queue the connection that fills its only place: a hang bound, not a speed.
-constexpr int fillPatienceMs = 30000;
 
 std::uint32_t parseDottedQuad(const std::string& text)
 {
@@ -335,7 +334,6 @@ private:
         address.sin_port = htons(Port);
         address.sin_addr.s_addr = htonl(listenerAddress);
         listener.reset();
-        queueFiller.reset();
         if (mode == Listening::RefuseConnections) {
             return;
         }
@@ -359,25 +357,23 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
 
-        // With no room in the connection queue the kernel drops further connection attempts unanswered; one
-        // connection of its own fills the only place.
-        const int backlog = mode == Listening::Accept ? 16 : 0;
-        if (::listen(listener.get(), backlog) != 0) {
+        if (mode == Listening::DropConnectionAttempts) {
+            dropEveryPacket(listener);
+        }
+        if (::listen(listener.get(), 16) != 0) {
             throw std::runtime_error(describeError("Simulated sonar cannot listen", errno));
         }
-        if (mode == Listening::DropConnectionAttempts) {
-            queueFiller = FileDescriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-            if (!queueFiller.isOpen()
-                || ::connect(queueFiller.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-                throw std::runtime_error(describeError("Simulated sonar cannot fill its connection queue", errno));
-            }
-            // The connect returns once this end has answered; the listener queues the connection only when the
-            // kernel has handled that answer, which a busy machine may put off. Until then another attempt still
-            // finds the place free and would be taken instead.
-            pollfd queued {listener.get(), POLLIN, 0};
-            if (::poll(&queued, 1, fillPatienceMs) != 1) {
-                throw std::runtime_error("Simulated sonar cannot fill its connection queue: nothing was queued");
-            }
+    }
+
+    // A socket filter that lets nothing through: the listener's kernel drops every connection attempt unanswered, as
+    // a hung sonar does, before the connection queue is looked at. Filling the queue instead left a moment in which an
+    // attempt found room, and an attempt answered by a cookie while the queue was full looked connected to its caller.
+    static void dropEveryPacket(const FileDescriptor& socket)
+    {
+        sock_filter dropAll {BPF_RET | BPF_K, 0, 0, 0};
+        const sock_fprog program {1, &dropAll};
+        if (::setsockopt(socket.get(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0) {
+            throw std::runtime_error(describeError("Simulated sonar cannot drop connection attempts", errno));
         }
     }
 
@@ -797,7 +793,6 @@ private:
     FileDescriptor wakeFd;
     FileDescriptor stopFd;
     FileDescriptor listener;
-    FileDescriptor queueFiller;
     // The sonar thread's own once it runs (the constructor sets them up before).
     Listening mode;
     std::uint32_t listenerAddress = 0;
