@@ -340,7 +340,9 @@ private:
 
         const auto deadline = std::chrono::steady_clock::now() + bindPatience;
         for (;;) {
-            listener = FileDescriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            // Never blocks in accept: a connection that poll announced may have gone again by then (its peer gave
+            // up on a busy machine), and a blocking accept would hold the sonar's thread until the next one.
+            listener = FileDescriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
             if (!listener.isOpen()) {
                 throw std::runtime_error(describeError("Simulated sonar cannot open a socket", errno));
             }
