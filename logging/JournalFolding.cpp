@@ -104,6 +104,17 @@ bool beginsLikeADatabase(sqlite3* connection)
         && std::memcmp(header, start, sizeof start) == 0;
 }
 
+// Whether the connection has a rollback journal open. After a first read in exclusive locking mode that is so only
+// where the read played back a journal that a writer which ended in the middle of a change left: SQLite keeps it,
+// emptied, until the connection closes, and then removes it. The journal of a writer still at work, which holds the
+// file's reserved lock, is never opened here.
+bool hasPlayedBackRollbackJournal(sqlite3* connection)
+{
+    sqlite3_file* journal = nullptr;
+    return sqlite3_file_control(connection, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK
+        && journal != nullptr && journal->pMethods != nullptr;
+}
+
 std::string countLogTablesQuery()
 {
     std::string names;
@@ -163,8 +174,10 @@ Result foldIn(const fs::path& path)
     if (!beginsLikeADatabase(connection.handle)) {
         return Result::NotALogFile;
     }
-    // The read above undid what a rollback journal held and removed it; one still there is a writer's at work.
-    if (isPresent(rollbackJournal)) {
+    // The read above undid what a rollback journal held; the journal goes when the connection closes, before this
+    // returns. One this connection has not played back is a writer's at work. (With a write-ahead journal, the
+    // journal the connection has open is that one.)
+    if (isPresent(rollbackJournal) && (writeAhead || !hasPlayedBackRollbackJournal(connection.handle))) {
         return Result::InUse;
     }
     if (!writeAhead) {

@@ -1,6 +1,5 @@
 #include "logging/LogError.h"
 
-#include "database/DatabaseErrors.h"
 #include "logging/LogFile_p.h"
 
 #include <exception>
@@ -26,7 +25,8 @@ void storeCurrentException(CN_LogError_p* error) noexcept
     try {
         throw;
     } catch (const std::exception& exception) {
-        storeError(error, Database::describeError(exception));
+        // The failure's own text, which callers may compare; the program names the cause where it tells the operator.
+        storeError(error, exception.what());
     } catch (...) {
         storeError(error, unknownErrorText);
     }

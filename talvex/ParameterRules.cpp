@@ -69,9 +69,9 @@ std::optional<PingRate> toPingRate(int code)
     return static_cast<PingRate>(code);
 }
 
-std::uint8_t bandwidth(int percent)
+std::uint8_t bandwidth(int value)
 {
-    return static_cast<std::uint8_t>(std::clamp(percent, minimumBandwidth, maximumBandwidth));
+    return static_cast<std::uint8_t>(std::clamp(value, minimumBandwidth, maximumBandwidth));
 }
 
 std::uint8_t gamma(int value)

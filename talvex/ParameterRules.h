@@ -43,11 +43,11 @@ CN_TALVEX_EXPORT bool isPingRate(PingRate pingRate);
 // The ping rate a stored or requested code names; nothing for any other number.
 CN_TALVEX_EXPORT std::optional<PingRate> toPingRate(int code);
 
-// The bandwidth limit byte, in percent of what the sonar can send: the smallest share the settings panel offers to all.
-constexpr int minimumBandwidth = 10;
-constexpr int maximumBandwidth = 100;
-// Clamped into its limits.
-CN_TALVEX_EXPORT std::uint8_t bandwidth(int percent);
+// The bandwidth byte goes into the fire message as it is: every byte is the sonar's to read. A number from elsewhere
+// (a hand-edited settings file) is clamped into a byte.
+constexpr int minimumBandwidth = 0;
+constexpr int maximumBandwidth = 255;
+CN_TALVEX_EXPORT std::uint8_t bandwidth(int value);
 
 constexpr int minimumGamma = 0;
 constexpr int maximumGamma = 255;

@@ -416,7 +416,7 @@ PingRate TalvexSonar::getPingRate() const
 
 void TalvexSonar::setBandwidth(std::uint8_t bandwidth)
 {
-    d->changeParameters([&](OperationParameters& parameters) { parameters.bandwidth = ParameterRules::bandwidth(bandwidth); });
+    d->changeParameters([&](OperationParameters& parameters) { parameters.bandwidth = bandwidth; });
 }
 
 std::uint8_t TalvexSonar::getBandwidth() const

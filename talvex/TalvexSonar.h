@@ -91,6 +91,7 @@ public:
     Frequency getFrequency() const;
     void setPingRate(PingRate pingRate);
     PingRate getPingRate() const;
+    // Any byte: it goes into the fire message as given (the default 255 until a caller sets one).
     void setBandwidth(std::uint8_t bandwidth);
     std::uint8_t getBandwidth() const;
     void setLowPowerMode(bool enabled);

@@ -14,7 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const logFileExtension = ".talvex";
-const char* const journalSuffix = "-wal";
+// A write-ahead journal, which a recorder killed at any moment leaves, and a rollback journal, which one killed while
+// it switched journals leaves.
+const char* const journalSuffixes[] = {"-wal", "-journal"};
 // Names listed in the toast; the rest are counted.
 constexpr int namesShown = 5;
 
@@ -39,22 +41,30 @@ LeftoverRecordings::~LeftoverRecordings()
 
 std::vector<fs::path> LeftoverRecordings::findLeftBesideJournal(const fs::path& folder)
 {
-    const std::string journalEnd = std::string(logFileExtension) + journalSuffix;
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         names.push_back(entry->path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    std::vector<fs::path> found;
+    std::vector<std::string> files;
     for (const std::string& name : names) {
-        if (!endsWith(name, journalEnd)) {
-            continue;
+        for (const std::string suffix : journalSuffixes) {
+            if (!endsWith(name, logFileExtension + suffix)) {
+                continue;
+            }
+            std::string file = name.substr(0, name.size() - suffix.size());
+            if (std::binary_search(names.begin(), names.end(), file)) {
+                files.push_back(std::move(file));
+            }
         }
-        const std::string file = name.substr(0, name.size() - std::char_traits<char>::length(journalSuffix));
-        if (std::binary_search(names.begin(), names.end(), file)) {
-            found.push_back(folder / file);
-        }
+    }
+    // Once for a file with both journals beside it.
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    std::vector<fs::path> found;
+    for (const std::string& file : files) {
+        found.push_back(folder / file);
     }
     return found;
 }
@@ -84,7 +94,8 @@ void LeftoverRecordings::search(const fs::path& folder)
         }
     }
     // Dropped when this object has gone meanwhile.
-    QMetaObject::invokeMethod(this, [this, completed] { report(completed); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, completed] { report(completed); }, Qt::QueuedConnection);
 }
 
 void LeftoverRecordings::report(const QStringList& completed)

@@ -11,8 +11,9 @@
 namespace CorvaneNerith::TalvexLumora {
 
 // At start-up: the recordings in the log folder that a program which ended without closing them (killed, a power cut,
-// its display lost) left beside their write-ahead journal ("-wal") are made whole by themselves, so that an operator
-// who copies a file alone takes every entry along; the operator is told which files were completed. A file that
+// its display lost) left beside their write-ahead journal ("-wal"), or beside the rollback journal ("-journal") of a
+// change it was in the middle of, are made whole by themselves, so that an operator who copies a file alone takes
+// every entry along and one who may only read can open it; the operator is told which files were completed. A file that
 // another program (another instance of this one) is still recording, a file that may not be written and anything that
 // is not a log file are left as they are.
 //

@@ -74,7 +74,7 @@ public:
     void handleTransmitCircuitFailure();
 
     // Setters for the connected sonar; without one they do nothing. The sonar's parameter rules decide what it takes
-    // (ParameterRules): a range, gain, gamma or bandwidth beyond its limits is brought within them; a frequency the
+    // (ParameterRules): a range, gain or gamma beyond its limits is brought within them; a frequency the
     // model does not offer and a ping-rate code outside 0 to 4 are ignored.
     void setRange(double range);
     void setGain(double gain);

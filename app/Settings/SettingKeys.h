@@ -114,8 +114,9 @@ constexpr FlagKey saveSonarParams {group, "saveSonarParams", true};
 constexpr DecimalKey manualSpeed {group, "manualSpeed", CustomSpeedOfSound::defaultMetresPerSecond,
     CustomSpeedOfSound::minimumMetresPerSecond, CustomSpeedOfSound::maximumMetresPerSecond, 10};
 constexpr WholeNumberKey environmentIndex {group, "environmentIndex", 0, 0, 2, OutsideLimits::Default};
-constexpr WholeNumberKey bandwidthLimit {group, "bandwidthLimit", Talvex::ParameterRules::maximumBandwidth,
-    Talvex::ParameterRules::minimumBandwidth, Talvex::ParameterRules::maximumBandwidth, OutsideLimits::NearerLimit};
+// The share of the sonar's bandwidth, in percent, that the settings panel's slider offers (10 to 100); the sonar
+// itself takes any byte.
+constexpr WholeNumberKey bandwidthLimit {group, "bandwidthLimit", 100, 10, 100, OutsideLimits::NearerLimit};
 constexpr FlagKey logCompression {group, "logCompression", false};
 constexpr TextKey logLocation {group, "logLocation", &Defaults::documentsFolder};
 constexpr WholeNumberKey captureFormat {group, "captureFormat", 0, 0, 1, OutsideLimits::Default};
@@ -139,8 +140,8 @@ constexpr WholeNumberKey frequency {
     group, "frequency", static_cast<int>(defaults.frequency), anyWholeLow, anyWholeHigh, OutsideLimits::Default};
 constexpr WholeNumberKey pingRate {
     group, "pingRate", static_cast<int>(defaults.pingRate), anyWholeLow, anyWholeHigh, OutsideLimits::Default};
-constexpr WholeNumberKey bandwidth {group, "bandwidth", defaults.bandwidth, anyWholeLow, anyWholeHigh,
-    OutsideLimits::Default};
+constexpr WholeNumberKey bandwidth {
+    group, "bandwidth", defaults.bandwidth, anyWholeLow, anyWholeHigh, OutsideLimits::Default};
 constexpr FlagKey gainAssist {group, "gainAssist", defaults.gainAssist};
 constexpr FlagKey gainBoost {group, "gainBoost", defaults.gainBoost};
 constexpr FlagKey fullBeams {group, "fullBeams", defaults.fullBeams};

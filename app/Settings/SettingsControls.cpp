@@ -61,7 +61,8 @@ SettingsControls::SettingsControls(GUI::Widgets::Buttons::PopOutWidgetButton* se
 {
     ui->setupUi(this);
     fillLists();
-    ui->bandwidthInput->setRange(Talvex::ParameterRules::minimumBandwidth, Talvex::ParameterRules::maximumBandwidth);
+    ui->bandwidthInput->setRange(
+        Settings::GeneralSettings::bandwidthLimit.lowest, Settings::GeneralSettings::bandwidthLimit.highest);
 
     ui->logBrowseButton->setContentsMargins(
         browseButtonMargin, browseButtonMargin, browseButtonMargin, browseButtonMargin);

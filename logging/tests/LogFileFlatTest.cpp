@@ -1,3 +1,6 @@
+#include "core/testing/LongPaths.h"
+#include "core/testing/UnprivilegedFileAccess.h"
+#include "database/DatabaseErrors.h"
 #include "logging/LogAlgorithms.h"
 #include "logging/LogFile.h"
 #include "logging/LogFile_p.h"
@@ -165,6 +168,53 @@ TEST_F(LogFileFlatTest, OpenTellsWhatTheFileIs)
         EXPECT_EQ(CN_LogFile_Open(c.path.c_str(), nullptr), nullptr);
     }
     EXPECT_FALSE(fs::exists(pathOf("missing.talvex")));
+}
+
+// A file that cannot be got at fails with the library's own text, through the flat interface and the classes alike,
+// whatever the cause (which callers may compare the text against): the program, not the library, names the cause.
+TEST_F(LogFileFlatTest, FilesThatCannotBeGotAtFailWithTheLibrarysOwnText)
+{
+    using Testing::UnprivilegedFileAccess;
+    UnprivilegedFileAccess::allowReading(folder);
+    fs::create_directory(folder / "read-only");
+    UnprivilegedFileAccess::allowReadingOnly(folder / "read-only");
+    CN_LogFile_Destroy(createRecording("unreadable.talvex", 1));
+    UnprivilegedFileAccess::allowNothing(pathOf("unreadable.talvex"));
+    const std::string tooLong = Testing::makePathOfLength(folder / "long", 505, ".talvex").string();
+    const std::string notOpened = "Could not open database.";
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        bool create;
+    };
+    const Case cases[] = {
+        {"new file in a missing folder", pathOf("missing/new.talvex"), true},
+        {"new file in a folder that may not be written", pathOf("read-only/new.talvex"), true},
+        {"new file at a path too long", tooLong, true},
+        {"file that may not be read", pathOf("unreadable.talvex"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UnprivilegedFileAccess operatorAccess;
+        CN_LogFile_p file
+            = c.create ? CN_LogFile_Create(c.path.c_str(), config, &error) : CN_LogFile_Open(c.path.c_str(), &error);
+        EXPECT_EQ(file, nullptr);
+        EXPECT_EQ(takeMessage(error), notOpened);
+        try {
+            if (c.create) {
+                SqliteLogFile log(c.path, "UTC", "Lumora", "2.3.0", 0, 0);
+            } else {
+                SqliteLogFile log {fs::path(c.path)};
+            }
+            ADD_FAILURE() << "opened";
+        } catch (const Database::DatabaseAccessError& failure) {
+            EXPECT_STREQ(failure.what(), notOpened.c_str());
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(folder / "read-only"));
+    UnprivilegedFileAccess::allowReading(folder / "read-only");
+    UnprivilegedFileAccess::allowReading(pathOf("unreadable.talvex"));
 }
 
 // An opened file takes no new sources, properties or entries; bookmarks, metadata and resources it takes.

@@ -389,6 +389,42 @@ protected:
         ASSERT_TRUE(fs::exists(path + "-wal"));
     }
 
+    // A recording closed whole, then a writer killed in the middle of a change that has reached the file: the pages
+    // the file held before lie in the rollback journal beside it.
+    void killWriterInTheMiddleOfAChange()
+    {
+        {
+            JournalledRecorder recorder(path);
+            ASSERT_EQ(recorder.waitForEntries(), recordedEntries);
+            ASSERT_TRUE(recorder.finish());
+        }
+        const std::string complete = readFile(path);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A cache of one page writes the changed pages into the file long before the change would be committed.
+            Database::SqliteDatabase writer(path, Database::SqliteDatabase::OpenMode::ReadWrite);
+            const bool done = writer.executeSimpleQuery("PRAGMA cache_size = 1;") && writer.executeSimpleQuery("BEGIN;")
+                && writer.executeSimpleQuery("UPDATE data SET payload = zeroblob(200000), length = 200000;");
+            const char told = done ? 1 : 0;
+            if (::write(ready[1], &told, 1) == 1) {
+                ::pause();
+            }
+            ::_exit(1);
+        }
+        ::close(ready[1]);
+        char told = 0;
+        const bool changed = ::read(ready[0], &told, 1) == 1 && told == 1;
+        ::close(ready[0]);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ASSERT_TRUE(changed);
+        ASSERT_TRUE(fs::exists(path + "-journal"));
+        ASSERT_FALSE(readFile(path) == complete) << "the change never reached the file";
+    }
+
     // What an operator has who copies the file alone onto a stick.
     int entriesInCopyOfFileAlone()
     {
@@ -468,41 +504,34 @@ TEST_P(KilledRecordingTest, RecordingStillBeingMadeIsLeftToItsWriter)
 // the file holds what it held before, and a copy of it alone opens.
 TEST_P(KilledRecordingTest, OpeningUndoesAChangeCutShort)
 {
-    {
-        JournalledRecorder recorder(path);
-        ASSERT_EQ(recorder.waitForEntries(), recordedEntries);
-        ASSERT_TRUE(recorder.finish());
-    }
-    const std::string complete = readFile(path);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // A cache of one page writes the changed pages into the file long before the change would be committed.
-        Database::SqliteDatabase writer(path, Database::SqliteDatabase::OpenMode::ReadWrite);
-        const bool done = writer.executeSimpleQuery("PRAGMA cache_size = 1;") && writer.executeSimpleQuery("BEGIN;")
-            && writer.executeSimpleQuery("UPDATE data SET payload = zeroblob(200000), length = 200000;");
-        const char told = done ? 1 : 0;
-        if (::write(ready[1], &told, 1) == 1) {
-            ::pause();
-        }
-        ::_exit(1);
-    }
-    ::close(ready[1]);
-    char told = 0;
-    const bool changed = ::read(ready[0], &told, 1) == 1 && told == 1;
-    ::close(ready[0]);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ASSERT_TRUE(changed);
-    ASSERT_TRUE(fs::exists(path + "-journal"));
-    ASSERT_FALSE(readFile(path) == complete) << "the change never reached the file";
+    ASSERT_NO_FATAL_FAILURE(killWriterInTheMiddleOfAChange());
 
     EXPECT_EQ(GetParam().readEntries(path), recordedEntries + 1);
 
     EXPECT_FALSE(fs::exists(path + "-journal"));
     EXPECT_EQ(entriesInCopyOfFileAlone(), recordedEntries + 1);
+}
+
+// Folding in plays such a journal back and says so, so that the operator is told the file was completed.
+TEST_P(KilledRecordingTest, FoldingInAChangeCutShortUndoesItAndSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(killWriterInTheMiddleOfAChange());
+
+    EXPECT_EQ(SqliteLogFile::foldInLeftoverJournal(path), SqliteLogFile::LeftoverJournal::Folded);
+
+    EXPECT_FALSE(fs::exists(path + "-journal"));
+    EXPECT_EQ(SqliteLogFile::foldInLeftoverJournal(path), SqliteLogFile::LeftoverJournal::None);
+    EXPECT_EQ(entriesInCopyOfFileAlone(), recordedEntries + 1);
+    EXPECT_EQ(GetParam().readEntries(path), recordedEntries + 1);
+
+    // The journal of a writer still at work is its own.
+    Database::SqliteDatabase writer(path, Database::SqliteDatabase::OpenMode::ReadWrite);
+    ASSERT_TRUE(writer.executeSimpleQuery("BEGIN; UPDATE data SET timestamp = timestamp + 1;"));
+    ASSERT_TRUE(fs::exists(path + "-journal"));
+    EXPECT_EQ(SqliteLogFile::foldInLeftoverJournal(path), SqliteLogFile::LeftoverJournal::InUse);
+    EXPECT_TRUE(fs::exists(path + "-journal"));
+    EXPECT_TRUE(writer.executeSimpleQuery("COMMIT;"));
+    EXPECT_FALSE(fs::exists(path + "-journal"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Openers, KilledRecordingTest, ::testing::ValuesIn(openers),

@@ -113,7 +113,8 @@ TEST_F(SqliteLogFileLongPathTest, LongestPathOpensAndALongerOneIsTooLong)
     EXPECT_EQ(openOutcome(longest), "done");
     EXPECT_EQ(flatOpenOutcome(longest), "done");
     EXPECT_EQ(openOutcome(overlong), "Could not open database. The path is too long.");
-    EXPECT_EQ(flatOpenOutcome(overlong), "Could not open database. The path is too long.");
+    // The flat interface keeps the library's own text, which callers may compare.
+    EXPECT_EQ(flatOpenOutcome(overlong), "Could not open database.");
 }
 
 // A new file is made under a hidden name beside its path, some 30 bytes longer, and renamed into place.
@@ -133,7 +134,7 @@ TEST_F(SqliteLogFileLongPathTest, NewFilesAtPathsTooLongAreRefusedWithTheCause)
     const Case cases[] = {
         {"created", [&](const std::string& path) { return createOutcome(path); }, tooLong},
         {"created through the flat interface", [&](const std::string& path) { return flatCreateOutcome(path); },
-            tooLong},
+            "Could not open database."},
         {"sliced", [&](const std::string& path) { return sliceOutcome(path); }, notCreated},
         {"filled",
             [&](const std::string& path) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <linux/filter.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -333,14 +334,15 @@ private:
         address.sin_port = htons(Port);
         address.sin_addr.s_addr = htonl(listenerAddress);
         listener.reset();
-        queueFiller.reset();
         if (mode == Listening::RefuseConnections) {
             return;
         }
 
         const auto deadline = std::chrono::steady_clock::now() + bindPatience;
         for (;;) {
-            listener = FileDescriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            // Never blocks in accept: a connection that poll announced may have gone again by then (its peer gave
+            // up on a busy machine), and a blocking accept would hold the sonar's thread until the next one.
+            listener = FileDescriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
             if (!listener.isOpen()) {
                 throw std::runtime_error(describeError("Simulated sonar cannot open a socket", errno));
             }
@@ -357,18 +359,23 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
 
-        // With no room in the connection queue the kernel drops further connection attempts unanswered; one
-        // connection of its own fills the only place.
-        const int backlog = mode == Listening::Accept ? 16 : 0;
-        if (::listen(listener.get(), backlog) != 0) {
+        if (mode == Listening::DropConnectionAttempts) {
+            dropEveryPacket(listener);
+        }
+        if (::listen(listener.get(), 16) != 0) {
             throw std::runtime_error(describeError("Simulated sonar cannot listen", errno));
         }
-        if (mode == Listening::DropConnectionAttempts) {
-            queueFiller = FileDescriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-            if (!queueFiller.isOpen()
-                || ::connect(queueFiller.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-                throw std::runtime_error(describeError("Simulated sonar cannot fill its connection queue", errno));
-            }
+    }
+
+    // A socket filter that lets nothing through: the listener's kernel drops every connection attempt unanswered, as
+    // a hung sonar does, before the connection queue is looked at. Filling the queue instead left a moment in which an
+    // attempt found room, and an attempt answered by a cookie while the queue was full looked connected to its caller.
+    static void dropEveryPacket(const FileDescriptor& socket)
+    {
+        sock_filter dropAll {BPF_RET | BPF_K, 0, 0, 0};
+        const sock_fprog program {1, &dropAll};
+        if (::setsockopt(socket.get(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0) {
+            throw std::runtime_error(describeError("Simulated sonar cannot drop connection attempts", errno));
         }
     }
 
@@ -788,7 +795,6 @@ private:
     FileDescriptor wakeFd;
     FileDescriptor stopFd;
     FileDescriptor listener;
-    FileDescriptor queueFiller;
     // The sonar thread's own once it runs (the constructor sets them up before).
     Listening mode;
     std::uint32_t listenerAddress = 0;

@@ -49,8 +49,8 @@ public:
     enum class Listening
     {
         Accept,
-        // Accepts nothing and keeps its connection queue full, so that connection attempts go unanswered (the
-        // attempt is neither accepted nor refused, as with a sonar that has hung or a cable that was pulled).
+        // Accepts nothing and drops every connection attempt unanswered (the attempt is neither accepted nor refused,
+        // as with a sonar that has hung or a cable that was pulled).
         DropConnectionAttempts,
         // Nothing listens on the port: connection attempts are refused at once.
         RefuseConnections,

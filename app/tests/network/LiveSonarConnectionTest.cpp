@@ -127,11 +127,17 @@ INSTANTIATE_TEST_SUITE_P(Saved, ConnectionParameters,
             "range=0.5\ngain=50\nfrequency=2\npingRate=1\nbandwidth=90\ngainBoost=true\ngamma=128\n", noSettings,
             {2, 1, 90, 128, 0x09, 1.0, 50.0, 4}, 0.0, 0.0},
         // ... and the saved frequency then brings it within its own limits.
-        ParameterCase {"a range beyond the saved frequency's limits", dualFrequencyModel,
-            "range=100\nfrequency=2\n", noSettings, {2, 1, 100, 128, 0x09, 40.0, 50.0, 4}, 0.0, 0.0},
+        ParameterCase {"a range beyond the saved frequency's limits", dualFrequencyModel, "range=100\nfrequency=2\n",
+            noSettings, {2, 1, 100, 128, 0x09, 40.0, 50.0, 4}, 0.0, 0.0},
         ParameterCase {"no secondary frequency on a single-frequency model", singleFrequencyModel,
-            "range=150\ngain=50\nfrequency=2\npingRate=1\nbandwidth=255\ngainBoost=true\ngamma=128\n", noSettings,
-            {1, 1, 100, 128, 0x09, 150.0, 50.0, 4}, 0.0, 0.0},
+            "range=150\ngain=50\nfrequency=2\npingRate=1\nbandwidth=90\ngainBoost=true\ngamma=128\n", noSettings,
+            {1, 1, 90, 128, 0x09, 150.0, 50.0, 4}, 0.0, 0.0},
+        // The bandwidth is a byte sent as stored: the library's own default, 255, saved and restored, stays 255.
+        ParameterCase {"the whole bandwidth byte", dualFrequencyModel,
+            "range=2.5\ngain=50\nfrequency=1\npingRate=1\nbandwidth=255\ngainBoost=true\ngamma=128\n",
+            limitAndEnvironment, {1, 1, 255, 128, 0x09, 2.5, 50.0, 4}, 1490.0, 30.0},
+        ParameterCase {"the lowest bandwidth byte", dualFrequencyModel, "range=2.5\nbandwidth=0\n", limitAndEnvironment,
+            {1, 1, 0, 128, 0x09, 2.5, 50.0, 4}, 1490.0, 30.0},
         ParameterCase {"no 512 beams on a P26w", 4713, "range=5\nfullBeams=true\ngainAssist=true\n", noSettings,
             {1, 1, 100, 128, 0x09 | 0x10, 5.0, 50.0, 4}, 0.0, 0.0},
         ParameterCase {"text where a number belongs and numbers that are not finite are skipped", dualFrequencyModel,
@@ -141,10 +147,10 @@ INSTANTIATE_TEST_SUITE_P(Saved, ConnectionParameters,
         // A gain of -1e308 used to be sent as it was.
         ParameterCase {"absurd numbers are brought within the model's limits", dualFrequencyModel,
             "range=1e308\ngain=-1e308\nbandwidth=-5\ngamma=999\nsalinity=1e300\n", noSettings,
-            {1, 1, 10, 255, 0x09, 120.0, 0.0, 4}, 0.0, 35.0},
+            {1, 1, 0, 255, 0x09, 120.0, 0.0, 4}, 0.0, 35.0},
         ParameterCase {"absurd numbers the other way", dualFrequencyModel,
-            "range=-1e308\ngain=1e308\nbandwidth=300\ngamma=-7\nsalinity=-1\nspeedOfSound=-1481\n", noSettings,
-            {1, 1, 100, 0, 0x09, 1.0, 100.0, 4}, 0.0, 0.0},
+            "range=-1e308\ngain=1e308\nbandwidth=999\ngamma=-7\nsalinity=-1\nspeedOfSound=-1481\n", noSettings,
+            {1, 1, 255, 0, 0x09, 1.0, 100.0, 4}, 0.0, 0.0},
         ParameterCase {"codes that name nothing are skipped", dualFrequencyModel,
             "range=12.5\nfrequency=3\npingRate=9\n", noSettings, {1, 1, 100, 128, 0x09, 12.5, 50.0, 4}, 0.0, 0.0},
         ParameterCase {"the limits pass unchanged", dualFrequencyModel,
@@ -240,7 +246,7 @@ TEST_F(ConnectionTest, SettersPassOnlyWhatTheSonarCanTake)
     EXPECT_EQ(fire.gamma, 0);
     EXPECT_EQ(fire.range, 200.0);
     EXPECT_EQ(fire.gain, 0.0);
-    EXPECT_EQ(fire.bandwidth, 10);
+    EXPECT_EQ(fire.bandwidth, 0) << "any byte is the sonar's to read";
 
     controller.setRange(std::nan(""));
     controller.setGain(std::nan(""));
@@ -248,7 +254,7 @@ TEST_F(ConnectionTest, SettersPassOnlyWhatTheSonarCanTake)
     fire = nextFire(*sonar);
     EXPECT_EQ(fire.range, 1.0);
     EXPECT_EQ(fire.gain, 50.0);
-    EXPECT_EQ(fire.bandwidth, 100);
+    EXPECT_EQ(fire.bandwidth, 255);
 
     // Speed of sound and salinity are never sent, but they are saved with the sonar's parameters.
     Testing::seedSettings({{"GeneralSettings/saveSonarParams", true}});

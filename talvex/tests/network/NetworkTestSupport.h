@@ -162,6 +162,7 @@ public:
 
         Kind kind;
         std::thread::id thread = std::this_thread::get_id();
+        Clock::time_point time = Clock::now();
         double value = 0.0; // range of an image, internal temperature, pause reason, temperature status
         TalvexSonar::OperationParameters parameters;
         EnvironmentalConditions conditions;

@@ -34,9 +34,9 @@ const std::vector<Kind> StatusKinds
 class TalvexSonarTest : public ::testing::Test
 {
 protected:
-    TalvexSonarTest()
+    explicit TalvexSonarTest(const Status::StatusSocketThread::Timing& timing = fastTiming())
         : simulated(makeIdentity(SerialNumber))
-        , manager(Testing::TimingAccess::makeConnectionManager(fastTiming()))
+        , manager(Testing::TimingAccess::makeConnectionManager(timing))
     {
         manager->startListening();
         simulated.startBroadcasting(BroadcastInterval);
@@ -367,11 +367,19 @@ INSTANTIATE_TEST_SUITE_P(Setters, TalvexSonarFireTest,
             [](TalvexSonar& s) {
                 s.setRange(1e308);
                 s.setGain(-1e308);
-                s.setBandwidth(0);
             },
-            {1, 1, 10, 128, manual, 120.0, 0.0, 4}},
-        FireCase {"a bandwidth beyond its limit", 1032, [](TalvexSonar& s) { s.setBandwidth(255); },
-            {1, 1, 100, 128, manual, 2.5, 50.0, 4}},
+            {1, 1, 255, 128, manual, 120.0, 0.0, 4}},
+        // The bandwidth is a byte the sonar reads, sent as given: no value of it is out of bounds.
+        FireCase {"the lowest bandwidth byte", 1032, [](TalvexSonar& s) { s.setBandwidth(0); },
+            {1, 1, 0, 128, manual, 2.5, 50.0, 4}},
+        FireCase {"the highest bandwidth byte set again", 1032,
+            [](TalvexSonar& s) {
+                s.setBandwidth(40);
+                s.setBandwidth(255);
+            },
+            {1, 1, 255, 128, manual, 2.5, 50.0, 4}},
+        FireCase {"a bandwidth byte beyond the settings panel's shares", 1032,
+            [](TalvexSonar& s) { s.setBandwidth(101); }, {1, 1, 101, 128, manual, 2.5, 50.0, 4}},
         FireCase {"not a number", 1032,
             [](TalvexSonar& s) {
                 s.setRange(notANumber);
@@ -751,33 +759,81 @@ private:
     std::thread thread;
 };
 
-// One sonar leaves unanswered the connections its watchdog tries to reopen (each attempt waits the whole 2.1 s) while
-// a flood of foreign datagrams reaches the status port: neither may hold up the status thread, which every sonar and
-// discovery share, so the healthy sonar is never counted lost nor dropped from the list.
-TEST_F(TalvexSonarTest, HealthySonarStaysConnectedAndListedWhileAnotherRefusesAndDatagramsFlood)
+// The fast ticks of the other tests with the program's own silence limit.
+Status::StatusSocketThread::Timing programSilenceLimit()
 {
+    Status::StatusSocketThread::Timing timing = fastTiming();
+    timing.silenceLimit = Status::StatusSocketThread::Timing {}.silenceLimit;
+    return timing;
+}
+
+class TalvexSonarAtTheProgramsSilenceLimitTest : public TalvexSonarTest
+{
+protected:
+    TalvexSonarAtTheProgramsSilenceLimitTest()
+        : TalvexSonarTest(programSilenceLimit())
+    {
+    }
+};
+
+// Two sonars leave unanswered the connections their watchdogs try to reopen (each attempt waits the whole 2.1 s)
+// while a flood of foreign datagrams reaches the status port: neither may hold up the status thread, which every sonar
+// and discovery share, so the healthy sonar is heard without a pause as long as the program's silence limit, never
+// counted lost and never dropped from the list. Bounded by what the code does, not by the machine: attempts made on
+// the status thread would hold it up for two of them, 4.2 s, in every tick, on any machine; made elsewhere, only a
+// machine that keeps the status thread from running for the whole 3 s could make the pause as long.
+TEST_F(TalvexSonarAtTheProgramsSilenceLimitTest, HealthySonarStaysConnectedAndListedWhileOthersRefuseAndDatagramsFlood)
+{
+    const auto silenceLimit = programSilenceLimit().silenceLimit;
     MapRecorder maps(*manager);
-    SimulatedSonar faulty(makeIdentity(33005, "127.0.0.2"));
-    faulty.startBroadcasting(BroadcastInterval);
+    SimulatedSonar firstFaulty(makeIdentity(33005, "127.0.0.2"));
+    SimulatedSonar secondFaulty(makeIdentity(33006, "127.0.0.3"));
+    SimulatedSonar* const faulty[] = {&firstFaulty, &secondFaulty};
+    std::vector<std::unique_ptr<TalvexSonar>> faultySonars;
+    std::vector<std::unique_ptr<SonarEvents>> faultyEvents;
+    for (SimulatedSonar* sonarThatRefuses : faulty) {
+        sonarThatRefuses->startBroadcasting(BroadcastInterval);
+    }
     connect();
-    ASSERT_TRUE(eventually([&] { return manager->getVisibleSonars().count(33005) > 0; }));
-    auto faultySonar = manager->getSonar(33005);
-    ASSERT_NE(faultySonar, nullptr);
-    SonarEvents faultyEvents(*faultySonar);
+    for (SimulatedSonar* sonarThatRefuses : faulty) {
+        const std::uint32_t serialNumber = sonarThatRefuses->getIdentity().serialNumber;
+        ASSERT_TRUE(eventually([&] { return manager->getVisibleSonars().count(serialNumber) > 0; }));
+        faultySonars.push_back(manager->getSonar(serialNumber));
+        ASSERT_NE(faultySonars.back(), nullptr);
+        faultyEvents.push_back(std::make_unique<SonarEvents>(*faultySonars.back()));
+    }
     record();
     sonar->beginImaging(PingControl::Automatic);
     ASSERT_TRUE(events->waitFor(Kind::NewImage));
 
+    const auto start = Clock::now();
     const DatagramFlood flood;
-    faulty.setListening(SimulatedSonar::Listening::DropConnectionAttempts);
-    faulty.resetConnection();
-    ASSERT_TRUE(faultyEvents.waitFor(Kind::ConnectionLost));
-    // Two attempts of 2.1 s each, with a tick or two between them. What is checked is that they happen and hold up
-    // nobody else, not how fast a busy machine makes them: the bound only ends a test whose attempts stopped.
-    ASSERT_TRUE(faultyEvents.waitFor(Kind::ReconnectFailed, 2, 120s));
+    for (SimulatedSonar* sonarThatRefuses : faulty) {
+        sonarThatRefuses->setListening(SimulatedSonar::Listening::DropConnectionAttempts);
+        sonarThatRefuses->resetConnection();
+    }
+    for (const auto& refused : faultyEvents) {
+        ASSERT_TRUE(refused->waitFor(Kind::ConnectionLost));
+        // Two attempts of 2.1 s each, with a tick or two between them. What is checked is that they happen and hold
+        // up nobody else, not how fast a busy machine makes them: the bound only ends a test whose attempts stopped.
+        ASSERT_TRUE(refused->waitFor(Kind::ReconnectFailed, 2, 120s));
+    }
 
     const std::size_t images = events->count(Kind::NewImage);
     EXPECT_TRUE(events->waitFor(Kind::NewImage, images + 5)) << "imaging goes on";
+    auto heard = start;
+    Clock::duration longestPause {};
+    for (const auto& status : events->get(Kind::NewInternalTemperature)) {
+        if (status.time > start) {
+            longestPause = std::max(longestPause, status.time - heard);
+            heard = status.time;
+        }
+    }
+    longestPause = std::max(longestPause, Clock::now() - heard);
+    using std::chrono::milliseconds;
+    EXPECT_LT(std::chrono::duration_cast<milliseconds>(longestPause).count(),
+        std::chrono::duration_cast<milliseconds>(silenceLimit).count())
+        << "milliseconds the healthy sonar went unheard: the status thread was held up";
     EXPECT_EQ(events->count(Kind::ConnectionLost), 0u);
     const auto announced = maps.get();
     const auto listed = std::find_if(announced.begin(), announced.end(),
