@@ -81,9 +81,10 @@ bool askInvertedQuestion(const QString& title, const QString& text)
     if (window == nullptr) {
         return false;
     }
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, getActiveWindowOr(window),
-        Qt::Dialog | Qt::FramelessWindowHint);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, getActiveWindowOr(window));
     box.setWindowModality(Qt::ApplicationModal);
+    // After the modality: a message box given one makes itself a plain dialog again, which a window manager frames.
+    box.setWindowFlag(Qt::FramelessWindowHint);
     box.setProperty("class", QStringLiteral("inverted"));
     box.layout()->setSizeConstraint(QLayout::SetFixedSize);
     return box.exec() == QMessageBox::Yes;

@@ -2,6 +2,7 @@
 
 #include "gui/Widgets/Bases/DraggableWidget.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QScopedValueRollback>
 #include <algorithm>
@@ -32,6 +33,7 @@ void OverlayArrangement::setArea(QWidget* newArea)
         area->removeEventFilter(this);
     }
     area = newArea;
+    areaLaidOut = area != nullptr && area->isVisible();
     if (area != nullptr) {
         area->installEventFilter(this);
     }
@@ -76,8 +78,9 @@ void OverlayArrangement::anchorHere(const DraggableWidget* display)
 void OverlayArrangement::anchorAt(Entry& entry, const QPoint& place)
 {
     entry.anchor = DisplayPlacement::Anchor {place, getWindowSize()};
-    // A fan display that is not shown may not have its size yet: the size it has when it is shown counts.
-    entry.anchorArea = area != nullptr && area->isVisible() ? getAreaSize() : QSize();
+    // A fan display that is not shown, or not yet laid out, may not have its size yet: the size it has once laid out
+    // counts.
+    entry.anchorArea = isAreaLaidOut() ? getAreaSize() : QSize();
     entry.lastPlaced = place;
 }
 
@@ -136,8 +139,9 @@ void OverlayArrangement::arrangeAtOwnPlaces()
 
 void OverlayArrangement::arrangeFrom(Start start)
 {
-    // A fan display that is not shown may not have its size: nothing is anchored or placed against it.
-    if (arranging || area == nullptr || !area->isVisible()) {
+    // A fan display that is not shown, or not yet laid out, may not have its size: nothing is anchored or placed
+    // against it.
+    if (arranging || !isAreaLaidOut()) {
         return;
     }
     const QScopedValueRollback<bool> guard(arranging, true);
@@ -185,11 +189,40 @@ void OverlayArrangement::arrangeFrom(Start start)
     }
 }
 
+void OverlayArrangement::arrangeOnceLaidOut()
+{
+    if (layoutAwaited) {
+        return;
+    }
+    layoutAwaited = true;
+    // Queued, so that whoever showed the fan display has finished changing the window (a sidebar shown with the page
+    // comes after it); then the layout requests that this left, and those that their handling posts in turn, are
+    // handled before the fan display is measured.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            layoutAwaited = false;
+            areaLaidOut = area != nullptr && area->isVisible();
+            arrangeAtOwnPlaces();
+        },
+        Qt::QueuedConnection);
+}
+
+bool OverlayArrangement::isAreaLaidOut() const
+{
+    return area != nullptr && area->isVisible() && areaLaidOut;
+}
+
 bool OverlayArrangement::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == area) {
-        if (type == QEvent::Resize || type == QEvent::Show) {
+        if (type == QEvent::Show) {
+            arrangeOnceLaidOut();
+        } else if (type == QEvent::Hide) {
+            areaLaidOut = false;
+        } else if (type == QEvent::Resize) {
             arrangeAtOwnPlaces();
         }
         return false;

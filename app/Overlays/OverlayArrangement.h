@@ -36,6 +36,11 @@ namespace CorvaneNerith::TalvexLumora {
 //
 // A display moved by anyone but this arrangement (a load, a drag) takes its new position as its own place.
 //
+// The fan display is measured only once the window has laid it out: when it is shown (a mode's page), it still has the
+// size it had on the page before until the window has handled the layout requests of the toolbars and sidebars that
+// came with the page. The displays are arranged after those, so that no place is given or lent against a size the fan
+// display has only for a moment.
+//
 // An obstacle is a widget over the fan display that others place (the recording-time overlay): while it is shown the
 // displays stay off it, before any precedence. GUI thread only; displays and the obstacle may be destroyed before the
 // arrangement.
@@ -95,6 +100,10 @@ private:
     };
 
     void arrangeFrom(Start start);
+    // Arranges the displays at their own places once the window has laid out the fan display just shown.
+    void arrangeOnceLaidOut();
+    // Shown, and laid out by the window since.
+    bool isAreaLaidOut() const;
     // The display's own place becomes where it stands now.
     void anchorAt(Entry& entry, const QPoint& place);
     // A display that had to leave its own place keeps the new place as its own, unless it was pushed for want of room
@@ -117,6 +126,10 @@ private:
     // Indices of the displays switched on, in order of precedence.
     std::vector<std::size_t> shown;
     bool arranging = false;
+    // The fan display is shown and the window has laid it out since; false while it is hidden. Its displays are shown
+    // (and announce it) before it is.
+    bool areaLaidOut = false;
+    bool layoutAwaited = false;
 };
 
 } // namespace CorvaneNerith::TalvexLumora

@@ -1,6 +1,7 @@
 // The warnings the operator must read whole, with their longest texts: each toast lies inside the window, clear of
 // its sidebars, with its text wrapped and all of it in the toast, stacked without covering another, both at the
-// window's smallest size and at full HD, and when the window becomes smaller while they are shown.
+// window's smallest size and at full HD, and when the window becomes smaller while they are shown. The question in
+// the inverted style, as the older log format's question asks it.
 #include "app/Application/Notices.h"
 
 #include "app/Settings/SettingKeys.h"
@@ -10,8 +11,10 @@
 #include "gui/testing/EventLoopWait.h"
 #include "gui/testing/ToastProbe.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <algorithm>
 #include <cerrno>
 #include <functional>
@@ -199,6 +202,49 @@ TEST_F(LongWarningsTest, StayWholeInsideTheWindowWhenItBecomesSmaller)
     ASSERT_TRUE(resizeWindow(window(), 960, 540));
     settleLayouts();
     expectWhole(texts);
+}
+
+// A question box as it was shown, answered No.
+class QuestionSeen : public Testing::ModalAnswer
+{
+public:
+    QString title;
+    Qt::WindowFlags flags;
+    Qt::WindowModality modality = Qt::NonModal;
+    QString styleClass;
+    const QWidget* parent = nullptr;
+
+protected:
+    bool answer(QWidget& modal) override
+    {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        if (box == nullptr) {
+            return false;
+        }
+        title = box->windowTitle();
+        flags = box->windowFlags();
+        modality = box->windowModality();
+        styleClass = box->property("class").toString();
+        parent = box->parentWidget();
+        box->button(QMessageBox::No)->click();
+        return true;
+    }
+};
+
+// The older format's question is a frameless box, so that a window manager draws no frame around it, modal for the
+// whole program, over the main window.
+TEST(InvertedQuestionTest, IsAFramelessApplicationModalBoxOverTheMainWindow)
+{
+    Testing::RunningProgram program;
+    QuestionSeen seen;
+    EXPECT_FALSE(Notices::askInvertedQuestion(QStringLiteral("Legacy Log File"), QStringLiteral("Convert it?")));
+    ASSERT_TRUE(seen.isAnswered());
+    EXPECT_EQ(seen.title, "Legacy Log File");
+    EXPECT_TRUE(seen.flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(seen.flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_EQ(seen.modality, Qt::ApplicationModal);
+    EXPECT_EQ(seen.styleClass, "inverted");
+    EXPECT_EQ(seen.parent, &program.getWindow());
 }
 
 } // namespace

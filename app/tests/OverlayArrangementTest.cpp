@@ -323,6 +323,8 @@ struct TripCase
     QSize window;
     // The displays switched on, at the default place, besides the sonar details (on by default).
     std::vector<const char*> switchedOn;
+    // The switches the operator turns on while the file plays, after those stored.
+    std::vector<const char*> switchedInPlayback = {};
 };
 
 class OverlayArrangementTrips : public OverlayArrangementTest, public ::testing::WithParamInterface<TripCase>
@@ -330,8 +332,9 @@ class OverlayArrangementTrips : public OverlayArrangementTest, public ::testing:
 };
 
 // A display moves only when it must, also from one mode to another: the places of a log file's displays (spread apart
-// on the first showing and grown with their values) are kept when the file is closed, a sonar is connected (the
-// log-time display is hidden in live mode, and stored as off then), the sonar disconnected and a file opened again.
+// on the first showing or as the operator switches them on, and grown with their values) are kept when the file is
+// closed, a sonar is connected (the log-time display is hidden in live mode, and stored as off then), the sonar
+// disconnected and a file opened again.
 TEST_P(OverlayArrangementTrips, DisplaysKeepTheirPlacesFromPlaybackToLiveAndBack)
 {
     const TripCase& c = GetParam();
@@ -343,8 +346,12 @@ TEST_P(OverlayArrangementTrips, DisplaysKeepTheirPlacesFromPlaybackToLiveAndBack
     ASSERT_TRUE(resizeWindow(window, c.window.width(), c.window.height()));
     enter(Playback);
     feedValues();
+    for (const char* toggle : c.switchedInPlayback) {
+        part<GUI::Widgets::Controls::ToggleSwitch>(window, toggle).setState(true);
+        settleLayouts();
+    }
     const std::map<std::string, QPoint> seen = places();
-    ASSERT_EQ(seen.size(), c.switchedOn.size() + 1);
+    ASSERT_EQ(seen.size(), c.switchedOn.size() + c.switchedInPlayback.size() + 1);
     ASSERT_EQ(seen.count("logDateTimeDisplay"), 1u);
     expectApartAndInside();
     std::map<std::string, QPoint> withoutLogTime = seen;
@@ -374,7 +381,15 @@ INSTANTIATE_TEST_SUITE_P(Windows, OverlayArrangementTrips,
         TripCase {"zoom and log time 3840 x 2160", QSize(3840, 2160), {"zoomDisplay", "logDateTimeDisplay"}},
         TripCase {"all full HD", QSize(1920, 1080),
             {"zoomDisplay", "attitudeDisplay", "fpsDisplay", "mousePositionDisplay", "sonarParamsDisplay",
-                "statusDiagnosticsDisplay", "environmentDisplay", "logDateTimeDisplay"}}),
+                "statusDiagnosticsDisplay", "environmentDisplay", "logDateTimeDisplay"}},
+        // Switched on beside the sonar details while the file plays, in windows too short for the playback sidebar:
+        // its display controls go to a sidebar of their own at the right, so the fan display is narrower than on the
+        // home page and in live mode. 1920 x 1019 is the window maximised on a full-HD screen under a window
+        // manager's title bar, at that screen's interface scale.
+        TripCase {"zoom and log time switched on in playback 1280 x 720", QSize(1280, 720), {},
+            {"zoomDisplayToggle", "logDateTimeDisplayToggle"}},
+        TripCase {"zoom and log time switched on in playback maximised on full HD", QSize(1920, 1019), {},
+            {"zoomDisplayToggle", "logDateTimeDisplayToggle"}}),
     Testing::CaseName());
 
 enum class Under
